@@ -1,0 +1,17 @@
+// buffers.h: the five data buffers and the current one.
+#pragma once
+
+#include "platform/win16.h"
+
+// Creates the five buffers of 512 blanks; buffer 1 becomes current.
+void alloc_bufs();
+// Makes the next buffer current (1, 2, 3, 4, 5, 1, ...).
+void switch_buf();
+// Fills the current buffer with blanks.
+void flush_buf();
+// Resizes the current buffer to buf_size (set by the resize dialog).
+void adjust_buf();
+// Resets the current buffer's received-entry set after a receive was shown.
+void cleanup_buf();
+// The resize dialog's branch of ParmDlgProc (command code 19).
+BOOL Adjust_Dlg(HWND hWndDlg, UINT wMsgID, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,12 @@
+// requests.h: request execution and result display.
+#pragma once
+
+#include "platform/win16.h"
+
+// Issues the request of command code cmd; returns the library's return code,
+// 0 for the DDE codes and 999 for a code that names no request.
+int16_t Run_Command(int16_t cmd);
+// Shows the result of the last request for the command code in wType.
+void Show_Results();
+// Splits the current buffer's sender information into the display fields.
+void MoveSenderInfo();
