@@ -10,3 +10,7 @@ int16_t Run_Command(int16_t cmd);
 void Show_Results();
 // Splits the current buffer's sender information into the display fields.
 void MoveSenderInfo();
+// Cancels, with the library, every receive request still pending on data
+// buffer `buffer` (1 to 5): called before that buffer's block is resized,
+// since the library would otherwise complete the request into the old block.
+void Cancel_Buffer_Requests(WORD buffer);
