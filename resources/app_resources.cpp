@@ -1,0 +1,24 @@
+// app_resources.cpp: the program's resource table, handed to the layer.
+#include "resources/resource_parts.h"
+
+#include <vector>
+
+namespace {
+
+std::vector<DlgTemplateDef> AllDialogs() {
+    std::vector<DlgTemplateDef> all;
+    for (auto group : {resources::RequestDialogs(), resources::BufferDialogs(),
+                       resources::BatchDialogs(), resources::DdeDialogs()}) {
+        all.insert(all.end(), group.begin(), group.end());
+    }
+    return all;
+}
+
+} // namespace
+
+const ResourceTable *AppResources() {
+    static const std::vector<DlgTemplateDef> dialogs = AllDialogs();
+    static const ResourceTable table = {&resources::DqMenu(), 1, dialogs.data(),
+                                        static_cast<int>(dialogs.size())};
+    return &table;
+}
