@@ -60,8 +60,8 @@ extern DLGPROC lpfnFileDlgProc;
 // ---------------------------------------------------------------------------
 // Command and result
 // ---------------------------------------------------------------------------
-extern WORD wType;           // command code of the interactive command
-extern int16_t DQ_RC;        // return code of the last request; 0 = success
+extern WORD wType;            // command code of the interactive command
+extern int16_t DQ_RC;         // return code of the last request; 0 = success
 extern int16_t Send_Null_Win; // pass a null window handle to the library
 
 // ---------------------------------------------------------------------------
@@ -145,8 +145,8 @@ extern HFILE Infp;
 extern OFSTRUCT InOfStruct;
 extern char delimiter;
 extern char comment[COMMENT_SIZE];
-extern int16_t show_dq, show_sys, show_max, show_seq, show_force, show_auth, show_wait,
-    show_sendid, show_keylen, show_mode, show_len, show_order, show_text, show_key;
+extern int16_t show_dq, show_sys, show_max, show_seq, show_force, show_auth, show_wait, show_sendid,
+    show_keylen, show_mode, show_len, show_order, show_text, show_key;
 extern char outdata[OUTDATA_SIZE];
 extern char tmpdata[TMPDATA_SIZE];
 extern char outputdata[OUTPUTDATA_SIZE];

@@ -1,0 +1,134 @@
+// dispatch.cpp: the menu commands of the main window.
+//
+// A data queue command sets the command code in wType before its dialog
+// opens (the dialog procedures choose their title and fields by it), runs the
+// request if the dialog was confirmed and shows its result. Whatever the
+// command did, the whole window is repainted afterwards.
+#include "batch/batch.h"
+#include "buffers/buffers.h"
+#include "requests/requests.h"
+#include "shell/main_window.h"
+#include "shell/menu_ids.h"
+#include "shell/request_state.h"
+
+namespace {
+
+// The dialog template and command code of each data queue menu item.
+struct RequestCommand {
+    WPARAM id;
+    WORD code;
+    LPCSTR dialog;
+};
+
+constexpr RequestCommand kRequestCommands[] = {
+    {IDM_CREATE, 1, "DLG_CREATE"},
+    {IDM_CREATE_KEYED, 2, "DLG_CREATE"},
+    {IDM_CLEAR, 3, "DLG_DQSYS"},
+    {IDM_DELETE, 4, "DLG_DQSYS"},
+    {IDM_SEND, 5, "DLG_SEND"},
+    {IDM_SEND_KEYED, 6, "DLG_SEND"},
+    {IDM_PUT, 7, "DLG_SEND"},
+    {IDM_PUT_KEYED, 8, "DLG_SEND"},
+    {IDM_RECEIVE, 9, "DLG_RECEIVE"},
+    {IDM_RECEIVE_KEYED, 10, "DLG_RECKEY"},
+    {IDM_RECEIVE_REQUEST, 11, "DLG_RECEIVE"},
+    {IDM_RECEIVE_REQUEST_KEYED, 12, "DLG_RECKEY"},
+    {IDM_RECEIVE_PREVIOUS, 13, "DLG_DQSYS"},
+    {IDM_RECEIVE_PREVIOUS_KEYED, 14, "DLG_DQPREV"},
+    {IDM_QUERY, 15, "DLG_DQSYS"},
+    {IDM_SET_MODE, 16, "DLG_MODE"},
+    {IDM_GET_MESSAGE, 17, "DLG_DQSYS"},
+    {IDM_STOP, 18, "DLG_DQSYS"},
+    {IDM_CANCEL_REQUEST, 23, "DLG_DQSYS"},
+    {IDM_CANCEL_REQUEST_KEYED, 24, "DLG_DQPREV"},
+};
+
+const RequestCommand *Find_Request(WPARAM id) {
+    for (const RequestCommand &c : kRequestCommands) {
+        if (c.id == id) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+// Opens a dialog of the program's templates, owned by the main window.
+int16_t Open_Dialog(HWND hWnd, LPCSTR name, DLGPROC proc) {
+    return DialogBox(hInst, name, hWnd, proc);
+}
+
+// A data queue request: its dialog, the call, its result box. Setting the
+// conversion mode records the mode for the view only when the host took it.
+void Run_Request(HWND hWnd, const RequestCommand &c) {
+    wType = c.code;
+    if (!Open_Dialog(hWnd, c.dialog, lpfnParmDlgProc)) {
+        return;
+    }
+    DQ_RC = Run_Command((int16_t)wType);
+    if (c.code == 16 && DQ_RC == 0) {
+        current_mode = Mode;
+    }
+    Show_Results();
+}
+
+void Run_Buffer_Command(HWND hWnd, WPARAM id) {
+    switch (id) {
+    case IDM_ADJUST_BUFFER:
+        wType = 19;
+        if (Open_Dialog(hWnd, "DLG_ADJUST", lpfnParmDlgProc)) {
+            adjust_buf();
+        }
+        break;
+    case IDM_FLUSH_BUFFER: flush_buf(); break;
+    case IDM_HIDE_BUFFER: VIEW_BUF = 0; break;
+    case IDM_VIEW_BUFFER: VIEW_BUF = 1; break;
+    case IDM_SWITCH_BUFFERS:
+        switch_buf();
+        VIEW_BUF = 1;
+        break;
+    default: break;
+    }
+}
+
+void Run_Batch_Command(HWND hWnd, WPARAM id) {
+    if (id == IDM_GET_VARIATION) {
+        wType = 21;
+        if (Open_Dialog(hWnd, "GET", lpfnFileDlgProc)) {
+            Get_Var();
+        }
+    } else if (id == IDM_EXECUTE_BATCH) {
+        wType = 20;
+        if (Open_Dialog(hWnd, "EXECUTE", lpfnFileDlgProc)) {
+            Execute_Batch();
+        }
+    }
+}
+
+} // namespace
+
+void Do_Command(HWND hWnd, WPARAM id) {
+    if (const RequestCommand *c = Find_Request(id)) {
+        Run_Request(hWnd, *c);
+    } else {
+        switch (id) {
+        case IDM_FUNCTIONAL_LEVEL:
+            // Runs at once: there is nothing to ask.
+            wType = 22;
+            DQ_RC = Run_Command((int16_t)wType);
+            Show_Results();
+            break;
+        case IDM_ADJUST_BUFFER:
+        case IDM_FLUSH_BUFFER:
+        case IDM_HIDE_BUFFER:
+        case IDM_VIEW_BUFFER:
+        case IDM_SWITCH_BUFFERS: Run_Buffer_Command(hWnd, id); break;
+        case IDM_GET_VARIATION:
+        case IDM_EXECUTE_BATCH: Run_Batch_Command(hWnd, id); break;
+        // The DDE items (IDM_DDE_INIT ... IDM_DDE_TERMINATE) start the DDE
+        // conversation's requests once it is wired in; until then they only
+        // repaint, as an unknown id does.
+        default: break;
+        }
+    }
+    InvalidateRect(hWnd, nullptr, TRUE);
+}
