@@ -14,3 +14,7 @@ void MoveSenderInfo();
 // buffer `buffer` (1 to 5): called before that buffer's block is resized,
 // since the library would otherwise complete the request into the old block.
 void Cancel_Buffer_Requests(WORD buffer);
+
+// The window handle that Run_Command passes to the data queue library and
+// as the sender of DDE messages: 0 when Send_Null_Win is set, else hWnd1.
+HWND Request_Window_Handle();

@@ -1,0 +1,61 @@
+// parm_dlg.cpp: ParmDlgProc, the dialog procedure of every parameter dialog.
+//
+// It fits the shared template to the command in wType (caption, hidden
+// label and edit) and on OK stores what was entered into the request state.
+#include "shell/request_state.h"
+
+#include "buffers/buffers.h"
+#include "requests/parm_dlg.h"
+
+namespace {
+
+enum : WPARAM { IDC_OK = 120, IDC_CANCEL = 121 };
+
+bool is_dde_code(WORD code) { return code >= 26 && code <= 32; }
+
+BOOL init_dialog(HWND hWndDlg) {
+    const ParmDlgLayout *layout = Find_Parm_Layout(wType);
+    if (!layout)
+        return FALSE;
+    SetWindowText(hWndDlg, layout->caption);
+    if (layout->hideLabel) {
+        ShowWindow(GetDlgItem(hWndDlg, layout->hideLabel), SW_HIDE);
+        ShowWindow(GetDlgItem(hWndDlg, layout->hideEdit), SW_HIDE);
+    }
+    return TRUE;
+}
+
+BOOL command(HWND hWndDlg, WPARAM id) {
+    switch (id) {
+    case IDC_OK:
+        if (!Store_Parms(hWndDlg, wType))
+            return FALSE; // the send-data fill ended the dialog with 0
+        EndDialog(hWndDlg, 1);
+        return TRUE;
+    case IDC_CANCEL: EndDialog(hWndDlg, 0); return FALSE;
+    default:
+        // Escape (command 2) and every other control leave the dialog open.
+        return FALSE;
+    }
+}
+
+} // namespace
+
+BOOL ParmDlgProc(HWND hWndDlg, UINT wMsgID, WPARAM wParam, LPARAM lParam) {
+    if (wType == 19)
+        return Adjust_Dlg(hWndDlg, wMsgID, wParam, lParam);
+
+    if (is_dde_code(wType)) {
+        // DDE dialogs (codes 26 to 32) get their captions and OK branches
+        // here; until then they set no caption and Cancel still closes them.
+        if (wMsgID == WM_COMMAND && wParam == IDC_CANCEL)
+            EndDialog(hWndDlg, 0);
+        return FALSE;
+    }
+
+    switch (wMsgID) {
+    case WM_INITDIALOG: return init_dialog(hWndDlg);
+    case WM_COMMAND: return command(hWndDlg, wParam);
+    default: return FALSE;
+    }
+}

@@ -1,0 +1,6 @@
+// request_window.cpp: the window handle given with every request.
+#include "requests/requests.h"
+
+#include "shell/request_state.h"
+
+HWND Request_Window_Handle() { return Send_Null_Win ? (HWND)0 : hWnd1; }

@@ -1,0 +1,153 @@
+// run_command.cpp: one command code, one call of the data queue library.
+#include "requests/requests.h"
+
+#include "requests/pending_requests.h"
+#include "shell/request_state.h"
+#include "zovdq/zovdq.h"
+
+#include <cstring>
+
+namespace {
+
+// The library reads at most buf_size bytes of the current buffer: a longer
+// "Buffer Length" is cut to the buffer for the call and stays as entered.
+DWORD send_length() { return BufLength < buf_size ? BufLength : (DWORD)buf_size; }
+
+// Room given to the library for a received entry: the "Buffer Length" of
+// the receive dialog, cut to the buffer. 0, which every batch run has since
+// no batch parameter sets it, gives the whole buffer.
+DWORD receive_room() {
+    if (RcvBufLength == 0 || RcvBufLength > buf_size)
+        return buf_size;
+    return RcvBufLength;
+}
+
+// Before a receive: sender information all blanks, and the received length
+// holds the room for the entry. A plain receive leaves the received key as
+// one blank; a keyed one starts from 300 blanks without terminator.
+void prepare_receive(bool keyed) {
+    memset(lpachSenderInfo, ' ', SENDER_INFO_SIZE);
+    if (keyed) {
+        memset(lpszRecKey_Name, ' ', REC_KEY_SIZE);
+    } else {
+        lpszRecKey_Name[0] = ' ';
+        lpszRecKey_Name[1] = '\0';
+    }
+    *lplRecLength = receive_room();
+}
+
+int16_t receive(HWND hwnd) {
+    prepare_receive(false);
+    return ZOVDQ_RECEIVE(hwnd, DQ_Name, Sys_Name, WaitTime, SendId, Buf, lplRecLength,
+                         lpachSenderInfo);
+}
+
+int16_t receive_keyed(HWND hwnd) {
+    prepare_receive(true);
+    return ZOVDQ_RECEIVEKEYED(hwnd, DQ_Name, Sys_Name, WaitTime, Key_Name, Search_Order, SendId,
+                              Buf, lplRecLength, lpszRecKey_Name, lpachSenderInfo);
+}
+
+// A receive request registers the current buffer's areas with the library;
+// the entry arrives there with a later receive data call. The received
+// length reads 0 until then, whatever the request returned.
+int16_t receive_request(HWND hwnd, bool keyed) {
+    int16_t rc;
+    prepare_receive(keyed);
+    if (keyed)
+        rc = ZOVDQ_RECEIVEREQUESTKEYED(hwnd, DQ_Name, Sys_Name, WaitTime, Key_Name,
+                                       Search_Order, SendId, Buf, lplRecLength,
+                                       lpszRecKey_Name, lpachSenderInfo);
+    else
+        rc = ZOVDQ_RECEIVEREQUEST(hwnd, DQ_Name, Sys_Name, WaitTime, SendId, Buf, lplRecLength,
+                                  lpachSenderInfo);
+    *lplRecLength = 0;
+    if (rc == 0)
+        Track_Request(wCurrentBuf, keyed, DQ_Name, Sys_Name, Key_Name);
+    return rc;
+}
+
+int16_t query(HWND hwnd) {
+    MaxLength = 0;
+    Sequence = 0;
+    Force = 0;
+    SendId = 0;
+    KeyLength = 0;
+    memset(Description, ' ', 52);
+    return ZOVDQ_QUERY(hwnd, DQ_Name, Sys_Name, &MaxLength, &Sequence, &Force, &SendId,
+                       Description, &KeyLength);
+}
+
+int16_t get_message(HWND hwnd) {
+    memset(msgd, ' ', MSGD_SIZE);
+    return ZOVDQ_GETMESSAGE(hwnd, Sys_Name, MsgData, &MsgLength);
+}
+
+} // namespace
+
+int16_t Run_Command(int16_t cmd) {
+    HWND hwnd = Request_Window_Handle();
+    int16_t rc;
+
+    switch (cmd) {
+    case 1:
+        return ZOVDQ_CREATE(hwnd, DQ_Name, Sys_Name, MaxLength, Sequence, Force, Authority, SendId,
+                            Description);
+    case 2:
+        return ZOVDQ_CREATEKEYED(hwnd, DQ_Name, Sys_Name, MaxLength, Force, Authority, SendId,
+                                 Description, KeyLength);
+    case 3: return ZOVDQ_CLEAR(hwnd, DQ_Name, Sys_Name);
+    case 4: return ZOVDQ_DELETE(hwnd, DQ_Name, Sys_Name);
+    case 5: return ZOVDQ_SEND(hwnd, DQ_Name, Sys_Name, Buf, send_length());
+    case 6: return ZOVDQ_SENDKEYED(hwnd, DQ_Name, Sys_Name, Buf, send_length(), Key_Name);
+    case 7: return ZOVDQ_PUT(hwnd, DQ_Name, Sys_Name, Buf, send_length());
+    case 8: return ZOVDQ_PUTKEYED(hwnd, DQ_Name, Sys_Name, Buf, send_length(), Key_Name);
+    case 9: return receive(hwnd);
+    case 10: return receive_keyed(hwnd);
+    case 11: return receive_request(hwnd, false);
+    case 12: return receive_request(hwnd, true);
+    case 13:
+        rc = ZOVDQ_RECEIVEDATA(hwnd, DQ_Name, Sys_Name);
+        if (rc == 0)
+            Drop_Request(false, DQ_Name, Sys_Name, Key_Name);
+        return rc;
+    case 14:
+        rc = ZOVDQ_RECEIVEDATAKEYED(hwnd, DQ_Name, Sys_Name, Key_Name);
+        if (rc == 0)
+            Drop_Request(true, DQ_Name, Sys_Name, Key_Name);
+        return rc;
+    case 15: return query(hwnd);
+    case 16: return ZOVDQ_SETMODE(hwnd, Sys_Name, Mode);
+    case 17: return get_message(hwnd);
+    case 18:
+        rc = ZOVDQ_STOP(hwnd, Sys_Name);
+        if (rc == 0)
+            Drop_System_Requests(Sys_Name);
+        return rc;
+    case 22: return ZOVDQ_GETCAPABILITY(hwnd, &FuncLevel);
+    case 23:
+        rc = ZOVDQ_CANCELREQUEST(hwnd, DQ_Name, Sys_Name);
+        if (rc == 0)
+            Drop_Request(false, DQ_Name, Sys_Name, Key_Name);
+        return rc;
+    case 24:
+        rc = ZOVDQ_CANCELREQUESTKEYED(hwnd, DQ_Name, Sys_Name, Key_Name);
+        if (rc == 0)
+            Drop_Request(true, DQ_Name, Sys_Name, Key_Name);
+        return rc;
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+        // DDE commands: the message to the server is sent here with hwnd as
+        // its sender; their outcome comes with the server's answer.
+        return 0;
+    default:
+        // 19, 20, 21, 25 and every code outside 1 to 33 name no request.
+        return 999;
+    }
+}
