@@ -11,6 +11,9 @@ void switch_buf();
 void flush_buf();
 // Resizes the current buffer to buf_size (set by the resize dialog).
 void adjust_buf();
+// Sets NUMLINES and the main window's vertical scroll range and position
+// for the current buffer's size and the client height.
+void set_vscroll_range();
 // Resets the current buffer's received-entry set after a receive was shown.
 void cleanup_buf();
 // The resize dialog's branch of ParmDlgProc (command code 19).

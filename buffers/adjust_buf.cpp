@@ -1,0 +1,35 @@
+// adjust_buf.cpp: resizing the current buffer.
+#include "buffers/buffer_slots.h"
+#include "buffers/buffers.h"
+
+#include "requests/requests.h"
+#include "shell/request_state.h"
+
+void adjust_buf() {
+    BufferSlot slot = buf_slot(wCurrentBuf);
+    WORD requested = buf_size;
+    if (requested == 0) {
+        // Empty, not a number or out of range: the dialog reads all of them as 0.
+        MessageBox(hWnd1, "Buffer size must be a number from 1 to 65535.", "Adjust Buffer Size",
+                   MB_ICONERROR);
+        buf_size = *slot.size;
+        return;
+    }
+    // A pending receive request would complete into the block's old place.
+    Cancel_Buffer_Requests(wCurrentBuf);
+    if (Buf != nullptr) {
+        GlobalUnlock(*slot.handle);
+    }
+    HGLOBAL hNew = *slot.handle != 0 ? GlobalReAlloc(*slot.handle, requested, GMEM_MOVEABLE)
+                                     : GlobalAlloc(GMEM_MOVEABLE, requested);
+    if (hNew == 0) {
+        // The old block is still there: the buffer keeps it and its size.
+        lock_buf(wCurrentBuf);
+        report_alloc_failure();
+        return;
+    }
+    *slot.handle = hNew;
+    *slot.size = block_size(hNew);
+    lock_buf(wCurrentBuf);
+    set_vscroll_range();
+}

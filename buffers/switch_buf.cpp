@@ -1,0 +1,14 @@
+// switch_buf.cpp: making the next buffer current.
+#include "buffers/buffer_slots.h"
+#include "buffers/buffers.h"
+
+#include "shell/request_state.h"
+
+void switch_buf() {
+    HGLOBAL hCurrent = *buf_slot(wCurrentBuf).handle;
+    if (Buf != nullptr) {
+        GlobalUnlock(hCurrent);
+    }
+    lock_buf(wCurrentBuf >= NUM_BUFFERS ? 1 : wCurrentBuf + 1);
+    set_vscroll_range();
+}

@@ -1,0 +1,30 @@
+// buffers_fixture.h: a fresh program state with its five buffers, a main
+// window to own boxes and carry the scroll bar, and the resize dialog run
+// as the menu runs it.
+#pragma once
+
+#include "platform/testhooks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+class BuffersTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens DLG_ADJUST, types `text` into the size field and presses OK (or
+    // Cancel); message boxes are answered with OK. Runs adjust_buf when the
+    // dialog returns nonzero, as the menu command does. Returns the dialog's
+    // result.
+    int16_t RunAdjustDialog(const std::string &text, bool ok = true);
+
+    // The message boxes shown since set-up (dialogs left out).
+    std::vector<win16test::ModalBox> MessageBoxes() const;
+
+    // The lock count of a buffer's block.
+    static UINT LockCount(WORD buffer);
+    // A buffer's contents, read through its own block.
+    static std::string Contents(WORD buffer);
+};
