@@ -125,3 +125,33 @@ TEST_F(BuffersTest, FailedReallocationKeepsTheOldBlockAndSize) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BuffersTest, BufferThatCouldNotBeAllocatedIsEmptyUntilResized) {
+    FreeBuffers();
+    win16test::SetModalObserver(
+        [](const win16test::ModalBox &box) { win16test::ClickButton(box.hwnd, IDOK); });
+    win16test::FailNextAllocations(1);
+    alloc_bufs();
+    auto boxes = MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "File processing error.");
+    EXPECT_EQ(boxes[0].caption, "ALLOCATE");
+    // Buffer 1 has no block: nothing can be read or written through it.
+    EXPECT_EQ(hBuf1, 0);
+    EXPECT_EQ(Buf, nullptr);
+    EXPECT_EQ(buf_size, 0);
+    EXPECT_EQ(buf_size1, 0);
+    flush_buf();
+    EXPECT_EQ(buf_size2, 512);
+
+    ASSERT_EQ(RunAdjustDialog("256"), 1);
+    ASSERT_NE(hBuf1, 0);
+    ASSERT_NE(Buf, nullptr);
+    EXPECT_EQ(buf_size, 256);
+    flush_buf();
+    EXPECT_EQ(Contents(1), std::string(256, ' '));
+}
+
+} // namespace

@@ -51,6 +51,10 @@ void BuffersTest::SetUp() {
 
 void BuffersTest::TearDown() {
     win16test::SetModalObserver({});
+    FreeBuffers();
+}
+
+void BuffersTest::FreeBuffers() {
     for (WORD n = 1; n <= NUM_BUFFERS; ++n) {
         HGLOBAL hBlock = *buf_slot(n).handle;
         while (hBlock != 0 && (GlobalFlags(hBlock) & GMEM_LOCKCOUNT) != 0) {
@@ -60,7 +64,10 @@ void BuffersTest::TearDown() {
             GlobalFree(hBlock);
         }
     }
+    HWND hWnd = hWnd1;
     ResetRequestState();
+    hInst = win16test::StartForTests(AppResources());
+    hWnd1 = hWnd;
 }
 
 int16_t BuffersTest::RunAdjustDialog(const std::string &text, bool ok) {

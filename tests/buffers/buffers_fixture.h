@@ -20,6 +20,9 @@ class BuffersTest : public ::testing::Test {
     // result.
     int16_t RunAdjustDialog(const std::string &text, bool ok = true);
 
+    // Frees the five blocks and puts the request state back to its start.
+    static void FreeBuffers();
+
     // The message boxes shown since set-up (dialogs left out).
     std::vector<win16test::ModalBox> MessageBoxes() const;
 
