@@ -1,0 +1,9 @@
+// bare_qt_window.h: the yardstick for the program's start-up, a plain Qt
+// window with one painted widget.
+#pragma once
+
+// Creates and shows a 645 x 318 top-level window whose one widget paints a
+// line of text, runs Qt's events until that paint has ended and returns the
+// nanoseconds from the start to the end of the paint. The window is deleted
+// afterwards. A QApplication must exist.
+long long Bare_Qt_Start_To_First_Paint();

@@ -1,0 +1,108 @@
+// view_bench.cpp: the cost of painting the buffer view and of starting up.
+//
+//   BM_FullPaint/512, BM_FullPaint/65535   a full paint of the view: the same
+//                                           for a small and a large buffer,
+//                                           since only visible lines are drawn
+//   BM_StartToFirstPaint/Tarnel            WinMain to the end of its first paint
+//   BM_StartToFirstPaint/BareQt            a plain Qt window with one painted widget
+#include "bench/shell/bare_qt_window.h"
+#include "buffers/buffers.h"
+#include "platform/testhooks.h"
+#include "shell/main_window.h"
+#include "shell/request_state.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+HINSTANCE Start() {
+    static HINSTANCE hInstance = win16test::StartForTests(AppResources());
+    return hInstance;
+}
+
+void Free_Buffers() {
+    for (HGLOBAL h : {hBuf1, hBuf2, hBuf3, hBuf4, hBuf5}) {
+        while (GlobalFlags(h) & GMEM_LOCKCOUNT) {
+            GlobalUnlock(h);
+        }
+        GlobalFree(h);
+    }
+}
+
+void BM_FullPaint(benchmark::State &state) {
+    HINSTANCE hInstance = Start();
+    ResetRequestState();
+    hInst = hInstance;
+    WNDCLASS wc{};
+    if (!GetClassInfo(hInstance, TARNEL_CLASS_NAME, &wc)) {
+        Register_Main_Class(hInstance);
+    }
+    Create_Main_Window(hInstance);
+    ShowWindow(hWnd1, SW_SHOWNORMAL);
+    win16test::ProcessPending();
+
+    buf_size = (WORD)state.range(0);
+    adjust_buf();
+    win16test::SetClientSize(hWnd1, 629, 259);
+    win16test::ProcessPending();
+    if (buf_size != state.range(0)) {
+        state.SkipWithError("the buffer was not resized");
+    }
+    for (auto _ : state) {
+        InvalidateRect(hWnd1, nullptr, TRUE);
+        win16test::PaintNow(hWnd1);
+    }
+    state.counters["lines"] = NUMLINES;
+    DestroyWindow(hWnd1);
+    win16test::ProcessPending();
+    Free_Buffers();
+}
+BENCHMARK(BM_FullPaint)->Arg(512)->Arg(65535)->Unit(benchmark::kMicrosecond);
+
+void BM_StartToFirstPaint_Tarnel(benchmark::State &state) {
+    HINSTANCE hInstance = Start();
+    for (auto _ : state) {
+        ResetRequestState();
+        WNDCLASS wc{};
+        HINSTANCE prev = GetClassInfo(hInstance, TARNEL_CLASS_NAME, &wc) ? hInstance : 0;
+        Clock::time_point end{};
+        // The callback is the first thing the loop runs: the window stands,
+        // shown, and its first paint is still to come.
+        win16test::PostCallback([&end] {
+            win16test::RecordPaints(hWnd1, true);
+            while (win16test::Paints(hWnd1).empty()) {
+                win16test::ProcessPending();
+            }
+            end = Clock::now();
+            DestroyWindow(hWnd1);
+        });
+        char cmdLine[] = "";
+        Clock::time_point start = Clock::now();
+        WinMain(hInstance, prev, cmdLine, SW_SHOWNORMAL);
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        Free_Buffers();
+    }
+}
+BENCHMARK(BM_StartToFirstPaint_Tarnel)
+    ->Name("BM_StartToFirstPaint/Tarnel")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_StartToFirstPaint_BareQt(benchmark::State &state) {
+    Start();
+    for (auto _ : state) {
+        state.SetIterationTime((double)Bare_Qt_Start_To_First_Paint() * 1e-9);
+    }
+}
+BENCHMARK(BM_StartToFirstPaint_BareQt)
+    ->Name("BM_StartToFirstPaint/BareQt")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

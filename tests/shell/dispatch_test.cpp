@@ -1,0 +1,130 @@
+// dispatch_test.cpp: menu commands, their dialogs and the repaint after each.
+#include "tests/shell/tarnel_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Whether the last paint since `ClearPaints` covered the whole client area.
+bool Whole_Window_Repainted() {
+    const auto &paints = win16test::Paints(hWnd1);
+    if (paints.empty()) {
+        return false;
+    }
+    RECT client{};
+    GetClientRect(hWnd1, &client);
+    const RECT &u = paints.back().update;
+    return u.left <= 0 && u.top <= 0 && u.right >= client.right && u.bottom >= client.bottom;
+}
+
+std::vector<std::string> Opened() {
+    std::vector<std::string> names;
+    for (const win16test::ModalBox &box : win16test::ModalLog()) {
+        names.push_back(box.isMessageBox ? "box:" + box.caption : box.templateName);
+    }
+    return names;
+}
+
+} // namespace
+
+TEST_F(TarnelTest, CancelledDialogRunsNothingAndTheWindowIsRepainted) {
+    RunProgram([] {
+        SetClientCells(90, 10);
+        FullPaint();
+        win16test::ClearPaints(hWnd1);
+        AnswerDialogsWith(121);
+        Choose(317); // Adjust buffer...
+        EXPECT_EQ(Opened(), std::vector<std::string>{"DLG_ADJUST"});
+        EXPECT_EQ(wType, 19);
+        EXPECT_EQ(buf_size, 512);
+        EXPECT_TRUE(Whole_Window_Repainted());
+    });
+}
+
+TEST_F(TarnelTest, CancelledRequestDialogShowsNoResult) {
+    RunProgram([] {
+        AnswerDialogsWith(121);
+        DQ_RC = 77;
+        Choose(305); // Send to keyed data queue...
+        EXPECT_EQ(Opened(), std::vector<std::string>{"DLG_SEND"});
+        EXPECT_EQ(wType, 6);
+        EXPECT_EQ(DQ_RC, 77);
+    });
+}
+
+TEST_F(TarnelTest, UnknownCommandOnlyRepaints) {
+    RunProgram([] {
+        SetClientCells(90, 10);
+        FullPaint();
+        win16test::ClearPaints(hWnd1);
+        wType = 5;
+        SendMessage(hWnd1, WM_COMMAND, 999, 0);
+        win16test::ProcessPending();
+        EXPECT_TRUE(win16test::ModalLog().empty());
+        EXPECT_EQ(wType, 5);
+        EXPECT_TRUE(Whole_Window_Repainted());
+    });
+}
+
+TEST_F(TarnelTest, FunctionalLevelRunsAtOnceAndShowsItsResult) {
+    RunProgram([] {
+        AnswerDialogsWith(121);
+        Choose(326);
+        EXPECT_EQ(wType, 22);
+        EXPECT_EQ(Opened(), std::vector<std::string>{"box:Results..."});
+        EXPECT_EQ(DQ_RC, 0);
+    });
+}
+
+TEST_F(TarnelTest, SwitchShowsTheNextBufferAndBringsTheViewBack) {
+    RunProgram([] {
+        SetClientCells(90, 40);
+        Choose(322); // Hide buffer
+        ASSERT_EQ(VIEW_BUF, 0);
+        Choose(327); // Switch buffers
+        EXPECT_EQ(VIEW_BUF, 1);
+        EXPECT_EQ(wCurrentBuf, 2);
+        Cells cells = ByCell(FullPaint());
+        EXPECT_EQ(cells.at({1, 2}), "Current Buffer: 2 ");
+    });
+}
+
+TEST_F(TarnelTest, FlushBlanksTheCurrentBuffer) {
+    RunProgram([] {
+        Buf[0] = 'x';
+        Buf[511] = '\0';
+        Choose(319);
+        EXPECT_EQ(std::string(Buf, 512), std::string(512, ' '));
+    });
+}
+
+// The mode is recorded for the view only when the host accepted it; the
+// result box is shown either way.
+TEST_F(TarnelTest, ConversionModeChangesOnlyOnSuccess) {
+    RunProgram([] {
+        std::string system = "SYSA", mode = "1";
+        win16test::SetModalObserver([&](const win16test::ModalBox &box) {
+            if (box.isMessageBox) {
+                win16test::ClickButton(box.hwnd, IDOK);
+                return;
+            }
+            SetDlgItemText(box.hwnd, 115, system.c_str());
+            SetDlgItemText(box.hwnd, 113, mode.c_str());
+            win16test::ClickButton(box.hwnd, 120);
+        });
+        Choose(314);
+        ASSERT_EQ(DQ_RC, 0);
+        EXPECT_EQ(current_mode, 1u);
+        EXPECT_EQ(Opened(), (std::vector<std::string>{"DLG_MODE", "box:Results..."}));
+
+        // A system name the host refuses: the request fails, the mode stays.
+        win16test::ClearModalLog();
+        system = ".BAD";
+        mode = "0";
+        Choose(314);
+        EXPECT_NE(DQ_RC, 0);
+        EXPECT_EQ(current_mode, 1u);
+        EXPECT_EQ(Opened(), (std::vector<std::string>{"DLG_MODE", "box:Results..."}));
+    });
+}

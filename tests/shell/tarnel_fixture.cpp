@@ -1,0 +1,90 @@
+// tarnel_fixture.cpp: runs the real program in the test process.
+#include "tests/shell/tarnel_fixture.h"
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// The data queue library keeps its host stores under the data directory:
+// each test process gets its own.
+void Use_Private_Data_Home() {
+    static std::string dir;
+    if (dir.empty()) {
+        char pattern[] = "/tmp/tarnel-shell-XXXXXX";
+        if (const char *made = mkdtemp(pattern)) {
+            dir = made;
+            setenv("XDG_DATA_HOME", dir.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        }
+    }
+}
+
+} // namespace
+
+void TarnelTest::SetUp() {
+    Use_Private_Data_Home();
+    hInstance = win16test::StartForTests(AppResources());
+    ResetRequestState();
+    win16test::SetModalObserver({});
+    win16test::ClearModalLog();
+}
+
+void TarnelTest::TearDown() {
+    win16test::SetModalObserver({});
+}
+
+int16_t TarnelTest::RunProgram(const std::function<void()> &body) {
+    // A later run in the same process is a second instance: the class is
+    // registered already.
+    WNDCLASS wc{};
+    HINSTANCE prev = GetClassInfo(hInstance, "TarnelClass", &wc) ? hInstance : 0;
+    win16test::PostCallback([&body] {
+        win16test::ProcessPending();
+        body();
+        if (IsWindow(hWnd1)) {
+            DestroyWindow(hWnd1);
+        }
+    });
+    char cmdLine[] = "";
+    return WinMain(hInstance, prev, cmdLine, SW_SHOWNORMAL);
+}
+
+win16test::PaintRecord TarnelTest::FullPaint() {
+    win16test::RecordPaints(hWnd1, true);
+    win16test::ClearPaints(hWnd1);
+    InvalidateRect(hWnd1, nullptr, TRUE);
+    win16test::PaintNow(hWnd1);
+    const auto &paints = win16test::Paints(hWnd1);
+    return paints.empty() ? win16test::PaintRecord{} : paints.back();
+}
+
+TarnelTest::Cells TarnelTest::ByCell(const win16test::PaintRecord &paint) {
+    Cells cells;
+    for (const win16test::TextItem &item : paint.items) {
+        EXPECT_EQ(item.x % cxChar, 0) << item.text;
+        EXPECT_EQ(item.y % cyChar, 0) << item.text;
+        int column = item.x / cxChar + nHscrollPos;
+        int row = item.y / cyChar;
+        EXPECT_TRUE(cells.emplace(std::pair{column, row}, item.text).second)
+            << "two items at column " << column << ", row " << row;
+    }
+    return cells;
+}
+
+void TarnelTest::SetClientCells(int columns, int rows) {
+    win16test::SetClientSize(hWnd1, (int16_t)(columns * cxChar), (int16_t)(rows * cyChar));
+    win16test::ProcessPending();
+}
+
+void TarnelTest::Choose(UINT id) {
+    win16test::ChooseMenuItem(hWnd1, id);
+    win16test::ProcessPending();
+}
+
+void AnswerDialogsWith(int16_t button) {
+    win16test::SetModalObserver([button](const win16test::ModalBox &box) {
+        win16test::ClickButton(box.hwnd, box.isMessageBox ? (int16_t)IDOK : button);
+    });
+}
