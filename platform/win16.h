@@ -556,9 +556,8 @@ int16_t MessageBox(HWND hWndParent, LPCSTR lpszText, LPCSTR lpszTitle, UINT fuSt
 void MessageBeep(UINT uAlert);
 
 // Text helpers of USER
-int16_t wsprintf(LPSTR lpszOut, LPCSTR lpszFormat, ...) = delete;
 // Formatted text, always bounded by the size of its target: the array form
-// deduces the size, the _n form takes it. The output is cut to size - 1
+// deduces the size (a plain pointer does not compile), the _n form takes it. The output is cut to size - 1
 // characters and always NUL-terminated; the result is the length written.
 // Conversions as in Windows: %d %i %u %x %X %c %s with flags '-', '0', '#',
 // width and precision; without 'l' the argument is a 16-bit value (passed as
