@@ -10,7 +10,9 @@ const int16_t LONG_DATA_CHARS = 19;
 // The conversions look at the first ten positions of the text only.
 const int MAX_DIGIT_POSITIONS = 10;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -22,7 +24,9 @@ int16_t Get_Int_Field(HWND hDlg, int16_t id) {
     return (int16_t)GetDlgItemInt(hDlg, id, &Translated, TRUE);
 }
 
-int16_t Get_Check_Field(HWND hDlg, int16_t id) { return IsDlgButtonChecked(hDlg, id) ? 1 : 0; }
+int16_t Get_Check_Field(HWND hDlg, int16_t id) {
+    return IsDlgButtonChecked(hDlg, id) ? 1 : 0;
+}
 
 DWORD Get_Unsigned_Field(HWND hDlg, int16_t id) {
     Get_Text_Field(hDlg, id, LongData, LONG_DATA_CHARS);

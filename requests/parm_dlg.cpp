@@ -11,7 +11,9 @@ namespace {
 
 enum : WPARAM { IDC_OK = 120, IDC_CANCEL = 121 };
 
-bool is_dde_code(WORD code) { return code >= 26 && code <= 32; }
+bool is_dde_code(WORD code) {
+    return code >= 26 && code <= 32;
+}
 
 BOOL init_dialog(HWND hWndDlg) {
     const ParmDlgLayout *layout = Find_Parm_Layout(wType);

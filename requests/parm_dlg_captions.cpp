@@ -5,7 +5,7 @@
 namespace {
 
 const ParmDlgLayout layouts[] = {
-    {1, "Create Data Queue", 208, 108},  // no key length
+    {1, "Create Data Queue", 208, 108},       // no key length
     {2, "Create Keyed Data Queue", 203, 103}, // no sequence
     {3, "Clear Data Queue", 0, 0},
     {4, "Delete Data Queue", 0, 0},
@@ -21,7 +21,7 @@ const ParmDlgLayout layouts[] = {
     {14, "Receive Previous Request Keyed", 0, 0},
     {15, "Query Data Queue", 0, 0},
     {16, "Set Conversion Mode", 0, 0},
-    {17, "Get Message", 209, 110}, // no data queue name
+    {17, "Get Message", 209, 110},       // no data queue name
     {18, "Stop Conversation", 209, 110}, // no data queue name
     {23, "Cancel Request", 0, 0},
     {24, "Cancel Request Keyed", 0, 0},

@@ -59,6 +59,12 @@ void Drop_Request(bool keyed, const char *queue, const char *system, const char 
                   [&](const PendingRequest &r) { return matches(r, keyed, queue, system, key); });
 }
 
+void Drop_Queue_Requests(const char *queue, const char *system) {
+    std::erase_if(pending, [&](const PendingRequest &r) {
+        return same_name(r.queue, queue) && same_name(r.system, system);
+    });
+}
+
 void Drop_System_Requests(const char *system) {
     std::erase_if(pending, [&](const PendingRequest &r) { return same_name(r.system, system); });
 }
@@ -68,7 +74,9 @@ size_t Pending_Request_Count(WORD buffer) {
                                  [&](const PendingRequest &r) { return r.buffer == buffer; });
 }
 
-void Clear_Pending_Requests() { pending.clear(); }
+void Clear_Pending_Requests() {
+    pending.clear();
+}
 
 // The library would complete these requests into the buffer's old block, so
 // they are cancelled before the block moves. A cancel that fails means the
@@ -81,8 +89,7 @@ void Cancel_Buffer_Requests(WORD buffer) {
             continue;
         }
         if (it->keyed)
-            ZOVDQ_CANCELREQUESTKEYED(hwnd, it->queue.c_str(), it->system.c_str(),
-                                     it->key.c_str());
+            ZOVDQ_CANCELREQUESTKEYED(hwnd, it->queue.c_str(), it->system.c_str(), it->key.c_str());
         else
             ZOVDQ_CANCELREQUEST(hwnd, it->queue.c_str(), it->system.c_str());
         it = pending.erase(it);

@@ -14,11 +14,12 @@
 // Records a receive request registered with buffer `buffer` (1 to 5). A
 // request for the same queue, system (and key, when keyed) replaces the
 // older one, as the library does.
-void Track_Request(WORD buffer, bool keyed, const char *queue, const char *system,
-                   const char *key);
+void Track_Request(WORD buffer, bool keyed, const char *queue, const char *system, const char *key);
 // Forgets the request for queue and system (and key, when keyed): it was
 // completed or cancelled.
 void Drop_Request(bool keyed, const char *queue, const char *system, const char *key);
+// Forgets every request, keyed or not, of a queue: it was deleted.
+void Drop_Queue_Requests(const char *queue, const char *system);
 // Forgets every request of a system: its conversation was stopped.
 void Drop_System_Requests(const char *system);
 // Number of requests tracked for buffer `buffer`.

@@ -3,4 +3,6 @@
 
 #include "shell/request_state.h"
 
-HWND Request_Window_Handle() { return Send_Null_Win ? (HWND)0 : hWnd1; }
+HWND Request_Window_Handle() {
+    return Send_Null_Win ? (HWND)0 : hWnd1;
+}

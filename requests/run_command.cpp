@@ -11,7 +11,9 @@ namespace {
 
 // The library reads at most buf_size bytes of the current buffer: a longer
 // "Buffer Length" is cut to the buffer for the call and stays as entered.
-DWORD send_length() { return BufLength < buf_size ? BufLength : (DWORD)buf_size; }
+DWORD send_length() {
+    return BufLength < buf_size ? BufLength : (DWORD)buf_size;
+}
 
 // Room given to the library for a received entry: the "Buffer Length" of
 // the receive dialog, cut to the buffer. 0, which every batch run has since
@@ -55,9 +57,8 @@ int16_t receive_request(HWND hwnd, bool keyed) {
     int16_t rc;
     prepare_receive(keyed);
     if (keyed)
-        rc = ZOVDQ_RECEIVEREQUESTKEYED(hwnd, DQ_Name, Sys_Name, WaitTime, Key_Name,
-                                       Search_Order, SendId, Buf, lplRecLength,
-                                       lpszRecKey_Name, lpachSenderInfo);
+        rc = ZOVDQ_RECEIVEREQUESTKEYED(hwnd, DQ_Name, Sys_Name, WaitTime, Key_Name, Search_Order,
+                                       SendId, Buf, lplRecLength, lpszRecKey_Name, lpachSenderInfo);
     else
         rc = ZOVDQ_RECEIVEREQUEST(hwnd, DQ_Name, Sys_Name, WaitTime, SendId, Buf, lplRecLength,
                                   lpachSenderInfo);
@@ -67,6 +68,14 @@ int16_t receive_request(HWND hwnd, bool keyed) {
     return rc;
 }
 
+// After a receive data or a cancel: the request is forgotten when the host
+// completed or cancelled it, or holds no such request. On any other error
+// it is kept, so that a resize of its buffer still cancels it.
+void request_ended(int16_t rc, bool keyed) {
+    if (rc == ZOVDQ_RC_OK || rc == ZOVDQ_RC_NO_REQUEST)
+        Drop_Request(keyed, DQ_Name, Sys_Name, Key_Name);
+}
+
 int16_t query(HWND hwnd) {
     MaxLength = 0;
     Sequence = 0;
@@ -74,8 +83,8 @@ int16_t query(HWND hwnd) {
     SendId = 0;
     KeyLength = 0;
     memset(Description, ' ', 52);
-    return ZOVDQ_QUERY(hwnd, DQ_Name, Sys_Name, &MaxLength, &Sequence, &Force, &SendId,
-                       Description, &KeyLength);
+    return ZOVDQ_QUERY(hwnd, DQ_Name, Sys_Name, &MaxLength, &Sequence, &Force, &SendId, Description,
+                       &KeyLength);
 }
 
 int16_t get_message(HWND hwnd) {
@@ -97,7 +106,11 @@ int16_t Run_Command(int16_t cmd) {
         return ZOVDQ_CREATEKEYED(hwnd, DQ_Name, Sys_Name, MaxLength, Force, Authority, SendId,
                                  Description, KeyLength);
     case 3: return ZOVDQ_CLEAR(hwnd, DQ_Name, Sys_Name);
-    case 4: return ZOVDQ_DELETE(hwnd, DQ_Name, Sys_Name);
+    case 4:
+        rc = ZOVDQ_DELETE(hwnd, DQ_Name, Sys_Name);
+        if (rc == 0)
+            Drop_Queue_Requests(DQ_Name, Sys_Name); // the host dropped them with the queue
+        return rc;
     case 5: return ZOVDQ_SEND(hwnd, DQ_Name, Sys_Name, Buf, send_length());
     case 6: return ZOVDQ_SENDKEYED(hwnd, DQ_Name, Sys_Name, Buf, send_length(), Key_Name);
     case 7: return ZOVDQ_PUT(hwnd, DQ_Name, Sys_Name, Buf, send_length());
@@ -108,13 +121,11 @@ int16_t Run_Command(int16_t cmd) {
     case 12: return receive_request(hwnd, true);
     case 13:
         rc = ZOVDQ_RECEIVEDATA(hwnd, DQ_Name, Sys_Name);
-        if (rc == 0)
-            Drop_Request(false, DQ_Name, Sys_Name, Key_Name);
+        request_ended(rc, false);
         return rc;
     case 14:
         rc = ZOVDQ_RECEIVEDATAKEYED(hwnd, DQ_Name, Sys_Name, Key_Name);
-        if (rc == 0)
-            Drop_Request(true, DQ_Name, Sys_Name, Key_Name);
+        request_ended(rc, true);
         return rc;
     case 15: return query(hwnd);
     case 16: return ZOVDQ_SETMODE(hwnd, Sys_Name, Mode);
@@ -127,13 +138,11 @@ int16_t Run_Command(int16_t cmd) {
     case 22: return ZOVDQ_GETCAPABILITY(hwnd, &FuncLevel);
     case 23:
         rc = ZOVDQ_CANCELREQUEST(hwnd, DQ_Name, Sys_Name);
-        if (rc == 0)
-            Drop_Request(false, DQ_Name, Sys_Name, Key_Name);
+        request_ended(rc, false);
         return rc;
     case 24:
         rc = ZOVDQ_CANCELREQUESTKEYED(hwnd, DQ_Name, Sys_Name, Key_Name);
-        if (rc == 0)
-            Drop_Request(true, DQ_Name, Sys_Name, Key_Name);
+        request_ended(rc, true);
         return rc;
     case 26:
     case 27:

@@ -23,7 +23,9 @@ const WORD MAX_EDIT_READ = 0x7FFF;
 
 // The amount written from a repeat or a file: "Buffer Length", never more
 // than the buffer holds.
-WORD fill_length() { return BufLength < buf_size ? (WORD)BufLength : buf_size; }
+WORD fill_length() {
+    return BufLength < buf_size ? (WORD)BufLength : buf_size;
+}
 
 void file_error(LPCSTR step) {
     MessageBox(hWnd1, "File processing error.", step, MB_ICONERROR | MB_OK);

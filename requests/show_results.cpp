@@ -45,8 +45,7 @@ bool format_result() {
                  "Return Code = %i\nMaximum Length = %lu\nSequence = %i\nForce = %i\n"
                  "SendId = %i\nDescription = %s\nKey Length = %i",
                  DQ_RC, MaxLength, Sequence, Force, SendId,
-                 Bounded_Text(description, sizeof description, Description,
-                              DESCRIPTION_SIZE - 1),
+                 Bounded_Text(description, sizeof description, Description, DESCRIPTION_SIZE - 1),
                  KeyLength);
         return true;
     case 17:
