@@ -9,3 +9,18 @@ void Execute_Batch();
 void Get_Var();
 // Shows the Run Variation box; returns IDOK or IDCANCEL (0 if it cannot be shown).
 int16_t DisplayParams(int16_t code, LPSTR cmd, LPSTR tstid);
+
+// How the last Execute_Batch or Get_Var ended, for callers that report it
+// (the console tool's exit status); the program itself does not look at it.
+enum BatchStatus : int16_t {
+    BATCH_RAN = 0,        // the run or the lookup reached its end
+    BATCH_NOT_LOADED = 1, // the batch file could not be loaded
+    BATCH_NO_LOG = 2,     // the result log could not be created
+};
+extern int16_t Batch_Status;
+
+// Called by Execute_Batch after each line it has handled, with the number of
+// characters read so far, the length of the input and the line's test id.
+// Null (the default) in the program; the console tool sets it to show progress.
+using BatchProgressHook = void (*)(int32_t charsRead, int32_t inputLength, LPCSTR testid);
+extern BatchProgressHook Batch_Progress_Hook;

@@ -1,0 +1,95 @@
+// execute_batch.cpp: the batch run.
+#include "batch/batch.h"
+
+#include "batch/commands.h"
+#include "batch/reader.h"
+#include "batch/result_log.h"
+#include "requests/requests.h"
+#include "shell/request_state.h"
+
+int16_t Batch_Status = BATCH_RAN;
+BatchProgressHook Batch_Progress_Hook = nullptr;
+
+namespace {
+
+int16_t SKIP = 0;
+int16_t CONTINUE = 1;
+
+// Carries out a control command; returns true when it rewound the input,
+// so that the rest of the line must not be skipped (that would skip the
+// file's first line instead).
+bool Control_Command(int16_t cmd_code) {
+    switch (cmd_code) {
+    case BATCH_SPACE: out_text("\r\n"); break;
+    case BATCH_STOP: CONTINUE = 0; break;
+    case BATCH_RESET:
+        // Back to the first character; Char_Count runs on, so only as many
+        // characters as were still unread are handed out from there.
+        InFilePos = InFileBuf;
+        return true;
+    case BATCH_SKIPON: SKIP = 1; break;
+    case BATCH_SKIPOFF: SKIP = 0; break;
+    case BATCH_PAUSE:
+    case BATCH_WAIT:
+        MessageBox(hWnd1, "You've reached a PAUSE in batch file", "Pause", MB_OK);
+        break;
+    default: break;
+    }
+    return false;
+}
+
+void Run_Lines() {
+    char testid[TESTID_SIZE];
+    char command[COMMAND_SIZE];
+    char tc;
+    do {
+        get_id(testid, &tc);
+        get_cmd(command);
+        const int16_t cmd_code = parse_cmd(command);
+        bool rewound = false;
+        if (!SKIP || cmd_code == BATCH_SKIPOFF) {
+            get_comment();
+            if (cmd_code >= 1 && cmd_code <= 18) {
+                get_parms(cmd_code);
+                out_header(testid, command);
+                DQ_RC = Run_Command(cmd_code);
+                out_parms(cmd_code);
+            } else if (cmd_code == BATCH_INVALID) {
+                wsprintf(outputdata, "Invalid command detected : %s", command);
+                MessageBox(hWnd1, outputdata, nullptr, MB_ICONERROR);
+            } else {
+                rewound = Control_Command(cmd_code);
+            }
+        }
+        if (!rewound) {
+            while (tc != '\n' && tc != END_MARK) {
+                tc = Get_Char();
+            }
+        }
+        if (Batch_Progress_Hook != nullptr) {
+            Batch_Progress_Hook(Char_Count, InFileLen, testid);
+        }
+    } while (tc != END_MARK && CONTINUE);
+}
+
+} // namespace
+
+void Execute_Batch() {
+    CONTINUE = 1;
+    SKIP = 0;
+    const HCURSOR hCursor = LoadCursor(0, IDC_WAIT);
+    const HCURSOR hOldCursor = SetCursor(hCursor);
+    ShowCursor(TRUE);
+
+    if (!Read_Input_File()) {
+        Batch_Status = BATCH_NOT_LOADED;
+    } else if (!Create_Output_File()) {
+        Batch_Status = BATCH_NO_LOG;
+    } else {
+        Batch_Status = BATCH_RAN;
+        Run_Lines();
+    }
+
+    ShowCursor(FALSE);
+    SetCursor(hOldCursor);
+}

@@ -1,0 +1,61 @@
+// get_var.cpp: looking up, showing and running a single variation.
+#include "batch/batch.h"
+
+#include "batch/commands.h"
+#include "batch/reader.h"
+#include "requests/requests.h"
+#include "shell/request_state.h"
+
+#include <cstring>
+
+namespace {
+
+// Reads the ids of the lines up to the one named Variation; true when found,
+// with the cursor after its id columns. A line needs at least its delimiter:
+// the end of the input is no line, not even for an empty name.
+bool Find_Variation(char *SearchVar) {
+    char tc;
+    for (;;) {
+        get_id(SearchVar, &tc);
+        if (delimiter == END_MARK) {
+            return false;
+        }
+        if (std::strncmp(Variation, SearchVar, TESTID_SIZE - 1) == 0) {
+            return true;
+        }
+        while (tc != '\n' && tc != END_MARK) {
+            tc = Get_Char();
+        }
+        if (tc == END_MARK) {
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+void Get_Var() {
+    char SearchVar[TESTID_SIZE];
+    char command[COMMAND_SIZE];
+
+    if (!Read_Input_File()) {
+        Batch_Status = BATCH_NOT_LOADED;
+        return;
+    }
+    Batch_Status = BATCH_RAN;
+    if (!Find_Variation(SearchVar)) {
+        MessageBox(hWnd1, "Variation not found.", nullptr, MB_ICONERROR);
+        return;
+    }
+    get_cmd(command);
+    const int16_t cmd_code = parse_cmd(command);
+    get_comment();
+    get_parms(cmd_code);
+
+    const int16_t Issue = DisplayParams(cmd_code, command, SearchVar);
+    if (Issue == IDOK && cmd_code >= 1 && cmd_code <= 18) {
+        wType = static_cast<WORD>(cmd_code);
+        DQ_RC = Run_Command(cmd_code);
+        Show_Results();
+    }
+}

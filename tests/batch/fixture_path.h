@@ -1,0 +1,10 @@
+// fixture_path.h: the fixture files of the batch tests.
+#pragma once
+
+#include "temp_dir.h"
+
+#include <string>
+
+inline std::string Fixture(const std::string &name) {
+    return Read_File(std::string(TARNEL_BATCH_FIXTURES) + "/" + name);
+}

@@ -1,0 +1,40 @@
+// temp_dir.h: a fresh temporary directory for one test, removed afterwards.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarnel-batch-XXXXXX");
+        char *made = mkdtemp(pattern.data());
+        if (made != nullptr) {
+            path_ = made;
+        }
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+
+    const std::filesystem::path &path() const { return path_; }
+    std::string File(const std::string &name) const { return (path_ / name).string(); }
+    // Writes `bytes` to the file `name` and returns its path.
+    std::string Write(const std::string &name, const std::string &bytes) const {
+        std::ofstream out(File(name), std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return File(name);
+    }
+
+  private:
+    std::filesystem::path path_;
+};
+
+inline std::string Read_File(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}

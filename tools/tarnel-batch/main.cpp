@@ -1,0 +1,109 @@
+// main.cpp: tarnel-batch, the batch runs of Tarnel without a window.
+//
+//   tarnel-batch BATCHFILE LOGFILE
+//       runs the batch file as "Execute batch file..." does and writes the log
+//   tarnel-batch --variation NAME [--yes] BATCHFILE
+//       looks up the variation and shows it as "Get Variation..." does; runs
+//       it on OK (--yes, or the answer on a terminal)
+//
+// Message boxes go to standard output, one block each. Exit status: 0 when
+// the run ended, 1 when the batch file could not be loaded or the log not
+// created, 2 for a usage error.
+#include "batch/batch.h"
+#include "buffers/buffers.h"
+#include "platform/kernel/codepage.h"
+#include "shell/request_state.h"
+#include "tools/tarnel-batch/progress_line.h"
+#include "tools/tarnel-batch/terminal_answers.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+// The program's form of a command-line text (Windows-1252), refused when it
+// does not fit or 1252 cannot hold it: a cut or altered name would name
+// another file or variation.
+bool To_Ansi(const std::string &utf8, size_t room, const char *what, std::string &ansi) {
+    ansi = win16::Utf8ToAnsi(utf8);
+    if (win16::AnsiToUtf8(ansi) != utf8) {
+        std::fprintf(stderr,
+                     "tarnel-batch: the %s \"%s\" holds characters that Windows-1252 "
+                     "cannot represent\n",
+                     what, utf8.c_str());
+        return false;
+    }
+    if (ansi.size() > room) {
+        std::fprintf(stderr, "tarnel-batch: the %s \"%s\" is longer than %zu characters\n", what,
+                     utf8.c_str(), room);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    CLI::App app{"Runs Tarnel batch files without a window.", "tarnel-batch"};
+    std::string batchFile, logFile, variation;
+    bool yes = false;
+    app.add_option("BATCHFILE", batchFile, "the batch file")->required();
+    app.add_option("LOGFILE", logFile, "the result log (for a batch run)");
+    auto *var = app.add_option("--variation", variation,
+                               "look up, show and run the variation of this test id");
+    app.add_flag("--yes", yes, "answer OK to the Run Variation box")->needs(var);
+    app.usage("tarnel-batch BATCHFILE LOGFILE\n"
+              "       tarnel-batch --variation NAME [--yes] BATCHFILE");
+    try {
+        app.parse(argc, argv);
+        if (var->count() > 0 && !logFile.empty()) {
+            throw CLI::ValidationError("LOGFILE", "a variation writes no result log");
+        }
+        if (var->count() == 0 && logFile.empty()) {
+            throw CLI::RequiredError("LOGFILE");
+        }
+    } catch (const CLI::ParseError &e) {
+        const int rc = app.exit(e);
+        return rc == 0 ? 0 : kUsageError;
+    }
+
+    std::string ansiBatch, ansiLog, ansiVariation;
+    if (!To_Ansi(batchFile, FILE_NAME_SIZE - 1, "batch file name", ansiBatch) ||
+        !To_Ansi(logFile, FILE_NAME_SIZE - 1, "log file name", ansiLog) ||
+        !To_Ansi(variation, VARIATION_SIZE - 1, "variation name", ansiVariation)) {
+        return kUsageError;
+    }
+
+    ResetRequestState();
+    alloc_bufs();
+    lstrcpyn(Open_Name, ansiBatch.c_str(), FILE_NAME_SIZE);
+
+    AnswerPolicy policy;
+    policy.yes = yes;
+    policy.stdinTty = isatty(STDIN_FILENO) != 0;
+    Install_Answers(policy);
+
+    if (var->count() > 0) {
+        lstrcpyn(Variation, ansiVariation.c_str(), VARIATION_SIZE);
+        wType = 21;
+        Get_Var();
+    } else {
+        lstrcpyn(Output_File, ansiLog.c_str(), FILE_NAME_SIZE);
+        wType = 20;
+        const bool progress = isatty(STDERR_FILENO) != 0;
+        if (progress) {
+            Start_Progress_Line();
+        }
+        Execute_Batch();
+        if (progress) {
+            End_Progress_Line();
+        }
+    }
+    std::fflush(stdout);
+    return Batch_Status == BATCH_RAN ? 0 : 1;
+}
