@@ -1,0 +1,102 @@
+// batch_bench.cpp: a batch run of 1,000 send and receive variations against
+// the same 1,000 library calls made directly, side by side in one run.
+//
+// Both work on one queue of an embedded host in a temporary data directory:
+// 500 sends of 32 bytes and 500 receives, alternating. The batch run pays
+// for reading the file, parsing each line and appending three log writes per
+// variation (each reopening and closing the log).
+#include "batch/batch.h"
+#include "buffers/buffers.h"
+#include "shell/request_state.h"
+#include "zovdq/zovdq.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int kPairs = 500;
+const char *const kQueue = "BENCHQ";
+const char *const kSystem = "BENCH";
+const std::string kData(32, 'D');
+
+struct Environment {
+    std::filesystem::path base;
+    std::string batchFile, logFile;
+
+    Environment() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarnel-bench-XXXXXX");
+        base = mkdtemp(pattern.data());
+        setenv("XDG_DATA_HOME", (base / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
+        std::filesystem::create_directories(base / "data");
+        std::filesystem::create_directories(base / "config");
+        batchFile = (base / "b.bat").string();
+        logFile = (base / "b.log").string();
+
+        std::ofstream out(batchFile, std::ios::binary);
+        for (int i = 0; i < kPairs; ++i) {
+            out << "|SND" << 10000 + i << "        |QSNDDTAQ   |send|" << kQueue << "|"
+                << kData.size() << "|" << kSystem << "|" << kData << "|\n";
+            out << "|RCV" << 10000 + i << "        |QRCVDTAQ   |receive|" << kQueue << "|"
+                << kSystem << "|0|0|\n";
+        }
+        out.close();
+        ResetRequestState();
+        alloc_bufs();
+        RcvBufLength = 64;
+        ZOVDQ_CREATE(0, kQueue, kSystem, 256, 0, 0, 0, 0, "benchmark queue");
+    }
+    ~Environment() {
+        ZOVDQ_DELETE(0, kQueue, kSystem);
+        std::error_code ec;
+        std::filesystem::remove_all(base, ec);
+    }
+};
+
+Environment &Env() {
+    static Environment env;
+    return env;
+}
+
+void BM_DirectCalls(benchmark::State &state) {
+    Environment &env = Env();
+    (void)env;
+    char data[64];
+    char sender[36];
+    for (auto _ : state) {
+        for (int i = 0; i < kPairs; ++i) {
+            benchmark::DoNotOptimize(ZOVDQ_SEND(hWnd1, kQueue, kSystem, kData.data(),
+                                                static_cast<uint32_t>(kData.size())));
+            uint32_t length = sizeof data;
+            benchmark::DoNotOptimize(
+                ZOVDQ_RECEIVE(hWnd1, kQueue, kSystem, 0, 0, data, &length, sender));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * kPairs);
+}
+
+void BM_BatchRun(benchmark::State &state) {
+    Environment &env = Env();
+    lstrcpyn(Open_Name, env.batchFile.c_str(), FILE_NAME_SIZE);
+    lstrcpyn(Output_File, env.logFile.c_str(), FILE_NAME_SIZE);
+    for (auto _ : state) {
+        Execute_Batch();
+        if (Batch_Status != BATCH_RAN || DQ_RC != 0) {
+            state.SkipWithError("the batch run failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * kPairs);
+}
+
+BENCHMARK(BM_DirectCalls)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BatchRun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+BENCHMARK_MAIN();

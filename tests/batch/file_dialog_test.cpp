@@ -1,0 +1,170 @@
+// file_dialog_test.cpp: the EXECUTE and GET dialogs under Qt's offscreen
+// platform, driven through the modal observer in a temporary directory.
+#include "batch/file_dialog.h"
+
+#include "platform/testhooks.h"
+#include "shell/request_state.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+bool Has(const std::vector<std::string> &items, const std::string &item) {
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+int16_t Index_Of(const std::vector<std::string> &items, const std::string &item) {
+    const auto it = std::find(items.begin(), items.end(), item);
+    return it == items.end() ? -1 : static_cast<int16_t>(it - items.begin());
+}
+
+std::string Edit_Text(HWND dlg, int16_t id) {
+    char text[256] = {};
+    GetDlgItemText(dlg, id, text, sizeof text);
+    return text;
+}
+
+class FileDialogTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    std::filesystem::path oldCwd;
+    HINSTANCE instance = 0;
+    std::vector<std::string> messageBoxes;
+
+    void SetUp() override {
+        instance = win16test::StartForTests(AppResources());
+        ResetRequestState();
+        dir.Write("a.bat", "");
+        dir.Write("b.txt", "");
+        std::filesystem::create_directory(dir.path() / "sub");
+        dir.Write("sub/c.bat", "");
+        oldCwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+    }
+    void TearDown() override {
+        win16test::SetModalObserver({});
+        std::filesystem::current_path(oldCwd);
+    }
+    // Opens the dialog of command code `code`; `act` acts on it once it is open.
+    int16_t Open(WORD code, std::function<void(HWND)> act) {
+        wType = code;
+        win16test::SetModalObserver([&, act](const win16test::ModalBox &box) {
+            if (box.isMessageBox) {
+                messageBoxes.push_back(box.text);
+                win16test::ClickButton(box.hwnd, IDOK);
+                return;
+            }
+            act(box.hwnd);
+        });
+        const int16_t result = DialogBox(instance, code == 20 ? "EXECUTE" : "GET", 0, FileDlgProc);
+        win16test::SetModalObserver({});
+        return result;
+    }
+    std::string Cwd() { return std::filesystem::current_path().string(); }
+};
+
+TEST_F(FileDialogTest, MovesThroughPatternsSubdirectoriesAndTheParent) {
+    const std::string root = std::filesystem::canonical(dir.path()).string();
+    const int16_t result = Open(20, [&](HWND dlg) {
+        // The first opening lists the current directory with *.*.
+        EXPECT_EQ(Edit_Text(dlg, 401), "*.*");
+        EXPECT_EQ(win16test::EditSelection(dlg, 401), std::make_pair(0, 3));
+        EXPECT_EQ(win16test::FocusedControlId(dlg), 401);
+        auto items = win16test::ListItems(dlg, 404);
+        EXPECT_TRUE(Has(items, "a.bat") && Has(items, "b.txt") && Has(items, "[sub]"))
+            << items.size();
+
+        // A pattern alone keeps Def_Path and lists the current directory.
+        SetDlgItemText(dlg, 401, "*.bat");
+        win16test::ClickButton(dlg, 120);
+        items = win16test::ListItems(dlg, 404);
+        EXPECT_TRUE(Has(items, "a.bat"));
+        EXPECT_FALSE(Has(items, "b.txt"));
+        EXPECT_STREQ(Def_Spec, "*.bat");
+        EXPECT_EQ(Edit_Text(dlg, 401), "*.bat");
+
+        // A subdirectory entry puts itself and the pattern into the edit; OK
+        // moves into it.
+        win16test::SelectListItem(dlg, 404, Index_Of(items, "[sub]"));
+        EXPECT_EQ(Edit_Text(dlg, 401), "sub/*.bat");
+        win16test::ClickButton(dlg, 120);
+        EXPECT_STREQ(Def_Path, "sub/");
+        EXPECT_EQ(Cwd(), root + "/sub");
+        items = win16test::ListItems(dlg, 404);
+        EXPECT_TRUE(Has(items, "c.bat"));
+        EXPECT_FALSE(Has(items, "a.bat"));
+
+        // A double click on the parent entry lists the parent and empties Def_Path.
+        win16test::SelectListItem(dlg, 404, Index_Of(items, "[..]"), true);
+        EXPECT_EQ(Cwd(), root);
+        EXPECT_STREQ(Def_Path, "");
+        EXPECT_TRUE(Has(win16test::ListItems(dlg, 404), "a.bat"));
+
+        // A pattern longer than 12 characters is refused with a message.
+        SetDlgItemText(dlg, 401, "sub/abcdefghijk*.bat");
+        win16test::ClickButton(dlg, 120);
+        EXPECT_EQ(messageBoxes.size(), 1u);
+        EXPECT_STREQ(Def_Spec, "*.bat");
+        EXPECT_EQ(Cwd(), root);
+
+        // Escape and the system menu's Close leave the dialog open; an empty
+        // name does nothing.
+        win16test::PressKey(dlg, VK_ESCAPE);
+        win16test::CloseFromSystemMenu(dlg);
+        SetDlgItemText(dlg, 401, "");
+        win16test::ClickButton(dlg, 120);
+
+        // A name without a wildcard is accepted, whether or not it exists.
+        SetDlgItemText(dlg, 401, "nosuch.bat");
+        SetDlgItemText(dlg, 405, "out.log");
+        win16test::ClickButton(dlg, 120);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_STREQ(Open_Name, "nosuch.bat");
+    EXPECT_STREQ(Output_File, "out.log");
+
+    // The GET dialog starts where EXECUTE left off, in its own controls, and
+    // cuts the variation name to 15 characters; Cancel ends it with 0.
+    const int16_t get = Open(21, [&](HWND dlg) {
+        EXPECT_EQ(Edit_Text(dlg, 411), "*.bat");
+        const auto items = win16test::ListItems(dlg, 414);
+        EXPECT_TRUE(Has(items, "a.bat"));
+        EXPECT_FALSE(Has(items, "b.txt"));
+        SetDlgItemText(dlg, 416, "0123456789ABCDEFGH");
+        SetDlgItemText(dlg, 411, "a.bat");
+        win16test::ClickButton(dlg, 120);
+    });
+    EXPECT_EQ(get, 1);
+    EXPECT_STREQ(Variation, "0123456789ABCDE");
+    EXPECT_STREQ(Output_File, "out.log");
+    EXPECT_EQ(Open(21, [](HWND dlg) { win16test::ClickButton(dlg, 121); }), 0);
+}
+
+TEST(SeparateFile, SplitsAtTheLastSlash) {
+    struct Case {
+        const char *name, *path, *file;
+    };
+    const Case cases[] = {
+        {"/tmp/tests/*.bat", "/tmp/tests/", "*.bat"},
+        {"*.txt", "", "*.txt"},
+        {"/*.bat", "/", "*.bat"},
+        {"a:b/c:*.bat", "a:b/", "c:*.bat"},
+        {"sub/", "sub/", ""},
+    };
+    for (const Case &c : cases) {
+        char src[128], path[128], file[128];
+        lstrcpyn(src, c.name, sizeof src);
+        SeparateFile(path, file, src);
+        EXPECT_STREQ(path, c.path) << c.name;
+        EXPECT_STREQ(file, c.file) << c.name;
+    }
+}
+
+} // namespace
