@@ -3,6 +3,39 @@
  * Every function returns a signed 16-bit return code, 0 = success. The first
  * argument is the caller's window handle, a plain 16-bit value that the
  * library does not use. Texts are NUL-terminated Windows-1252 strings.
+ *
+ * Hosts
+ *   A system name names a host store. Unless the hosts file says otherwise,
+ *   every valid system name is an embedded host: the SQLite database
+ *   $XDG_DATA_HOME/zovdq/<SYSTEM>.db (default ~/.local/share/zovdq/), created
+ *   on first use (directories mode 0700, the database 0600) and shared by
+ *   every process of the user. The optional hosts file
+ *   $XDG_CONFIG_HOME/zovdq/hosts.conf (default ~/.config/zovdq/hosts.conf)
+ *   may give a system a section of its own:
+ *       [SYSA]
+ *       type    = sqlite            ; the only store type so far
+ *       store   = /path/to/sysa.db  ; relative paths start at the hosts file's folder
+ *       profile = TESTER            ; user profile used on this system
+ *   Section names are system names (case folded); unknown keys are refused.
+ *
+ * Names
+ *   System name: 1 to 19 characters of ASCII letters, digits, '_', '-' and
+ *   '.', not starting with '.', folded to upper case. Read at most 21 bytes.
+ *   Queue name: "QUEUE" or "LIBRARY/QUEUE"; each part 1 to 10 characters,
+ *   the first an ASCII letter or '$', '#', '@', the others also digits, '_'
+ *   or '.'; folded to upper case. An unqualified name is in library QGPL, so
+ *   "TESTQ" and "qgpl/testq" are one queue. Read at most 41 bytes.
+ *   Trailing blanks of system names, queue names and search orders are
+ *   ignored; any other blank makes the text invalid.
+ *
+ * Conversation
+ *   Each process holds one conversation per system: its store connection,
+ *   its conversion mode, the host's last message, a put's deferred error and
+ *   its pending receive requests. ZOVDQ_STOP ends it.
+ *
+ * Return codes: ZOVDQ_RC_* below. For every request that fails the host also
+ * leaves a message, which ZOVDQ_GETMESSAGE returns; a request that succeeds
+ * leaves a message saying what it did.
  */
 #ifndef ZOVDQ_H
 #define ZOVDQ_H
@@ -17,15 +50,129 @@ extern "C" {
 
 typedef uint16_t ZOVDQ_HWND;
 
+/* Functional level returned by ZOVDQ_GETCAPABILITY: 1 = all 21 functions
+ * as documented here (plain, LIFO and keyed queues, receive requests,
+ * conversion mode 1, sender information). */
+#define ZOVDQ_FUNCTIONAL_LEVEL 1
+
+/* Return codes. */
+#define ZOVDQ_RC_OK 0
+#define ZOVDQ_RC_NULL_POINTER 1      /* a pointer argument that is needed is null */
+#define ZOVDQ_RC_BAD_SYSTEM 2        /* system name not valid or not ended within 21 bytes */
+#define ZOVDQ_RC_BAD_QUEUE 3         /* queue name not valid or not ended within 41 bytes */
+#define ZOVDQ_RC_BAD_MAX_LENGTH 4    /* maximum entry length outside 1..ZOVDQ_MAX_ENTRY_LIMIT */
+#define ZOVDQ_RC_BAD_SEQUENCE 5      /* sequence other than FIFO or LIFO */
+#define ZOVDQ_RC_BAD_FORCE 6         /* force other than 0 or 1 */
+#define ZOVDQ_RC_BAD_AUTHORITY 7     /* authority other than ZOVDQ_AUTH_* */
+#define ZOVDQ_RC_BAD_SEND_ID 8       /* send id other than 0 or 1 */
+#define ZOVDQ_RC_BAD_DESCRIPTION 9   /* over 50 characters, or not ended within 100 bytes */
+#define ZOVDQ_RC_BAD_KEY_LENGTH 10   /* key length of a create outside 1..ZOVDQ_MAX_KEY_LENGTH */
+#define ZOVDQ_RC_BAD_KEY 11          /* key not ended within 300 bytes or not the key length */
+#define ZOVDQ_RC_BAD_SEARCH_ORDER 12 /* not EQ, NE, LT, LE, GT or GE */
+#define ZOVDQ_RC_BAD_WAIT_TIME 13    /* wait time below -1 */
+#define ZOVDQ_RC_BAD_MODE 14         /* conversion mode other than 0 or 1 */
+#define ZOVDQ_RC_CONVERSION 15       /* data or key has a character the other code page lacks */
+#define ZOVDQ_RC_QUEUE_EXISTS 20     /* create: the queue exists already */
+#define ZOVDQ_RC_QUEUE_NOT_FOUND 21  /* the queue does not exist */
+#define ZOVDQ_RC_NOT_KEYED 22        /* a keyed function on a queue that is not keyed */
+#define ZOVDQ_RC_KEYED 23            /* a plain function on a keyed queue */
+#define ZOVDQ_RC_ENTRY_TOO_LONG 24   /* entry longer than the queue's maximum entry length */
+#define ZOVDQ_RC_NOT_AUTHORIZED 25   /* the user profile lacks the authority for the request */
+#define ZOVDQ_RC_NO_ENTRY 26         /* receive: no entry (that meets the key) in the wait time */
+#define ZOVDQ_RC_ROOM_TOO_SMALL 27   /* receive: the entry is longer than the room; it stays */
+#define ZOVDQ_RC_NO_REQUEST 28       /* receive data / cancel: no such pending request */
+#define ZOVDQ_RC_REQUEST_PENDING 29  /* receive request: one is pending for that queue (key) */
+#define ZOVDQ_RC_STOPPED 30          /* the conversation was stopped while the receive waited */
+#define ZOVDQ_RC_STORE_ERROR 40      /* the store cannot be opened, read or written */
+#define ZOVDQ_RC_STORE_BUSY 41       /* the store stayed locked by others for 10 seconds */
+#define ZOVDQ_RC_HOSTS_FILE 42       /* the hosts file or its section for the system is faulty */
+#define ZOVDQ_RC_NO_MEMORY 43        /* the library ran out of memory */
+#define ZOVDQ_RC_INTERNAL 44         /* an unexpected fault inside the library */
+
+/* Limits. */
+#define ZOVDQ_MAX_ENTRY_LIMIT 1048576u /* the largest maximum entry length, bytes (1 MiB) */
+#define ZOVDQ_MAX_KEY_LENGTH 256       /* longest key, bytes */
+#define ZOVDQ_MAX_DESCRIPTION 50       /* longest description, characters */
+#define ZOVDQ_MESSAGE_SIZE 152         /* the message area of ZOVDQ_GETMESSAGE */
+#define ZOVDQ_SENDER_INFO_SIZE 36      /* the sender information area */
+#define ZOVDQ_KEY_AREA_SIZE 300        /* the received key area */
+#define ZOVDQ_DESCRIPTION_AREA_SIZE 100
+
+/* Sequence (create; query returns ZOVDQ_SEQ_KEYED for a keyed queue). */
+#define ZOVDQ_SEQ_FIFO 0
+#define ZOVDQ_SEQ_LIFO 1
+#define ZOVDQ_SEQ_KEYED 2
+
+/* Force to auxiliary storage: 1 = every send, put and receive of the queue
+ * is on disk (fsync) before the call returns; 0 = committed, so it survives
+ * the death of any process, but the operating system writes it later. */
+#define ZOVDQ_FORCE_NO 0
+#define ZOVDQ_FORCE_YES 1
+
+/* Authority granted to user profiles other than the owner (the profile that
+ * created the queue). The owner may do everything.
+ *   EXCLUDE: nothing.
+ *   USE:     query.
+ *   CHANGE:  query, send, put, receive (also by request), clear.
+ *   ALL:     everything, delete included. */
+#define ZOVDQ_AUTH_EXCLUDE 0
+#define ZOVDQ_AUTH_USE 1
+#define ZOVDQ_AUTH_CHANGE 2
+#define ZOVDQ_AUTH_ALL 3
+
+/* Send id: 1 = entries of the queue carry the sender's information; on a
+ * receive, 1 = fill the 36-byte sender information area (all blanks for an
+ * entry that carries none), 0 = leave it alone (it may then be null). */
+#define ZOVDQ_SENDID_NO 0
+#define ZOVDQ_SENDID_YES 1
+
+/* Wait time of a receive: 0 = no wait, n > 0 = up to n seconds, -1 = forever. */
+#define ZOVDQ_WAIT_NONE 0
+#define ZOVDQ_WAIT_FOREVER (-1)
+
+/* Conversion mode, per process and system (ZOVDQ_SETMODE; 0 until set and
+ * after ZOVDQ_STOP). 1 converts entry data and keys between Windows-1252 and
+ * EBCDIC code page 37 on the way to and from the host, which keeps the EBCDIC
+ * bytes; keys then compare and sort by their EBCDIC bytes. The 32
+ * Windows-1252 characters 0x80..0x9F have no place in code page 37 and the
+ * 32 EBCDIC controls that stand for them have none in Windows-1252: such an
+ * entry gets ZOVDQ_RC_CONVERSION (a send stores nothing; a receive leaves the
+ * entry on the queue). Names, descriptions and sender information are never
+ * converted. */
+#define ZOVDQ_MODE_NONE 0
+#define ZOVDQ_MODE_EBCDIC 1
+
+/* Creates a queue owned by the caller's user profile.
+ * maxLength 1..ZOVDQ_MAX_ENTRY_LIMIT; sequence ZOVDQ_SEQ_FIFO or _LIFO;
+ * force 0/1; authority ZOVDQ_AUTH_*; sendId 0/1; description up to 50
+ * characters (null = none). */
 ZOVDQ_API int16_t ZOVDQ_CREATE(ZOVDQ_HWND hwnd, const char *queue, const char *system,
                                uint32_t maxLength, int16_t sequence, int16_t force,
                                int16_t authority, int16_t sendId, const char *description);
+/* As ZOVDQ_CREATE, for a queue whose entries carry keys of exactly keyLength
+ * (1..ZOVDQ_MAX_KEY_LENGTH) bytes. */
 ZOVDQ_API int16_t ZOVDQ_CREATEKEYED(ZOVDQ_HWND hwnd, const char *queue, const char *system,
                                     uint32_t maxLength, int16_t force, int16_t authority,
                                     int16_t sendId, const char *description, int16_t keyLength);
+/* Removes every entry (CHANGE); deletes the queue with its entries (ALL).
+ * Pending receive requests of this process for a deleted queue are dropped. */
 ZOVDQ_API int16_t ZOVDQ_CLEAR(ZOVDQ_HWND hwnd, const char *queue, const char *system);
 ZOVDQ_API int16_t ZOVDQ_DELETE(ZOVDQ_HWND hwnd, const char *queue, const char *system);
 
+/* Send adds an entry of length bytes (0 allowed; data may then be null) and
+ * returns once the host has stored it. A keyed queue needs the keyed forms;
+ * the key is a text of exactly the queue's key length (bytes as given, case
+ * and blanks significant).
+ *
+ * Put adds the entry like send, but reports only the errors the library sees
+ * without the host (null pointers, bad names, a key not ended, a length over
+ * ZOVDQ_MAX_ENTRY_LIMIT, conversion); an error of the host (queue missing,
+ * entry too long, wrong key, authority, store) is deferred: put returns 0,
+ * stores nothing, leaves the host's message for ZOVDQ_GETMESSAGE, and the
+ * next call for that system (other than ZOVDQ_GETMESSAGE) returns that
+ * error instead of doing its work; ZOVDQ_STOP returns it and still stops.
+ * An entry that put accepted is stored before put returns, so it is never
+ * lost. */
 ZOVDQ_API int16_t ZOVDQ_SEND(ZOVDQ_HWND hwnd, const char *queue, const char *system,
                              const void *data, uint32_t length);
 ZOVDQ_API int16_t ZOVDQ_PUT(ZOVDQ_HWND hwnd, const char *queue, const char *system,
@@ -35,39 +182,78 @@ ZOVDQ_API int16_t ZOVDQ_SENDKEYED(ZOVDQ_HWND hwnd, const char *queue, const char
 ZOVDQ_API int16_t ZOVDQ_PUTKEYED(ZOVDQ_HWND hwnd, const char *queue, const char *system,
                                  const void *data, uint32_t length, const char *key);
 
-/* senderInfo: 36 bytes; recLength: in the room of data, out the entry's length. */
+/* Receive takes the next entry: the oldest (FIFO), the newest (LIFO), or of
+ * a keyed queue the first in ascending key order (host bytes, memcmp; equal
+ * keys oldest first) whose key compares to the search key as the search
+ * order says: "EQ", "NE", "LT", "LE", "GT", "GE" (either case). The search
+ * key has exactly the queue's key length. With no such entry it waits as the
+ * wait time says (see ZOVDQ_WAIT_*) and wakes as soon as one is sent.
+ *
+ * senderInfo: 36 bytes; recLength: in the room of data, out the entry's
+ * length. On success data holds the entry, *recLength its length, the
+ * sender information (sendId 1) job name (10), user name (10), job number
+ * (6), user profile (10), blank padded, no terminators: the job name is the
+ * sending process's name and the job number its process id (the last six
+ * digits, zero padded), user name the login name, user profile the sender's
+ * profile on that system, all folded to upper case. The keyed forms write the
+ * entry's key into recKey (300 bytes), followed by a NUL.
+ * ZOVDQ_RC_ROOM_TOO_SMALL: the entry stays on the queue, *recLength = the
+ * entry's length, nothing else written. ZOVDQ_RC_NO_ENTRY: *recLength = 0.
+ * Other errors leave the areas alone. */
 ZOVDQ_API int16_t ZOVDQ_RECEIVE(ZOVDQ_HWND hwnd, const char *queue, const char *system,
-                                int32_t waitTime, int16_t sendId, void *data,
-                                uint32_t *recLength, char *senderInfo);
+                                int32_t waitTime, int16_t sendId, void *data, uint32_t *recLength,
+                                char *senderInfo);
+/* A receive request checks its arguments and the queue and registers the
+ * receive with the room (*recLength read now) and the areas given; it takes
+ * no entry. ZOVDQ_RECEIVEDATA then does the receive into those areas,
+ * waiting for what is left of the request's wait time (counted from the
+ * request), and ends the request whatever it returns; ZOVDQ_CANCELREQUEST
+ * ends it and writes nothing. The areas must stay valid until then.
+ * Requests belong to this process's conversation: one at a time per queue,
+ * and for keyed queues one per search key; a keyed receive data or cancel
+ * finds the request whose search key is byte for byte the key given (the
+ * text as given, before any conversion). ZOVDQ_STOP and deleting the queue
+ * drop them. */
 ZOVDQ_API int16_t ZOVDQ_RECEIVEREQUEST(ZOVDQ_HWND hwnd, const char *queue, const char *system,
                                        int32_t waitTime, int16_t sendId, void *data,
                                        uint32_t *recLength, char *senderInfo);
 /* recKey: 300 bytes. */
 ZOVDQ_API int16_t ZOVDQ_RECEIVEKEYED(ZOVDQ_HWND hwnd, const char *queue, const char *system,
                                      int32_t waitTime, const char *key, const char *searchOrder,
-                                     int16_t sendId, void *data, uint32_t *recLength,
-                                     char *recKey, char *senderInfo);
-ZOVDQ_API int16_t ZOVDQ_RECEIVEREQUESTKEYED(ZOVDQ_HWND hwnd, const char *queue,
-                                            const char *system, int32_t waitTime,
-                                            const char *key, const char *searchOrder,
-                                            int16_t sendId, void *data, uint32_t *recLength,
-                                            char *recKey, char *senderInfo);
+                                     int16_t sendId, void *data, uint32_t *recLength, char *recKey,
+                                     char *senderInfo);
+ZOVDQ_API int16_t ZOVDQ_RECEIVEREQUESTKEYED(ZOVDQ_HWND hwnd, const char *queue, const char *system,
+                                            int32_t waitTime, const char *key,
+                                            const char *searchOrder, int16_t sendId, void *data,
+                                            uint32_t *recLength, char *recKey, char *senderInfo);
 ZOVDQ_API int16_t ZOVDQ_RECEIVEDATA(ZOVDQ_HWND hwnd, const char *queue, const char *system);
 ZOVDQ_API int16_t ZOVDQ_RECEIVEDATAKEYED(ZOVDQ_HWND hwnd, const char *queue, const char *system,
                                          const char *key);
 ZOVDQ_API int16_t ZOVDQ_CANCELREQUEST(ZOVDQ_HWND hwnd, const char *queue, const char *system);
-ZOVDQ_API int16_t ZOVDQ_CANCELREQUESTKEYED(ZOVDQ_HWND hwnd, const char *queue,
-                                           const char *system, const char *key);
+ZOVDQ_API int16_t ZOVDQ_CANCELREQUESTKEYED(ZOVDQ_HWND hwnd, const char *queue, const char *system,
+                                           const char *key);
 
-/* description: 100 bytes. */
+/* description: 100 bytes; receives the description followed by a NUL (at
+ * most 51 bytes written). sequence: ZOVDQ_SEQ_*; keyLength 0 for a queue
+ * that is not keyed. Needs USE. All pointers are needed. */
 ZOVDQ_API int16_t ZOVDQ_QUERY(ZOVDQ_HWND hwnd, const char *queue, const char *system,
                               uint32_t *maxLength, int16_t *sequence, int16_t *force,
                               int16_t *sendId, char *description, int16_t *keyLength);
+/* Sets the conversion mode (ZOVDQ_MODE_*) of this process's conversation
+ * with the system. */
 ZOVDQ_API int16_t ZOVDQ_SETMODE(ZOVDQ_HWND hwnd, const char *system, uint32_t mode);
-/* message: 152 bytes. */
+/* message: 152 bytes. Receives the host's last message for this process and
+ * system: at most 151 characters, always followed by a NUL, so the rest of
+ * the area stays as it was; *messageLength = its length without the NUL
+ * (0 when there is none). A system name that is not valid gets rc 0 and the
+ * message that says why. */
 ZOVDQ_API int16_t ZOVDQ_GETMESSAGE(ZOVDQ_HWND hwnd, const char *system, char *message,
                                    int16_t *messageLength);
+/* Ends the conversation: drops its pending requests, wakes its waiting
+ * receives (ZOVDQ_RC_STOPPED), sets the mode back to 0 and closes the store
+ * connection. Returns a put's deferred error, if one is pending. */
 ZOVDQ_API int16_t ZOVDQ_STOP(ZOVDQ_HWND hwnd, const char *system);
+/* *level = ZOVDQ_FUNCTIONAL_LEVEL. */
 ZOVDQ_API int16_t ZOVDQ_GETCAPABILITY(ZOVDQ_HWND hwnd, int16_t *level);
 
 #ifdef __cplusplus

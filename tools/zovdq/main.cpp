@@ -1,0 +1,97 @@
+// main.cpp: the zovdq command line.
+#include "tools/zovdq/requests.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+using namespace zovdq_tool;
+
+int main(int argc, char **argv) {
+    CLI::App app{"zovdq: the data queue library from the shell, one request per run.\n"
+                 "Exit status: 0 when the library returned 0; 1 otherwise, with the return "
+                 "code and the host's message on standard error; 2 for a usage error."};
+    app.require_subcommand(1);
+    app.fallthrough();
+    std::optional<uint32_t> mode;
+    app.add_option("--mode", mode, "Conversion mode of the system for this request (0, 1)");
+
+    std::string system, queue;
+    auto target = [&](CLI::App *sub) {
+        sub->add_option("SYSTEM", system, "System name")->required();
+        sub->add_option("QUEUE", queue, "Data queue name, QUEUE or LIB/QUEUE")->required();
+    };
+
+    CreateArgs create;
+    CLI::App *createCmd = app.add_subcommand("create", "Create a data queue");
+    target(createCmd);
+    createCmd->add_option("--max", create.maxLength, "Maximum entry length (default 65535)");
+    auto *lifo = createCmd->add_flag("--lifo", create.lifo, "Last in, first out");
+    auto *keyed = createCmd->add_option("--keyed", create.keyLength, "Keyed, keys of KEYLEN");
+    lifo->excludes(keyed);
+    createCmd->add_flag("--force", create.force, "Each entry on disk before send returns");
+    createCmd->add_option("--authority", create.authority,
+                          "Others: 0 EXCLUDE, 1 USE, 2 CHANGE, 3 ALL (default 0)");
+    createCmd->add_flag("--sender", create.sender, "Entries carry sender information");
+    createCmd->add_option("--description", create.description, "Up to 50 characters");
+
+    CLI::App *clearCmd = app.add_subcommand("clear", "Remove every entry of a data queue");
+    target(clearCmd);
+    CLI::App *deleteCmd = app.add_subcommand("delete", "Delete a data queue");
+    target(deleteCmd);
+    CLI::App *queryCmd = app.add_subcommand("query", "Show a data queue's attributes");
+    target(queryCmd);
+
+    SendArgs send;
+    CLI::App *sendCmd = app.add_subcommand("send", "Send an entry (standard input by default)");
+    target(sendCmd);
+    sendCmd->add_flag("--put", send.put, "Put instead of send");
+    sendCmd->add_option("--key", send.key, "Key, for a keyed queue");
+    auto *data = sendCmd->add_option("--data", send.data, "The entry's data");
+    auto *file = sendCmd->add_option("--file", send.file, "Read the entry from a file");
+    data->excludes(file);
+
+    ReceiveArgs receive;
+    CLI::App *receiveCmd = app.add_subcommand("receive", "Receive an entry to standard output");
+    target(receiveCmd);
+    receiveCmd->add_option("--wait", receive.wait, "Seconds to wait; -1 forever (default 0)");
+    auto *key = receiveCmd->add_option("--key", receive.key, "Search key, for a keyed queue");
+    receiveCmd->add_option("--order", receive.order, "EQ, NE, LT, LE, GT or GE (default EQ)")
+        ->needs(key);
+    receiveCmd->add_option("--room", receive.room, "Room for the entry (default 1048576)");
+    receiveCmd->add_flag("--sender", receive.sender,
+                         "Sender information and key on standard error");
+    receiveCmd->add_flag("--hex", receive.hex, "Hex dump instead of the bytes");
+
+    CLI::App *levelCmd = app.add_subcommand("level", "Show the library's functional level");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp &e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp &e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError &e) {
+        app.exit(e);
+        return 2;
+    }
+
+    if (*levelCmd)
+        return runLevel();
+    if (mode)
+        if (int status = runSetMode(system, *mode); status != 0)
+            return status;
+    if (*createCmd)
+        return runCreate(system, queue, create);
+    if (*clearCmd)
+        return runClear(system, queue);
+    if (*deleteCmd)
+        return runDelete(system, queue);
+    if (*queryCmd)
+        return runQuery(system, queue);
+    if (*sendCmd)
+        return runSend(system, queue, send);
+    if (*receiveCmd)
+        return runReceive(system, queue, receive);
+    return 2;
+}

@@ -1,0 +1,50 @@
+// output.cpp: the zovdq tool's output.
+#include "tools/zovdq/output.h"
+
+#include "zovdq/zovdq.h"
+
+namespace zovdq_tool {
+
+void writeRaw(std::FILE *out, const char *data, std::size_t length) {
+    if (length > 0)
+        std::fwrite(data, 1, length, out);
+    std::fflush(out);
+}
+
+void writeHex(std::FILE *out, const char *data, std::size_t length) {
+    for (std::size_t line = 0; line < length; line += 16) {
+        std::fprintf(out, "%08zx ", line);
+        for (std::size_t i = line; i < line + 16; ++i) {
+            if (i < length)
+                std::fprintf(out, " %02x", static_cast<unsigned char>(data[i]));
+            else
+                std::fputs("   ", out);
+        }
+        std::fputs("  |", out);
+        for (std::size_t i = line; i < line + 16 && i < length; ++i) {
+            unsigned char c = static_cast<unsigned char>(data[i]);
+            std::fputc(c >= 0x20 && c < 0x7f ? c : '.', out);
+        }
+        std::fputs("|\n", out);
+    }
+    std::fflush(out);
+}
+
+void writeSender(std::FILE *out, const char *senderInfo, const std::string &key) {
+    std::fprintf(out,
+                 "Job Name = %.10s\nUser Name = %.10s\nJob Number = %.6s\n"
+                 "User Profile = %.10s\nFrom Key = %s\n",
+                 senderInfo, senderInfo + 10, senderInfo + 20, senderInfo + 26, key.c_str());
+}
+
+int reportFailure(const std::string &system, int16_t rc) {
+    char message[ZOVDQ_MESSAGE_SIZE + 1] = {};
+    int16_t length = 0;
+    if (ZOVDQ_GETMESSAGE(0, system.c_str(), message, &length) != 0)
+        length = 0;
+    message[length < 0 ? 0 : length] = 0;
+    std::fprintf(stderr, "zovdq: return code %d: %s\n", rc, message);
+    return 1;
+}
+
+} // namespace zovdq_tool

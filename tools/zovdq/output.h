@@ -1,0 +1,22 @@
+// output.h: how the zovdq tool writes entries, sender information and failures.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace zovdq_tool {
+
+// Writes bytes as they are.
+void writeRaw(std::FILE *out, const char *data, std::size_t length);
+
+// Writes a hex dump: offset, 16 bytes in hex, the printable ASCII of them.
+void writeHex(std::FILE *out, const char *data, std::size_t length);
+
+// Writes the four fields of the 36-byte sender information and the received key.
+void writeSender(std::FILE *out, const char *senderInfo, const std::string &key);
+
+// Reports a return code other than 0 with the host's message for it; returns exit status 1.
+int reportFailure(const std::string &system, int16_t rc);
+
+} // namespace zovdq_tool

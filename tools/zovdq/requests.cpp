@@ -1,0 +1,142 @@
+// requests.cpp: one library request per subcommand of the zovdq tool.
+#include "tools/zovdq/requests.h"
+
+#include "tools/zovdq/output.h"
+#include "zovdq/zovdq.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace zovdq_tool {
+namespace {
+
+int result(const std::string &system, int16_t rc) {
+    return rc == 0 ? 0 : reportFailure(system, rc);
+}
+
+bool readAll(std::FILE *in, std::string &out) {
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
+        out.append(buf, n);
+    return !std::ferror(in);
+}
+
+} // namespace
+
+int runCreate(const std::string &system, const std::string &queue, const CreateArgs &args) {
+    int16_t rc;
+    if (args.keyLength > 0)
+        rc = ZOVDQ_CREATEKEYED(0, queue.c_str(), system.c_str(), args.maxLength, args.force,
+                               static_cast<int16_t>(args.authority), args.sender,
+                               args.description.c_str(), static_cast<int16_t>(args.keyLength));
+    else
+        rc = ZOVDQ_CREATE(0, queue.c_str(), system.c_str(), args.maxLength,
+                          args.lifo ? ZOVDQ_SEQ_LIFO : ZOVDQ_SEQ_FIFO, args.force,
+                          static_cast<int16_t>(args.authority), args.sender,
+                          args.description.c_str());
+    return result(system, rc);
+}
+
+int runClear(const std::string &system, const std::string &queue) {
+    return result(system, ZOVDQ_CLEAR(0, queue.c_str(), system.c_str()));
+}
+
+int runDelete(const std::string &system, const std::string &queue) {
+    return result(system, ZOVDQ_DELETE(0, queue.c_str(), system.c_str()));
+}
+
+int runQuery(const std::string &system, const std::string &queue) {
+    uint32_t maxLength = 0;
+    int16_t sequence = 0, force = 0, sendId = 0, keyLength = 0;
+    char description[ZOVDQ_DESCRIPTION_AREA_SIZE] = {};
+    int16_t rc = ZOVDQ_QUERY(0, queue.c_str(), system.c_str(), &maxLength, &sequence, &force,
+                             &sendId, description, &keyLength);
+    if (rc != 0)
+        return reportFailure(system, rc);
+    std::printf("Maximum Length = %u\nSequence = %d\nForce = %d\nSendId = %d\n"
+                "Description = %s\nKey Length = %d\n",
+                maxLength, sequence, force, sendId, description, keyLength);
+    return 0;
+}
+
+int runSend(const std::string &system, const std::string &queue, const SendArgs &args) {
+    std::string data;
+    if (args.data) {
+        data = *args.data;
+    } else if (args.file) {
+        std::FILE *in = std::fopen(args.file->c_str(), "rb");
+        if (!in || !readAll(in, data)) {
+            std::fprintf(stderr, "zovdq: %s: %s\n", args.file->c_str(), std::strerror(errno));
+            if (in)
+                std::fclose(in);
+            return 1;
+        }
+        std::fclose(in);
+    } else if (!readAll(stdin, data)) {
+        std::fprintf(stderr, "zovdq: standard input: %s\n", std::strerror(errno));
+        return 1;
+    }
+    if (data.size() > UINT32_MAX) {
+        std::fprintf(stderr, "zovdq: the entry is too long\n");
+        return 1;
+    }
+    auto length = static_cast<uint32_t>(data.size());
+    const char *key = args.key ? args.key->c_str() : nullptr;
+    int16_t rc;
+    if (args.put) {
+        rc = key ? ZOVDQ_PUTKEYED(0, queue.c_str(), system.c_str(), data.data(), length, key)
+                 : ZOVDQ_PUT(0, queue.c_str(), system.c_str(), data.data(), length);
+        // A put's error comes with the next call: ending the conversation collects it.
+        if (rc == 0)
+            rc = ZOVDQ_STOP(0, system.c_str());
+    } else {
+        rc = key ? ZOVDQ_SENDKEYED(0, queue.c_str(), system.c_str(), data.data(), length, key)
+                 : ZOVDQ_SEND(0, queue.c_str(), system.c_str(), data.data(), length);
+    }
+    return result(system, rc);
+}
+
+int runReceive(const std::string &system, const std::string &queue, const ReceiveArgs &args) {
+    std::vector<char> data(args.room > 0 ? args.room : 1);
+    uint32_t length = args.room;
+    char sender[ZOVDQ_SENDER_INFO_SIZE];
+    std::memset(sender, ' ', sizeof sender);
+    char key[ZOVDQ_KEY_AREA_SIZE] = {};
+    int16_t sendId = args.sender ? ZOVDQ_SENDID_YES : ZOVDQ_SENDID_NO;
+    int16_t rc;
+    if (args.key)
+        rc = ZOVDQ_RECEIVEKEYED(0, queue.c_str(), system.c_str(), args.wait, args.key->c_str(),
+                                args.order.c_str(), sendId, data.data(), &length, key, sender);
+    else
+        rc = ZOVDQ_RECEIVE(0, queue.c_str(), system.c_str(), args.wait, sendId, data.data(),
+                           &length, sender);
+    if (rc != 0)
+        return reportFailure(system, rc);
+    if (args.hex)
+        writeHex(stdout, data.data(), length);
+    else
+        writeRaw(stdout, data.data(), length);
+    if (args.sender)
+        writeSender(stderr, sender, key);
+    return 0;
+}
+
+int runLevel() {
+    int16_t level = 0;
+    int16_t rc = ZOVDQ_GETCAPABILITY(0, &level);
+    if (rc != 0) {
+        std::fprintf(stderr, "zovdq: return code %d\n", rc);
+        return 1;
+    }
+    std::printf("Functional Level = %d\n", level);
+    return 0;
+}
+
+int runSetMode(const std::string &system, uint32_t mode) {
+    return result(system, ZOVDQ_SETMODE(0, system.c_str(), mode));
+}
+
+} // namespace zovdq_tool

@@ -1,0 +1,47 @@
+// requests.h: the zovdq tool's subcommands, each one library request.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zovdq_tool {
+
+struct CreateArgs {
+    uint32_t maxLength = 65535;
+    bool lifo = false;
+    int keyLength = 0; // 0: not keyed
+    bool force = false;
+    int authority = 0;
+    bool sender = false;
+    std::string description;
+};
+
+struct SendArgs {
+    bool put = false;
+    std::optional<std::string> key;
+    std::optional<std::string> data;
+    std::optional<std::string> file;
+};
+
+struct ReceiveArgs {
+    int32_t wait = 0;
+    std::optional<std::string> key;
+    std::string order = "EQ";
+    uint32_t room = 1048576;
+    bool sender = false;
+    bool hex = false;
+};
+
+// Each returns the tool's exit status: 0 when the library returned 0, else 1.
+int runCreate(const std::string &system, const std::string &queue, const CreateArgs &args);
+int runClear(const std::string &system, const std::string &queue);
+int runDelete(const std::string &system, const std::string &queue);
+int runQuery(const std::string &system, const std::string &queue);
+int runSend(const std::string &system, const std::string &queue, const SendArgs &args);
+int runReceive(const std::string &system, const std::string &queue, const ReceiveArgs &args);
+int runLevel();
+// Sets the conversion mode of this process's conversation.
+int runSetMode(const std::string &system, uint32_t mode);
+
+} // namespace zovdq_tool

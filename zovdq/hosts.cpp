@@ -1,0 +1,134 @@
+// hosts.cpp: the hosts file and the default data directory.
+#include "zovdq/hosts.h"
+
+#include "zovdq/names.h"
+#include "zovdq/zovdq.h"
+
+#include <ini.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zovdq {
+namespace {
+
+std::string homeDir() {
+    const char *home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return home;
+    struct passwd pw, *found = nullptr;
+    char buf[4096];
+    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return "/";
+}
+
+// An XDG base directory: the variable when it holds an absolute path, else the default.
+std::string baseDir(const char *variable, const char *fallback) {
+    const char *value = std::getenv(variable);
+    if (value && value[0] == '/')
+        return value;
+    return homeDir() + "/" + fallback;
+}
+
+// Creates every missing folder of path with mode 0700.
+bool makeDirs(const std::string &path) {
+    for (std::size_t pos = 1; pos <= path.size(); ++pos) {
+        if (pos != path.size() && path[pos] != '/')
+            continue;
+        std::string part = path.substr(0, pos);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+struct HostsParse {
+    std::string system;
+    bool found = false;
+    std::string type, store, profile;
+    std::string error;
+};
+
+int onValue(void *user, const char *section, const char *name, const char *value) {
+    auto *parse = static_cast<HostsParse *>(user);
+    std::string folded;
+    for (const char *p = section; *p; ++p)
+        folded += (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 'a' + 'A') : *p;
+    if (folded != parse->system)
+        return 1;
+    parse->found = true;
+    std::string key = name;
+    if (key == "type")
+        parse->type = value;
+    else if (key == "store")
+        parse->store = value;
+    else if (key == "profile")
+        parse->profile = value;
+    else {
+        parse->error = "unknown setting '" + printable(key) + "'";
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+std::string loginProfile() {
+    std::string name;
+    struct passwd pw, *found = nullptr;
+    char buf[4096];
+    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name)
+        name = found->pw_name;
+    else if (const char *user = std::getenv("USER"))
+        name = user;
+    if (name.empty())
+        name = std::to_string(getuid());
+    std::string out;
+    for (char c : name.substr(0, 10))
+        out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return out;
+}
+
+Status resolveHost(const std::string &system, Host &out) {
+    std::string configDir = baseDir("XDG_CONFIG_HOME", ".config") + "/zovdq";
+    std::string hostsFile = configDir + "/hosts.conf";
+    HostsParse parse;
+    parse.system = system;
+    if (access(hostsFile.c_str(), F_OK) == 0) {
+        int line = ini_parse(hostsFile.c_str(), onValue, &parse);
+        if (line < 0)
+            return status(ZOVDQ_RC_HOSTS_FILE, "Hosts file " + hostsFile + " cannot be read.");
+        if (line > 0)
+            return status(ZOVDQ_RC_HOSTS_FILE,
+                          "Hosts file " + hostsFile + ", line " + std::to_string(line) + ": " +
+                              (parse.error.empty() ? "not valid" : parse.error) + ".");
+    }
+    out.profile = loginProfile();
+    if (parse.found) {
+        if (!parse.type.empty() && parse.type != "sqlite")
+            return status(ZOVDQ_RC_HOSTS_FILE, "Hosts file: store type '" + printable(parse.type) +
+                                                   "' of system " + system + " is not supported.");
+        if (!parse.profile.empty() && !parseProfile(parse.profile, out.profile))
+            return status(ZOVDQ_RC_HOSTS_FILE, "Hosts file: user profile '" +
+                                                   printable(parse.profile) + "' of system " +
+                                                   system + " is not valid.");
+        if (!parse.store.empty()) {
+            out.storePath = parse.store[0] == '/' ? parse.store : configDir + "/" + parse.store;
+            return {};
+        }
+    }
+    std::string dataDir = baseDir("XDG_DATA_HOME", ".local/share") + "/zovdq";
+    if (!makeDirs(dataDir))
+        return status(ZOVDQ_RC_STORE_ERROR, "Data directory " + dataDir + " cannot be created: " +
+                                                std::strerror(errno) + ".");
+    out.storePath = dataDir + "/" + system + ".db";
+    return {};
+}
+
+} // namespace zovdq

@@ -1,0 +1,107 @@
+// names.cpp: name rules of the host.
+#include "zovdq/names.h"
+
+#include "zovdq/zovdq.h"
+
+#include <cstring>
+
+namespace zovdq {
+namespace {
+
+bool asciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool asciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// One part of a queue name, or a user profile.
+bool parsePart(std::string_view text, std::string &out) {
+    if (text.empty() || text.size() > 10)
+        return false;
+    char first = text[0];
+    if (!asciiLetter(first) && first != '$' && first != '#' && first != '@')
+        return false;
+    out.clear();
+    for (char c : text) {
+        if (!asciiLetter(c) && !asciiDigit(c) && c != '$' && c != '#' && c != '@' && c != '_' &&
+            c != '.')
+            return false;
+        out += upper(c);
+    }
+    return true;
+}
+
+} // namespace
+
+bool boundedText(const char *p, std::size_t field, std::string_view &out) {
+    std::size_t n = strnlen(p, field);
+    if (n == field)
+        return false;
+    out = std::string_view(p, n);
+    return true;
+}
+
+std::string_view trimTrailingBlanks(std::string_view text) {
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string printable(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        out += (c >= 0x20 && c < 0x7f) ? c : '?';
+    return out;
+}
+
+Status parseSystem(const char *text, std::string &out) {
+    if (!text)
+        return status(ZOVDQ_RC_NULL_POINTER, "No system name was given.");
+    std::string_view raw;
+    if (!boundedText(text, kSystemField, raw))
+        return status(ZOVDQ_RC_BAD_SYSTEM, "System name is longer than 20 characters.");
+    std::string_view name = trimTrailingBlanks(raw);
+    Status bad = status(ZOVDQ_RC_BAD_SYSTEM, "System name '" + printable(raw) +
+                                                 "' is not valid: 1 to 19 letters, digits, "
+                                                 "'_', '-' or '.', not starting with '.'.");
+    if (name.empty() || name.size() > 19 || name[0] == '.')
+        return bad;
+    out.clear();
+    for (char c : name) {
+        if (!asciiLetter(c) && !asciiDigit(c) && c != '_' && c != '-' && c != '.')
+            return bad;
+        out += upper(c);
+    }
+    return {};
+}
+
+Status parseQueue(const char *text, QueueName &out) {
+    if (!text)
+        return status(ZOVDQ_RC_NULL_POINTER, "No data queue name was given.");
+    std::string_view raw;
+    if (!boundedText(text, kQueueField, raw))
+        return status(ZOVDQ_RC_BAD_QUEUE, "Data queue name is longer than 40 characters.");
+    std::string_view name = trimTrailingBlanks(raw);
+    Status bad = status(ZOVDQ_RC_BAD_QUEUE, "Data queue name '" + printable(raw) +
+                                                "' is not valid: QUEUE or LIBRARY/QUEUE, "
+                                                "each 1 to 10 characters.");
+    std::string_view library = "QGPL";
+    std::size_t slash = name.find('/');
+    if (slash != std::string_view::npos) {
+        library = name.substr(0, slash);
+        name = name.substr(slash + 1);
+    }
+    if (!parsePart(library, out.library) || !parsePart(name, out.name))
+        return bad;
+    return {};
+}
+
+bool parseProfile(std::string_view text, std::string &out) {
+    return parsePart(text, out);
+}
+
+} // namespace zovdq

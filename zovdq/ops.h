@@ -1,0 +1,50 @@
+// ops.h: the library's requests, behind the C functions of zovdq.h. Each
+// returns the request's return code and leaves the host's message in the
+// conversation.
+#pragma once
+
+#include "zovdq/conversation.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace zovdq {
+
+// One call for a system: its conversation, locked.
+struct Call {
+    std::shared_ptr<Conversation> conv;
+    std::unique_lock<std::mutex> lock;
+};
+
+// Checks the system name and locks its conversation. Unless deferred is
+// false, a put's pending error is the call's status.
+Status enter(const char *system, Call &call, bool deferred = true);
+// Enters and opens the store.
+Status enterStore(const char *system, Call &call);
+// Keeps the status's message as the conversation's last message.
+int16_t finish(Call &call, const Status &st);
+
+int16_t createQueue(const char *queue, const char *system, uint32_t maxLength, int16_t sequence,
+                    int16_t force, int16_t authority, int16_t sendId, const char *description,
+                    int16_t keyLength);
+int16_t clearQueue(const char *queue, const char *system);
+int16_t deleteQueue(const char *queue, const char *system);
+int16_t queryQueue(const char *queue, const char *system, uint32_t *maxLength, int16_t *sequence,
+                   int16_t *force, int16_t *sendId, char *description, int16_t *keyLength);
+int16_t setMode(const char *system, uint32_t mode);
+int16_t getMessage(const char *system, char *message, int16_t *messageLength);
+int16_t stopConversation(const char *system);
+
+int16_t sendEntry(const char *queue, const char *system, const void *data, uint32_t length,
+                  bool keyed, const char *key, bool put);
+
+// A receive (request false) or receive request (request true).
+int16_t receiveEntry(const char *queue, const char *system, int32_t waitTime, bool keyed,
+                     const char *key, const char *searchOrder, int16_t sendId, void *data,
+                     uint32_t *recLength, char *recKey, char *senderInfo, bool request);
+// Receive data (cancel false) or cancel (cancel true) of a pending request.
+int16_t completeRequest(const char *queue, const char *system, bool keyed, const char *key,
+                        bool cancel);
+
+} // namespace zovdq

@@ -1,0 +1,222 @@
+// receive_ops.cpp: receives, receive requests, receive data and cancel.
+#include "zovdq/ops.h"
+
+#include "zovdq/ebcdic.h"
+#include "zovdq/zovdq.h"
+
+#include <cstring>
+
+namespace zovdq {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Status parseOrder(const char *text, Order &out) {
+    if (!text)
+        return status(ZOVDQ_RC_NULL_POINTER, "No search order was given.");
+    std::string_view raw;
+    if (!boundedText(text, kOrderField, raw))
+        return status(ZOVDQ_RC_BAD_SEARCH_ORDER, "Search order is longer than 2 characters.");
+    std::string order(trimTrailingBlanks(raw));
+    for (char &c : order)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    static const char *const names[] = {"EQ", "NE", "LT", "LE", "GT", "GE"};
+    for (int i = 0; i < 6; ++i)
+        if (order == names[i]) {
+            out = static_cast<Order>(i);
+            return {};
+        }
+    return status(ZOVDQ_RC_BAD_SEARCH_ORDER,
+                  "Search order '" + printable(raw) + "' is not EQ, NE, LT, LE, GT or GE.");
+}
+
+// Takes an entry as the spec says, waiting until waitTime seconds after
+// start (-1: forever) for one to be sent. The conversation is locked on
+// entry and on return, not while it waits.
+Status takeWaiting(Call &call, const QueueName &name, const Take &take, int32_t waitTime,
+                   Clock::time_point start, uint32_t mode, Taken &out) {
+    Conversation &conv = *call.conv;
+    std::shared_ptr<Store> store = conv.store;
+    std::shared_ptr<StopSignal> stop = conv.stop;
+    uint64_t generation = conv.generation;
+    auto accept = [mode](Taken &taken) -> Status {
+        if (mode == ZOVDQ_MODE_EBCDIC && (!fromEbcdic(taken.data) || !fromEbcdic(taken.key)))
+            return status(ZOVDQ_RC_CONVERSION, "Entry or key has a character that Windows-1252 "
+                                               "lacks; it stays on the queue.");
+        return {};
+    };
+    bool forever = waitTime < 0;
+    Clock::time_point deadline = start + std::chrono::seconds(forever ? 0 : waitTime);
+    std::unique_ptr<ChangeWatch> watch;
+    bool last = false;
+    for (;;) {
+        Status st = store->receive(name, conv.profile, take, accept, out);
+        if (st.rc != ZOVDQ_RC_NO_ENTRY || waitTime == 0 || last) {
+            if (st.rc == ZOVDQ_RC_NO_ENTRY && waitTime > 0)
+                st = status(ZOVDQ_RC_NO_ENTRY, "No entry received from data queue " + name.text() +
+                                                   " within " + std::to_string(waitTime) +
+                                                   " seconds.");
+            return st;
+        }
+        if (!watch) {
+            // Look once more after the watch is set, so that no send slips between.
+            watch = std::make_unique<ChangeWatch>(store->changeFile());
+            continue;
+        }
+        call.lock.unlock();
+        ChangeWatch::Woke woke = watch->wait(deadline, forever, *stop);
+        call.lock.lock();
+        if (conv.generation != generation)
+            return status(ZOVDQ_RC_STOPPED, "Receive from data queue " + name.text() +
+                                                " ended: the conversation was stopped.");
+        if (woke == ChangeWatch::Woke::TimedOut)
+            last = true;
+    }
+}
+
+// Puts a received entry into the caller's areas.
+void deliver(const Taken &taken, bool keyed, int16_t sendId, void *data, uint32_t *recLength,
+             char *recKey, char *senderInfo) {
+    if (taken.length > 0)
+        std::memcpy(data, taken.data.data(), taken.length);
+    *recLength = taken.length;
+    if (sendId == ZOVDQ_SENDID_YES) {
+        if (taken.hasSender)
+            std::memcpy(senderInfo, taken.sender.data(), taken.sender.size());
+        else
+            std::memset(senderInfo, ' ', ZOVDQ_SENDER_INFO_SIZE);
+    }
+    if (keyed) {
+        std::size_t n = std::min<std::size_t>(taken.key.size(), ZOVDQ_KEY_AREA_SIZE - 1);
+        std::memcpy(recKey, taken.key.data(), n);
+        recKey[n] = 0;
+    }
+}
+
+Status finishTake(const Status &st, const Taken &taken, const Request &req) {
+    if (st.ok())
+        deliver(taken, req.keyed, req.sendId, req.data, req.recLength, req.recKey, req.senderInfo);
+    else if (st.rc == ZOVDQ_RC_ROOM_TOO_SMALL)
+        *req.recLength = taken.length;
+    else if (st.rc == ZOVDQ_RC_NO_ENTRY)
+        *req.recLength = 0;
+    return st;
+}
+
+} // namespace
+
+int16_t receiveEntry(const char *queue, const char *system, int32_t waitTime, bool keyed,
+                     const char *key, const char *searchOrder, int16_t sendId, void *data,
+                     uint32_t *recLength, char *recKey, char *senderInfo, bool request) {
+    Call call;
+    QueueName name;
+    Request req;
+    Status st = enter(system, call);
+    if (st.ok())
+        st = parseQueue(queue, name);
+    if (st.ok() && !recLength)
+        st = status(ZOVDQ_RC_NULL_POINTER, "No received length area was given.");
+    if (st.ok() && waitTime < ZOVDQ_WAIT_FOREVER)
+        st = status(ZOVDQ_RC_BAD_WAIT_TIME, "Wait time " + std::to_string(waitTime) +
+                                                " is not -1 (forever), 0 or a number of "
+                                                "seconds.");
+    if (st.ok() && sendId != ZOVDQ_SENDID_NO && sendId != ZOVDQ_SENDID_YES)
+        st = status(ZOVDQ_RC_BAD_SEND_ID, "Send id " + std::to_string(sendId) + " is not 0 or 1.");
+    if (st.ok() && sendId == ZOVDQ_SENDID_YES && !senderInfo)
+        st = status(ZOVDQ_RC_NULL_POINTER, "No sender information area was given.");
+    if (st.ok() && !data && *recLength > 0)
+        st = status(ZOVDQ_RC_NULL_POINTER, "No data area was given.");
+    std::string_view keyText;
+    if (st.ok() && keyed && (!key || !recKey))
+        st = status(ZOVDQ_RC_NULL_POINTER, "No key or received key area was given.");
+    if (st.ok() && keyed && !boundedText(key, kKeyField, keyText))
+        st = status(ZOVDQ_RC_BAD_KEY, "Key is not ended within 300 bytes.");
+    if (st.ok() && keyed)
+        st = parseOrder(searchOrder, req.take.order);
+    if (!st.ok())
+        return finish(call, st);
+
+    req.keyed = keyed;
+    req.searchKey = std::string(keyText);
+    req.take.keyed = keyed;
+    req.take.key = req.searchKey;
+    req.take.room = *recLength;
+    req.mode = call.conv->mode;
+    if (req.mode == ZOVDQ_MODE_EBCDIC && !toEbcdic(req.take.key))
+        return finish(call, status(ZOVDQ_RC_CONVERSION,
+                                   "Search key has a character that code page 37 lacks."));
+    req.waitTime = waitTime;
+    req.start = Clock::now();
+    req.sendId = sendId;
+    req.data = data;
+    req.recLength = recLength;
+    req.recKey = recKey;
+    req.senderInfo = senderInfo;
+    if (st = call.conv->open(); !st.ok())
+        return finish(call, st);
+
+    if (!request) {
+        Taken taken;
+        st = takeWaiting(call, name, req.take, waitTime, req.start, req.mode, taken);
+        st = finishTake(st, taken, req);
+        if (st.ok())
+            st = status(0, "Entry received from data queue " + name.text() + ".");
+        return finish(call, st);
+    }
+
+    QueueAttrs attrs;
+    st = call.conv->store->check(name, call.conv->profile, Right::Change,
+                                 keyed ? Kind::Keyed : Kind::Plain, attrs);
+    if (st.ok() && keyed && req.take.key.size() != static_cast<std::size_t>(attrs.keyLength))
+        st = status(ZOVDQ_RC_BAD_KEY, "Search key of " + std::to_string(req.take.key.size()) +
+                                          " bytes does not have the key length " +
+                                          std::to_string(attrs.keyLength) + " of data queue " +
+                                          name.text() + ".");
+    std::string id = requestKey(name, keyed, req.searchKey);
+    if (st.ok() && call.conv->requests.count(id))
+        st = status(ZOVDQ_RC_REQUEST_PENDING,
+                    "A receive request for data queue " + name.text() + " is pending already.");
+    if (st.ok()) {
+        call.conv->requests.emplace(id, std::move(req));
+        st = status(0, "Receive request for data queue " + name.text() + " registered.");
+    }
+    return finish(call, st);
+}
+
+int16_t completeRequest(const char *queue, const char *system, bool keyed, const char *key,
+                        bool cancel) {
+    Call call;
+    QueueName name;
+    Status st = enter(system, call);
+    if (st.ok())
+        st = parseQueue(queue, name);
+    std::string_view keyText;
+    if (st.ok() && keyed && !key)
+        st = status(ZOVDQ_RC_NULL_POINTER, "No key was given.");
+    if (st.ok() && keyed && !boundedText(key, kKeyField, keyText))
+        st = status(ZOVDQ_RC_BAD_KEY, "Key is not ended within 300 bytes.");
+    if (!st.ok())
+        return finish(call, st);
+    auto it = call.conv->requests.find(requestKey(name, keyed, std::string(keyText)));
+    if (it == call.conv->requests.end())
+        return finish(
+            call, status(ZOVDQ_RC_NO_REQUEST, std::string("No ") + (keyed ? "keyed " : "") +
+                                                  "receive request is pending for data queue " +
+                                                  name.text() + (keyed ? " with that key." : ".")));
+    Request req = std::move(it->second);
+    call.conv->requests.erase(it);
+    if (cancel)
+        return finish(call,
+                      status(0, "Receive request for data queue " + name.text() + " cancelled."));
+    if (st = call.conv->open(); !st.ok())
+        return finish(call, st);
+    Taken taken;
+    st = takeWaiting(call, name, req.take, req.waitTime, req.start, req.mode, taken);
+    st = finishTake(st, taken, req);
+    if (st.ok())
+        st = status(0, "Entry received from data queue " + name.text() + ".");
+    return finish(call, st);
+}
+
+} // namespace zovdq

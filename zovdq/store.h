@@ -1,0 +1,87 @@
+// store.h: what the library needs of a host store. The embedded SQLite store
+// is one; a shared PostgreSQL store can stand beside it.
+#pragma once
+
+#include "zovdq/names.h"
+#include "zovdq/sender.h"
+#include "zovdq/status.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zovdq {
+
+struct QueueAttrs {
+    uint32_t maxLength = 0;
+    int16_t sequence = 0; // ZOVDQ_SEQ_*
+    bool force = false;
+    int16_t authority = 0;
+    bool senderId = false;
+    std::string description;
+    int16_t keyLength = 0; // 0: not keyed
+    std::string owner;
+    bool keyed() const { return keyLength > 0; }
+};
+
+// What a request needs of the queue, checked against its attributes.
+enum class Right { Use, Change, All };
+
+enum class Order { EQ, NE, LT, LE, GT, GE };
+
+// Which kind of queue a request is for.
+enum class Kind { Any, Plain, Keyed };
+
+struct NewEntry {
+    std::string_view data;
+    std::string_view key; // host bytes; used when keyed
+    bool keyed = false;
+    const SenderInfo *sender = nullptr; // stored when the queue carries sender information
+};
+
+struct Take {
+    bool keyed = false;
+    Order order = Order::EQ;
+    std::string key; // host bytes
+    uint32_t room = 0;
+};
+
+struct Taken {
+    std::string data;
+    std::string key;
+    SenderInfo sender{};
+    bool hasSender = false;
+    uint32_t length = 0;
+};
+
+class Store {
+  public:
+    virtual ~Store() = default;
+    virtual Status create(const QueueName &queue, const QueueAttrs &attrs) = 0;
+    virtual Status clear(const QueueName &queue, const std::string &profile) = 0;
+    virtual Status remove(const QueueName &queue, const std::string &profile) = 0;
+    virtual Status query(const QueueName &queue, const std::string &profile, QueueAttrs &out) = 0;
+    // The queue exists, is of the kind asked and grants the right; its attributes.
+    virtual Status check(const QueueName &queue, const std::string &profile, Right right, Kind kind,
+                         QueueAttrs &out) = 0;
+    virtual Status send(const QueueName &queue, const std::string &profile,
+                        const NewEntry &entry) = 0;
+    // Takes the next entry that the spec selects, in one transaction: rc
+    // NO_ENTRY when there is none now, ROOM_TOO_SMALL (out.length set) when it
+    // does not fit. accept runs before the entry is removed; when it fails the
+    // entry stays and its status is returned.
+    virtual Status receive(const QueueName &queue, const std::string &profile, const Take &spec,
+                           const std::function<Status(Taken &)> &accept, Taken &out) = 0;
+    // A file that changes with every commit, for waiting receives to watch.
+    virtual std::string changeFile() const = 0;
+};
+
+std::unique_ptr<Store> openSqliteStore(const std::string &path, Status &st);
+
+// Whether the profile may do what a request needs, with the message if not.
+Status checkAccess(const QueueName &queue, const QueueAttrs &attrs, const std::string &profile,
+                   Right right, Kind kind);
+
+} // namespace zovdq
