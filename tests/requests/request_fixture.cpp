@@ -54,15 +54,17 @@ void RequestTest::SetUp() {
     sys = "RQ" + std::to_string(getpid() % 100000) + "X" + std::to_string(++testCounter);
 
     inst = win16test::StartForTests(AppResources());
-    if (mainWindow == 0) {
+    static bool registered = false;
+    if (!registered) {
         WNDCLASS wc{};
         wc.lpfnWndProc = TestWndProc;
         wc.hInstance = inst;
         wc.lpszClassName = "RequestTestMain";
-        RegisterClass(&wc);
-        mainWindow = CreateWindow("RequestTestMain", "Tarnel", WS_OVERLAPPEDWINDOW, 0, 15, 645, 318,
-                                  0, 0, inst, nullptr);
+        registered = RegisterClass(&wc) != 0;
     }
+    mainWindow = CreateWindow("RequestTestMain", "Tarnel", WS_OVERLAPPEDWINDOW, 0, 15, 645, 318, 0,
+                              0, inst, nullptr);
+    ASSERT_NE(mainWindow, 0);
     ResetRequestState();
     Clear_Pending_Requests();
     hInst = inst;
@@ -80,6 +82,8 @@ void RequestTest::SetUp() {
 void RequestTest::TearDown() {
     win16test::SetModalObserver({});
     ZOVDQ_STOP(0, sys.c_str());
+    DestroyWindow(mainWindow);
+    mainWindow = 0;
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);
 }

@@ -92,6 +92,8 @@ TEST_F(RequestTest, FailedReceiveKeepsThePreparedFields) {
                   std::string(SENDER_INFO_SIZE, ' '));
         EXPECT_STREQ(lpszRecKey_Name, " ");
     }
+    strcpy(Key_Name, "K001");
+    strcpy(Search_Order, "EQ");
     EXPECT_EQ(Run_Command(10), ZOVDQ_RC_QUEUE_NOT_FOUND);
     EXPECT_EQ(std::string(lpszRecKey_Name, REC_KEY_SIZE), std::string(REC_KEY_SIZE, ' '));
 }
