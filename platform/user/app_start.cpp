@@ -1,0 +1,21 @@
+// app_start.cpp: the QApplication of the process.
+#include "platform/user/app_start.h"
+
+#include "platform/user/fonts.h"
+
+#include <QApplication>
+
+#include <clocale>
+
+namespace win16u {
+
+void StartWindowSystem(int &argc, char **argv) {
+    if (QCoreApplication::instance())
+        return;
+    new QApplication(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    std::setlocale(LC_TIME, "C");
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+} // namespace win16u

@@ -1,0 +1,96 @@
+// window_table.cpp: allocation and lookup of window handles.
+#include "platform/user/window_table.h"
+
+#include "platform/user/wnd.h"
+
+#include <map>
+#include <variant>
+
+namespace win16u {
+
+namespace {
+
+using Entry = std::variant<Wnd *, RemoteWindow>;
+
+struct Table {
+    std::map<HWND, Entry> entries;
+    HWND next = 1;
+    RemoteTransport *transport = nullptr;
+};
+
+Table &table() {
+    static Table t;
+    return t;
+}
+
+// Handles count upwards and wrap; 0 is no window and 0xFFFF the broadcast
+// target, so neither is ever given out. A freed handle is reused only after
+// the counter has gone round, which keeps stale handles from naming a new
+// window soon after.
+HWND allocate(Entry entry) {
+    Table &t = table();
+    for (int tries = 0; tries < 0xFFFF; ++tries) {
+        HWND h = t.next;
+        t.next = static_cast<HWND>(t.next + 1);
+        if (t.next == 0 || t.next == HWND_BROADCAST)
+            t.next = 1;
+        if (h == 0 || h == HWND_BROADCAST || t.entries.count(h))
+            continue;
+        t.entries.emplace(h, std::move(entry));
+        return h;
+    }
+    return 0;
+}
+
+} // namespace
+
+void SetRemoteTransport(RemoteTransport *transport) {
+    table().transport = transport;
+}
+RemoteTransport *GetRemoteTransport() {
+    return table().transport;
+}
+
+HWND AddWindow(Wnd *wnd) {
+    return allocate(Entry{wnd});
+}
+
+Wnd *FindWnd(HWND hwnd) {
+    auto &e = table().entries;
+    auto it = e.find(hwnd);
+    if (it == e.end())
+        return nullptr;
+    Wnd *const *w = std::get_if<Wnd *>(&it->second);
+    return w ? *w : nullptr;
+}
+
+void RemoveHandle(HWND hwnd) {
+    table().entries.erase(hwnd);
+}
+
+std::vector<Wnd *> AllWindows() {
+    std::vector<Wnd *> out;
+    for (auto &[h, entry] : table().entries)
+        if (Wnd *const *w = std::get_if<Wnd *>(&entry))
+            out.push_back(*w);
+    std::sort(out.begin(), out.end(), [](Wnd *a, Wnd *b) { return a->serial < b->serial; });
+    return out;
+}
+
+HWND AddRemoteWindow(const RemoteWindow &remote) {
+    for (auto &[h, entry] : table().entries)
+        if (const RemoteWindow *r = std::get_if<RemoteWindow>(&entry))
+            if (r->peer == remote.peer && r->remoteHwnd == remote.remoteHwnd)
+                return h;
+    return allocate(Entry{remote});
+}
+
+const RemoteWindow *FindRemoteWindow(HWND hwnd) {
+    auto &e = table().entries;
+    auto it = e.find(hwnd);
+    if (it == e.end())
+        return nullptr;
+    return std::get_if<RemoteWindow>(&it->second);
+}
+
+} // namespace win16u

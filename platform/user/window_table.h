@@ -1,0 +1,50 @@
+// window_table.h: the process's table of window handles.
+//
+// A window handle is a 16-bit value. Most stand for a window of this process
+// (a Wnd record); a handle may instead stand for a window of another process
+// (a RemoteWindow), which the DDE transport registers when a message names
+// one. Posting or sending to a remote handle goes through the transport that
+// is installed with SetRemoteTransport; without one it fails.
+#pragma once
+
+#include "platform/win16.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace win16u {
+
+struct Wnd;
+
+// A window of another process: the peer (its bus name or similar) and the
+// handle that window has in its own process.
+struct RemoteWindow {
+    std::string peer;
+    HWND remoteHwnd = 0;
+};
+
+// Carries messages to remote windows; the DDE transport provides it.
+class RemoteTransport {
+  public:
+    virtual ~RemoteTransport() = default;
+    virtual bool Post(const RemoteWindow &to, HWND from, UINT msg, WPARAM wParam,
+                      LPARAM lParam) = 0;
+    virtual LRESULT Send(const RemoteWindow &to, HWND from, UINT msg, WPARAM wParam,
+                         LPARAM lParam) = 0;
+};
+void SetRemoteTransport(RemoteTransport *transport);
+RemoteTransport *GetRemoteTransport();
+
+// Local windows.
+HWND AddWindow(Wnd *wnd);
+Wnd *FindWnd(HWND hwnd);
+void RemoveHandle(HWND hwnd);
+// Every local window, in creation order.
+std::vector<Wnd *> AllWindows();
+
+// Remote windows: the same (peer, remote handle) always gets the same local handle.
+HWND AddRemoteWindow(const RemoteWindow &remote);
+const RemoteWindow *FindRemoteWindow(HWND hwnd);
+
+} // namespace win16u

@@ -1,0 +1,47 @@
+// menu_test.cpp: the menu bar built from a MenuDef.
+#include "test_program.h"
+
+namespace testprog {
+namespace {
+
+using Menus = LayerTest;
+
+TEST_F(Menus, BarFollowsTheResource) {
+    HWND h = MakeMainWindow();
+    EXPECT_NE(GetMenu(h), 0);
+    EXPECT_EQ(LoadMenu(inst, "testmenu"), GetMenu(h)); // names ignore case
+    auto bar = win16test::MenuBar(h);
+    ASSERT_EQ(bar.size(), 2u);
+    EXPECT_EQ(bar[0].text, "&File");
+    ASSERT_EQ(bar[0].items.size(), 3u);
+    EXPECT_EQ(bar[0].items[0].id, 100u);
+    EXPECT_EQ(bar[0].items[0].text, "&Open...");
+    EXPECT_TRUE(bar[0].items[1].separator);
+    EXPECT_EQ(bar[0].items[2].id, 101u);
+    EXPECT_EQ(bar[1].items[1].text, "&Greyed");
+}
+
+TEST_F(Menus, ChoosingAnItemPostsItsCommand) {
+    HWND h = MakeMainWindow();
+    Log().clear();
+    win16test::ChooseMenuItem(h, 110);
+    win16test::ChooseMenuItem(h, 111); // greyed: nothing
+    win16test::ProcessPending();
+    auto cmds = LoggedOf(WM_COMMAND);
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].wParam, 110);
+    EXPECT_EQ(cmds[0].lParam, 0);
+}
+
+TEST_F(Menus, DisabledWindowTakesNoMenuCommand) {
+    HWND h = MakeMainWindow();
+    EnableWindow(h, FALSE);
+    Log().clear();
+    win16test::ChooseMenuItem(h, 110);
+    win16test::ProcessPending();
+    EXPECT_TRUE(LoggedOf(WM_COMMAND).empty());
+    EnableWindow(h, TRUE);
+}
+
+} // namespace
+} // namespace testprog

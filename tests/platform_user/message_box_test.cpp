@@ -1,0 +1,56 @@
+// message_box_test.cpp: MessageBox answers and captions.
+#include "test_program.h"
+
+namespace testprog {
+namespace {
+
+using namespace win16test;
+
+class MessageBoxes : public LayerTest {
+  protected:
+    int16_t Show(UINT style, const char *caption, std::function<void(HWND)> act) {
+        owner = MakeMainWindow();
+        SetModalObserver([this, act](const ModalBox &b) {
+            ownerEnabled = IsWindowEnabled(owner);
+            act(b.hwnd);
+        });
+        return MessageBox(owner, "Line one\nLine two", caption, style);
+    }
+    HWND owner = 0;
+    bool ownerEnabled = true;
+};
+
+TEST_F(MessageBoxes, NullCaptionShowsErrorAndOkAnswers) {
+    EXPECT_EQ(Show(MB_OK | MB_ICONERROR, nullptr, [](HWND b) { ClickButton(b, IDOK); }), IDOK);
+    ASSERT_EQ(ModalLog().size(), 1u);
+    EXPECT_TRUE(ModalLog()[0].isMessageBox);
+    EXPECT_EQ(ModalLog()[0].caption, "Error");
+    EXPECT_EQ(ModalLog()[0].text, "Line one\nLine two");
+    EXPECT_EQ(ModalLog()[0].style, static_cast<UINT>(MB_OK | MB_ICONERROR));
+    EXPECT_FALSE(ownerEnabled);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+TEST_F(MessageBoxes, KeysAnswerAsTheOriginalSystem) {
+    struct Case {
+        UINT style;
+        int16_t vk;
+        int16_t answer;
+    };
+    for (const Case &c : {Case{MB_OKCANCEL | MB_ICONQUESTION, VK_ESCAPE, IDCANCEL},
+                          Case{MB_OKCANCEL, VK_RETURN, IDOK}, Case{MB_OK, VK_ESCAPE, IDOK},
+                          Case{MB_OK, VK_RETURN, IDOK}}) {
+        int16_t vk = c.vk;
+        EXPECT_EQ(Show(c.style, "Results...", [vk](HWND b) { PressKey(b, vk); }), c.answer)
+            << c.style << " " << vk;
+    }
+    EXPECT_EQ(ModalLog().back().caption, "Results...");
+}
+
+TEST_F(MessageBoxes, CancelButtonAndClose) {
+    EXPECT_EQ(Show(MB_OKCANCEL, "Q", [](HWND b) { ClickButton(b, IDCANCEL); }), IDCANCEL);
+    EXPECT_EQ(Show(MB_OKCANCEL, "Q", [](HWND b) { CloseFromSystemMenu(b); }), IDCANCEL);
+}
+
+} // namespace
+} // namespace testprog
