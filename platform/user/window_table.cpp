@@ -18,9 +18,11 @@ struct Table {
     RemoteTransport *transport = nullptr;
 };
 
+// Never destroyed: windows live as long as the process, and the table must
+// outlast every static that might still look a handle up at exit.
 Table &table() {
-    static Table t;
-    return t;
+    static Table *t = new Table;
+    return *t;
 }
 
 // Handles count upwards and wrap; 0 is no window and 0xFFFF the broadcast
