@@ -82,28 +82,24 @@ TEST_P(ScrollKeyTest, KeyMovesTheViewAndStopsAtTheEnds) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ScrollKeyTest,
-                         ::testing::Values(KeyCase{"Home", 13, 5, VK_HOME, 0, 5},
-                                           KeyCase{"End", 3, 5, VK_END, 27, 5},
-                                           KeyCase{"PageDown", 3, 0, VK_NEXT, 13, 0},
-                                           KeyCase{"PageDownAtTheEnd", 27, 0, VK_NEXT, 27, 0},
-                                           KeyCase{"PageDownNearTheEnd", 20, 0, VK_NEXT, 27, 0},
-                                           KeyCase{"PageUp", 15, 0, VK_PRIOR, 5, 0},
-                                           KeyCase{"PageUpNearTheTop", 4, 0, VK_PRIOR, 0, 0},
-                                           KeyCase{"Down", 0, 0, VK_DOWN, 1, 0},
-                                           KeyCase{"UpAtTheTop", 0, 0, VK_UP, 0, 0},
-                                           KeyCase{"Up", 9, 0, VK_UP, 8, 0},
-                                           KeyCase{"Right", 0, 0, VK_RIGHT, 0, 8},
-                                           KeyCase{"RightNearTheEnd", 0, 38, VK_RIGHT, 0, 42},
-                                           KeyCase{"Left", 0, 20, VK_LEFT, 0, 12},
-                                           KeyCase{"LeftNearTheStart", 0, 3, VK_LEFT, 0, 0},
-                                           KeyCase{"OtherKey", 9, 9, VK_SPACE, 9, 9}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ScrollKeyTest,
+    ::testing::Values(
+        KeyCase{"Home", 13, 5, VK_HOME, 0, 5}, KeyCase{"End", 3, 5, VK_END, 27, 5},
+        KeyCase{"PageDown", 3, 0, VK_NEXT, 13, 0},
+        KeyCase{"PageDownAtTheEnd", 27, 0, VK_NEXT, 27, 0},
+        KeyCase{"PageDownNearTheEnd", 20, 0, VK_NEXT, 27, 0},
+        KeyCase{"PageUp", 15, 0, VK_PRIOR, 5, 0}, KeyCase{"PageUpNearTheTop", 4, 0, VK_PRIOR, 0, 0},
+        KeyCase{"Down", 0, 0, VK_DOWN, 1, 0}, KeyCase{"UpAtTheTop", 0, 0, VK_UP, 0, 0},
+        KeyCase{"Up", 9, 0, VK_UP, 8, 0}, KeyCase{"Right", 0, 0, VK_RIGHT, 0, 8},
+        KeyCase{"RightNearTheEnd", 0, 38, VK_RIGHT, 0, 42}, KeyCase{"Left", 0, 20, VK_LEFT, 0, 12},
+        KeyCase{"LeftNearTheStart", 0, 3, VK_LEFT, 0, 0},
+        KeyCase{"OtherKey", 9, 9, VK_SPACE, 9, 9}),
+    [](const ::testing::TestParamInfo<KeyCase> &param) { return std::string(param.param.name); });
 
 TEST_F(TarnelTest, PageMovesAtLeastOneLineInAWindowLowerThanALine) {
     RunProgram([] {
-        win16test::SetClientSize(hWnd1, (int16_t)(40 * cxChar), (int16_t)(cyChar / 2));
-        win16test::ProcessPending();
+        SetClient(40 * cxChar, cyChar / 2);
         ASSERT_EQ(nVscrollMax, 37);
         SendMessage(hWnd1, WM_VSCROLL, SB_PAGEDOWN, 0);
         EXPECT_EQ(nVscrollPos, 1);

@@ -74,8 +74,21 @@ TarnelTest::Cells TarnelTest::ByCell(const win16test::PaintRecord &paint) {
 }
 
 void TarnelTest::SetClientCells(int columns, int rows) {
-    win16test::SetClientSize(hWnd1, (int16_t)(columns * cxChar), (int16_t)(rows * cyChar));
-    win16test::ProcessPending();
+    SetClient(columns * cxChar, rows * cyChar);
+}
+
+void TarnelTest::SetClient(int width, int height) {
+    // Scroll bars that appear or go with the new ranges take their room from
+    // the client area; sizing again with them in place gives the size asked.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        win16test::SetClientSize(hWnd1, (int16_t)width, (int16_t)height);
+        win16test::ProcessPending();
+        if (cxClient == width && cyClient == height) {
+            return;
+        }
+    }
+    ADD_FAILURE() << "the client area is " << cxClient << " x " << cyClient << ", not " << width
+                  << " x " << height;
 }
 
 void TarnelTest::Choose(UINT id) {

@@ -17,6 +17,10 @@
 #include <utility>
 
 class TarnelTest : public ::testing::Test {
+  public:
+    // The items of a paint by their cell (column, row) of the layout.
+    using Cells = std::map<std::pair<int, int>, std::string>;
+
   protected:
     void SetUp() override;
     void TearDown() override;
@@ -26,11 +30,10 @@ class TarnelTest : public ::testing::Test {
 
     // Repaints the whole client area now and returns what was drawn.
     static win16test::PaintRecord FullPaint();
-    // The items of a paint by their cell (column, row) of the layout.
-    using Cells = std::map<std::pair<int, int>, std::string>;
     static Cells ByCell(const win16test::PaintRecord &paint);
-    // Resizes the client area to whole cells.
+    // Resizes the client area to whole cells, or to pixels.
     static void SetClientCells(int columns, int rows);
+    static void SetClient(int width, int height);
     // Chooses a menu item and lets everything it causes run.
     static void Choose(UINT id);
 
