@@ -22,7 +22,8 @@ HFILE fp = HFILE_ERROR; // the input file while it is read
 const WORD MAX_EDIT_READ = 0x7FFF;
 
 // The amount written from a repeat or a file: "Buffer Length", never more
-// than the buffer holds.
+// than the buffer holds. A buffer whose block could not be allocated has
+// size 0 and no address, so nothing is written to it.
 WORD fill_length() {
     return BufLength < buf_size ? (WORD)BufLength : buf_size;
 }
@@ -33,7 +34,7 @@ void file_error(LPCSTR step) {
 
 // Typed text from the first byte, at most buf_size - 1 characters and a NUL.
 void fill_manual(HWND hDlg) {
-    if (buf_size == 0)
+    if (buf_size == 0 || Buf == nullptr)
         return;
     WORD room = buf_size < MAX_EDIT_READ ? buf_size : MAX_EDIT_READ;
     GetDlgItemText(hDlg, IDC_FILL_TEXT, Buf, (int16_t)room);
@@ -42,7 +43,8 @@ void fill_manual(HWND hDlg) {
 // The first character of the text (0 for an empty text), repeated.
 void fill_repeat(HWND hDlg) {
     GetDlgItemText(hDlg, IDC_FILL_TEXT, RepChar, sizeof RepChar);
-    memset(Buf, RepChar[0], fill_length());
+    if (fill_length() > 0)
+        memset(Buf, RepChar[0], fill_length());
 }
 
 // The first bytes of the file; a short file leaves the rest as it was.
@@ -54,7 +56,8 @@ BOOL fill_from_file(HWND hDlg) {
         EndDialog(hDlg, 0);
         return FALSE;
     }
-    _lread(fp, Buf, fill_length());
+    if (fill_length() > 0)
+        _lread(fp, Buf, fill_length());
     if (_lclose(fp) == HFILE_ERROR)
         file_error("CLOSE");
     fp = HFILE_ERROR;

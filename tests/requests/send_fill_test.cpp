@@ -1,6 +1,7 @@
 // The send-data fill of the send and put dialogs, and what is then sent.
 #include "tests/requests/request_fixture.h"
 
+#include "buffers/buffers.h"
 #include "shell/request_state.h"
 #include "zovdq/zovdq.h"
 
@@ -155,4 +156,26 @@ TEST_F(SendFillTest, CurrentBufferOrNoButtonSendsTheBufferAsItStands) {
         EXPECT_EQ(Manual_Fill + Repeat_Fill + Input_Fill, 0);
         EXPECT_STREQ(Key_Name, "K1");
     }
+}
+
+TEST_F(RequestTest, BufferWithoutABlockIsNeitherWrittenNorRead) {
+    win16test::FailNextAllocations(5);
+    alloc_bufs(); // every block fails: size 0, no address
+    ASSERT_EQ(Buf, nullptr);
+    ASSERT_EQ(buf_size, 0);
+    CreateQueue("Q", 100);
+    std::string path = (dataDir / "data.bin").string();
+    { std::ofstream(path, std::ios::binary) << "12345"; }
+
+    for (int16_t button : {(int16_t)MANUAL, (int16_t)REPEAT, (int16_t)INPUT_FILE}) {
+        SCOPED_TRACE(button);
+        win16test::ClearModalLog();
+        ASSERT_EQ(Interactive(5, "DLG_SEND", SendFill(sys, "8", button, path)), 1);
+        EXPECT_EQ(ResultText(), "Return Code = 0"); // an empty entry
+    }
+    win16test::ClearModalLog();
+    strcpy(DQ_Name, "Q");
+    RunAndShow(9);
+    // One of the empty entries, into no room at all.
+    EXPECT_EQ(ResultText().rfind("Return Code = 0\nMessage Length = 0\n", 0), 0u);
 }
