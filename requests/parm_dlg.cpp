@@ -49,7 +49,8 @@ BOOL ParmDlgProc(HWND hWndDlg, UINT wMsgID, WPARAM wParam, LPARAM lParam) {
 
     if (is_dde_code(wType)) {
         // DDE dialogs (codes 26 to 32) get their captions and OK branches
-        // here; until then they set no caption and Cancel still closes them.
+        // here; not built yet, so they set no caption, and Cancel still
+        // closes them.
         if (wMsgID == WM_COMMAND && wParam == IDC_CANCEL)
             EndDialog(hWndDlg, 0);
         return FALSE;

@@ -152,8 +152,9 @@ int16_t Run_Command(int16_t cmd) {
     case 31:
     case 32:
     case 33:
-        // DDE commands: the message to the server is sent here with hwnd as
-        // its sender; their outcome comes with the server's answer.
+        // DDE commands: their message to the server goes out from here, with
+        // hwnd as its sender; not built yet, so nothing is sent. A DDE
+        // command returns 0: its outcome comes with the server's answer.
         return 0;
     default:
         // 19, 20, 21, 25 and every code outside 1 to 33 name no request.

@@ -60,7 +60,8 @@ bool format_result() {
     case 30:
     case 33:
         // DDE replies: acknowledgement of the initiate (26) or of a message
-        // (27), data (30) and terminate (33) are formatted here.
+        // (27), data (30) and terminate (33) get their texts here; not built
+        // yet, so no box is shown.
         return false;
     default: return false;
     }
