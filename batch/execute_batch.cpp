@@ -31,6 +31,7 @@ bool Control_Command(int16_t cmd_code) {
     case BATCH_SKIPOFF: SKIP = 0; break;
     case BATCH_PAUSE:
     case BATCH_WAIT:
+        Flush_Log();
         MessageBox(hWnd1, "You've reached a PAUSE in batch file", "Pause", MB_OK);
         break;
     default: break;
@@ -52,10 +53,12 @@ void Run_Lines() {
             if (cmd_code >= 1 && cmd_code <= 18) {
                 get_parms(cmd_code);
                 out_header(testid, command);
+                Flush_Log();
                 DQ_RC = Run_Command(cmd_code);
                 out_parms(cmd_code);
             } else if (cmd_code == BATCH_INVALID) {
                 wsprintf(outputdata, "Invalid command detected : %s", command);
+                Flush_Log();
                 MessageBox(hWnd1, outputdata, nullptr, MB_ICONERROR);
             } else {
                 rewound = Control_Command(cmd_code);
@@ -87,7 +90,9 @@ void Execute_Batch() {
         Batch_Status = BATCH_NO_LOG;
     } else {
         Batch_Status = BATCH_RAN;
+        Begin_Log_Run();
         Run_Lines();
+        End_Log_Run();
     }
 
     ShowCursor(FALSE);

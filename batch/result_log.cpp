@@ -6,6 +6,7 @@
 #include "shell/request_state.h"
 
 #include <cstring>
+#include <string>
 
 void LogLine::Bytes(const char *bytes, size_t count) {
     const size_t room = FILEDATA_SIZE - 1 - length;
@@ -38,7 +39,31 @@ void Write_Bytes(HFILE hf, const char *bytes, size_t count) {
 
 } // namespace
 
+namespace {
+
+// The log as a batch run holds it: open from Begin_Log_Run to End_Log_Run,
+// with the lines appended since the last flush.
+struct RunLog {
+    bool open = false;
+    std::string pending;
+};
+
+RunLog &Run_Log() {
+    static RunLog *log = new RunLog;
+    return *log;
+}
+
+} // namespace
+
 bool Append_To_Log(const char *bytes, size_t count, LPCSTR openStep) {
+    RunLog &run = Run_Log();
+    if (run.open) {
+        run.pending.append(bytes, count);
+        if (run.pending.size() >= 65536) {
+            Flush_Log();
+        }
+        return true;
+    }
     Outfp = OpenFile(nullptr, &OutOfStruct, OF_REOPEN | OF_WRITE);
     if (Outfp == HFILE_ERROR) {
         File_Error(openStep);
@@ -50,6 +75,41 @@ bool Append_To_Log(const char *bytes, size_t count, LPCSTR openStep) {
         File_Error("CLOSE");
     }
     return true;
+}
+
+void Begin_Log_Run() {
+    RunLog &run = Run_Log();
+    if (run.open) {
+        return;
+    }
+    Outfp = OpenFile(nullptr, &OutOfStruct, OF_REOPEN | OF_WRITE);
+    if (Outfp == HFILE_ERROR) {
+        // Each append then reopens the log and reports its own failure.
+        return;
+    }
+    _llseek(Outfp, 0, FILE_END);
+    run.open = true;
+    run.pending.clear();
+}
+
+void Flush_Log() {
+    RunLog &run = Run_Log();
+    if (run.open && !run.pending.empty()) {
+        Write_Bytes(Outfp, run.pending.data(), run.pending.size());
+        run.pending.clear();
+    }
+}
+
+void End_Log_Run() {
+    RunLog &run = Run_Log();
+    if (!run.open) {
+        return;
+    }
+    Flush_Log();
+    run.open = false;
+    if (_lclose(Outfp) == HFILE_ERROR) {
+        File_Error("CLOSE");
+    }
 }
 
 int16_t Create_Output_File() {

@@ -1,8 +1,12 @@
 // result_log.h: the result log of a batch run.
 //
-// The log is created at the start of a run with a date line; every later
-// append reopens it by the path the create recorded, writes at its end and
-// closes it again, so nothing stays open between lines.
+// The log is created at the start of a run with a date line. Outside a run
+// every append reopens it by the path the create recorded, writes at its end
+// and closes it again. A batch run keeps it open from Begin_Log_Run to
+// End_Log_Run instead, since reopening it for every line would cost more
+// than the requests themselves; the run flushes what it appended before each
+// request and each message box, so the file then holds every line written
+// so far, and nothing stays open when the run ends.
 #pragma once
 
 #include "platform/win16.h"
@@ -16,3 +20,11 @@ void out_header(LPCSTR varid, LPCSTR command);
 void out_text(LPCSTR lpoutdata);
 // Appends the result line of command code `code` (and a receive's data).
 void out_parms(int16_t code);
+
+// Opens the log for a batch run; without it (the reopen failed) every append
+// reopens the log as outside a run.
+void Begin_Log_Run();
+// Writes the lines appended since the last flush.
+void Flush_Log();
+// Flushes and closes the log of a batch run ("CLOSE" box on failure).
+void End_Log_Run();

@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,30 +64,37 @@ Environment &Env() {
     return env;
 }
 
-void BM_DirectCalls(benchmark::State &state) {
-    Environment &env = Env();
-    (void)env;
+void Direct_Calls() {
     char data[64];
     char sender[36];
+    for (int i = 0; i < kPairs; ++i) {
+        benchmark::DoNotOptimize(
+            ZOVDQ_SEND(hWnd1, kQueue, kSystem, kData.data(), static_cast<uint32_t>(kData.size())));
+        uint32_t length = sizeof data;
+        benchmark::DoNotOptimize(
+            ZOVDQ_RECEIVE(hWnd1, kQueue, kSystem, 0, 0, data, &length, sender));
+    }
+}
+
+bool Batch_Run() {
+    Environment &env = Env();
+    lstrcpyn(Open_Name, env.batchFile.c_str(), FILE_NAME_SIZE);
+    lstrcpyn(Output_File, env.logFile.c_str(), FILE_NAME_SIZE);
+    Execute_Batch();
+    return Batch_Status == BATCH_RAN && DQ_RC == 0;
+}
+
+void BM_DirectCalls(benchmark::State &state) {
+    Env();
     for (auto _ : state) {
-        for (int i = 0; i < kPairs; ++i) {
-            benchmark::DoNotOptimize(ZOVDQ_SEND(hWnd1, kQueue, kSystem, kData.data(),
-                                                static_cast<uint32_t>(kData.size())));
-            uint32_t length = sizeof data;
-            benchmark::DoNotOptimize(
-                ZOVDQ_RECEIVE(hWnd1, kQueue, kSystem, 0, 0, data, &length, sender));
-        }
+        Direct_Calls();
     }
     state.SetItemsProcessed(state.iterations() * 2 * kPairs);
 }
 
 void BM_BatchRun(benchmark::State &state) {
-    Environment &env = Env();
-    lstrcpyn(Open_Name, env.batchFile.c_str(), FILE_NAME_SIZE);
-    lstrcpyn(Output_File, env.logFile.c_str(), FILE_NAME_SIZE);
     for (auto _ : state) {
-        Execute_Batch();
-        if (Batch_Status != BATCH_RAN || DQ_RC != 0) {
+        if (!Batch_Run()) {
             state.SkipWithError("the batch run failed");
             break;
         }
@@ -94,8 +102,35 @@ void BM_BatchRun(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * 2 * kPairs);
 }
 
+// Both in turn within each iteration, so that a busy machine weighs on both
+// alike: the counters give each one's mean time and their ratio.
+void BM_BatchOverDirect(benchmark::State &state) {
+    Env();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration direct{}, batch{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        Direct_Calls();
+        const auto t1 = Clock::now();
+        if (!Batch_Run()) {
+            state.SkipWithError("the batch run failed");
+            break;
+        }
+        const auto t2 = Clock::now();
+        direct += t1 - t0;
+        batch += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double directMs = std::chrono::duration<double, std::milli>(direct).count() / n;
+    const double batchMs = std::chrono::duration<double, std::milli>(batch).count() / n;
+    state.counters["direct_ms"] = directMs;
+    state.counters["batch_ms"] = batchMs;
+    state.counters["ratio"] = batchMs / directMs;
+}
+
 BENCHMARK(BM_DirectCalls)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BatchRun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BatchOverDirect)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 } // namespace
 

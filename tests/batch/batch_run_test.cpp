@@ -65,6 +65,9 @@ TEST_F(BatchRunTest, PauseWaitSpaceAndAnInvalidKeyword) {
     Batch(kStop + Line("P", "PAUSE", "|") + Line("", "SPACE", "|") + Line("W", "WAIT", "|") +
           Line("I", "QSND", "ignored|Q|S|") + Line("", "", "blank|") + Line("T", "TESTAPI", "|") +
           Line("A2", "QSTPDTAQ", "c|SYSA|"));
+    // While a box is open the log holds every line written so far.
+    std::vector<std::string> seen;
+    boxes.onBox = [&](const RecordedBox &) { seen.push_back(Read_File(log)); };
     Execute_Batch();
     EXPECT_EQ(Logged(), (Ids{"A1", "SPACE", "A2"}));
     ASSERT_EQ(boxes.boxes.size(), 3u);
@@ -76,6 +79,10 @@ TEST_F(BatchRunTest, PauseWaitSpaceAndAnInvalidKeyword) {
     EXPECT_EQ(boxes.boxes[2].caption, "Error");
     EXPECT_EQ(boxes.boxes[2].text, "Invalid command detected : QSND");
     EXPECT_EQ(boxes.boxes[2].style, MB_ICONERROR);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_NE(seen[0].find("RC = "), std::string::npos);
+    EXPECT_EQ(seen[2], Read_File(log).substr(0, seen[2].size()));
+    EXPECT_NE(seen[2].find("\r\n\r\n"), std::string::npos) << "the SPACE line";
 }
 
 TEST_F(BatchRunTest, EveryRequestPassesTheMainWindowAndNoFieldNotReadChanges) {

@@ -3,6 +3,7 @@
 
 #include "platform/console/console.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ class BoxRecorder {
     BoxRecorder() {
         win16console::SetAnswerer([this](const char *caption, const char *text, UINT style) {
             boxes.push_back({caption, text, style});
+            if (onBox) {
+                onBox(boxes.back());
+            }
             return answer;
         });
     }
@@ -27,4 +31,6 @@ class BoxRecorder {
 
     std::vector<RecordedBox> boxes;
     int16_t answer = IDOK;
+    // Called for each box while it is open.
+    std::function<void(const RecordedBox &)> onBox;
 };

@@ -3,6 +3,7 @@
 
 #include "fixture_path.h"
 #include "run_fixture.h"
+#include "zovdq/zovdq.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ class GetVarTest : public RunFixture {
 };
 
 TEST_F(GetVarTest, ShowsTheExampleAndRunsItOnOk) {
+    ZOVDQ_DELETE(0, "TESTQ", "SYSA");
     Batch(Fixture("example.bat"));
     Variation_Name("CRT0001");
     Get_Var();

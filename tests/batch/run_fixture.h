@@ -35,13 +35,15 @@ class RunFixture : public ::testing::Test {
     std::vector<std::string> Logged() {
         std::vector<std::string> ids;
         const std::string all = Read_File(log);
-        const std::regex line("(Test ID : (\\S*) .*|)\r\n");
-        for (auto it = std::sregex_iterator(all.begin() + 2, all.end(), line);
-             it != std::sregex_iterator(); ++it) {
-            if ((*it)[1].length() == 0) {
+        size_t pos = all.find("\r\n", 2); // after the date line
+        while (pos != std::string::npos && pos + 2 < all.size()) {
+            const size_t start = pos + 2;
+            pos = all.find("\r\n", start);
+            const std::string line = all.substr(start, pos - start);
+            if (line.empty()) {
                 ids.push_back("SPACE");
-            } else if ((*it)[2].matched) {
-                ids.push_back((*it)[2]);
+            } else if (line.rfind("Test ID : ", 0) == 0) {
+                ids.push_back(line.substr(10, line.find(' ', 10) - 10));
             }
         }
         return ids;

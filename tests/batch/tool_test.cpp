@@ -3,6 +3,7 @@
 
 #include "fixture_path.h"
 #include "run_fixture.h"
+#include "zovdq/zovdq.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,7 @@ TEST_F(ToolTest, WritesTheSameLogAsTheProgram) {
 }
 
 TEST_F(ToolTest, Variation) {
+    ZOVDQ_DELETE(0, "TESTQ", "SYSA");
     Batch(Fixture("example.bat"));
     const std::string file = Quote(Open_Name);
     const std::string box = "[Run Variation]\nTest ID : CRT0001  Cmd : QCRTDTAQ \n"

@@ -49,7 +49,10 @@ bool To_Ansi(const std::string &utf8, size_t room, const char *what, std::string
 } // namespace
 
 int main(int argc, char **argv) {
-    CLI::App app{"Runs Tarnel batch files without a window.", "tarnel-batch"};
+    CLI::App app{"Runs Tarnel batch files without a window.\n"
+                 "  tarnel-batch BATCHFILE LOGFILE\n"
+                 "  tarnel-batch --variation NAME [--yes] BATCHFILE",
+                 "tarnel-batch"};
     std::string batchFile, logFile, variation;
     bool yes = false;
     app.add_option("BATCHFILE", batchFile, "the batch file")->required();
@@ -57,8 +60,6 @@ int main(int argc, char **argv) {
     auto *var = app.add_option("--variation", variation,
                                "look up, show and run the variation of this test id");
     app.add_flag("--yes", yes, "answer OK to the Run Variation box")->needs(var);
-    app.usage("tarnel-batch BATCHFILE LOGFILE\n"
-              "       tarnel-batch --variation NAME [--yes] BATCHFILE");
     try {
         app.parse(argc, argv);
         if (var->count() > 0 && !logFile.empty()) {
