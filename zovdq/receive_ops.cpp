@@ -61,17 +61,25 @@ Status takeWaiting(Call &call, const QueueName &name, const Take &take, int32_t 
         }
         if (!watch) {
             // Look once more after the watch is set, so that no send slips between.
-            watch = std::make_unique<ChangeWatch>(store->changeFile());
+            watch = std::make_unique<ChangeWatch>(store->changeFiles());
             continue;
         }
-        call.lock.unlock();
-        ChangeWatch::Woke woke = watch->wait(deadline, forever, *stop);
-        call.lock.lock();
-        if (conv.generation != generation)
-            return status(ZOVDQ_RC_STOPPED, "Receive from data queue " + name.text() +
-                                                " ended: the conversation was stopped.");
-        if (woke == ChangeWatch::Woke::TimedOut)
-            last = true;
+        // Wait until an entry for us is there; look without the write lock,
+        // since a change may be a commit still under way or one for others.
+        for (;;) {
+            call.lock.unlock();
+            ChangeWatch::Woke woke = watch->wait(deadline, forever, *stop);
+            call.lock.lock();
+            if (conv.generation != generation)
+                return status(ZOVDQ_RC_STOPPED, "Receive from data queue " + name.text() +
+                                                    " ended: the conversation was stopped.");
+            if (woke == ChangeWatch::Woke::TimedOut) {
+                last = true;
+                break;
+            }
+            if (store->peek(name, take))
+                break;
+        }
     }
 }
 

@@ -139,6 +139,8 @@ class SqliteStore final : public Store {
         for (sqlite3_stmt *stmt : stmts_)
             sqlite3_finalize(stmt);
         sqlite3_close_v2(db_);
+        if (notifyFd_ >= 0)
+            ::close(notifyFd_);
     }
 
     Status open();
@@ -152,7 +154,10 @@ class SqliteStore final : public Store {
     Status send(const QueueName &queue, const std::string &profile, const NewEntry &entry) override;
     Status receive(const QueueName &queue, const std::string &profile, const Take &spec,
                    const std::function<Status(Taken &)> &accept, Taken &out) override;
-    std::string changeFile() const override { return path_ + "-wal"; }
+    bool peek(const QueueName &queue, const Take &spec) override;
+    std::vector<std::string> changeFiles() const override {
+        return {path_ + ".notify", path_ + "-wal"};
+    }
 
   private:
     Status error(const char *what) const;
@@ -173,6 +178,12 @@ class SqliteStore final : public Store {
     std::string path_;
     sqlite3 *db_ = nullptr;
     sqlite3_stmt *stmts_[kStmtCount] = {};
+    // Written after every committed send: waiting receives watch it, and
+    // look only once the entry is there for every reader.
+    void notify();
+    Stmt entryStatement(const Take &spec, const QueueAttrs &attrs) const;
+
+    int notifyFd_ = -1;
     bool full_ = false;
     std::unordered_map<std::string, bool> forced_; // last force seen per queue
 };
@@ -447,7 +458,40 @@ Status SqliteStore::send(const QueueName &queue, const std::string &profile,
             return st;
         }
     }
-    return commit();
+    st = commit();
+    if (st.ok())
+        notify();
+    return st;
+}
+
+void SqliteStore::notify() {
+    const char one = 1;
+    if (::pwrite(notifyFd_, &one, 1, 0) < 0) {
+        // Waiting receives then wake on the WAL file or at their time; no entry is lost.
+    }
+}
+
+Stmt SqliteStore::entryStatement(const Take &spec, const QueueAttrs &attrs) const {
+    if (spec.keyed)
+        return static_cast<Stmt>(kKeyEq + static_cast<int>(spec.order));
+    return attrs.sequence == ZOVDQ_SEQ_LIFO ? kFirstLifo : kFirstFifo;
+}
+
+bool SqliteStore::peek(const QueueName &queue, const Take &spec) {
+    if (!begin(false, false).ok())
+        return true;
+    QueueAttrs attrs;
+    sqlite3_int64 id = 0;
+    bool there = true;
+    if (find(queue, attrs, id).ok() && attrs.keyed() == spec.keyed) {
+        Use use(stmts_[entryStatement(spec, attrs)]);
+        sqlite3_bind_int64(*use, 1, id);
+        if (spec.keyed)
+            bindBlob(*use, 2, spec.key);
+        there = sqlite3_step(*use) != SQLITE_DONE;
+    }
+    rollback();
+    return there;
 }
 
 Status SqliteStore::receive(const QueueName &queue, const std::string &profile, const Take &spec,
@@ -464,11 +508,7 @@ Status SqliteStore::receive(const QueueName &queue, const std::string &profile, 
                                             std::to_string(attrs.keyLength) + " of data queue " +
                                             queue.text() + ".");
     }
-    Stmt which = kFirstFifo;
-    if (spec.keyed)
-        which = static_cast<Stmt>(kKeyEq + static_cast<int>(spec.order));
-    else if (attrs.sequence == ZOVDQ_SEQ_LIFO)
-        which = kFirstLifo;
+    Stmt which = entryStatement(spec, attrs);
     Status st;
     sqlite3_int64 entryId = 0;
     {

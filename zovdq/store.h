@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zovdq {
 
@@ -74,8 +75,12 @@ class Store {
     // entry stays and its status is returned.
     virtual Status receive(const QueueName &queue, const std::string &profile, const Take &spec,
                            const std::function<Status(Taken &)> &accept, Taken &out) = 0;
-    // A file that changes with every commit, for waiting receives to watch.
-    virtual std::string changeFile() const = 0;
+    // Whether an entry that the spec selects is there now, without taking it
+    // or waiting for a writer (true also when the store fails, so that the
+    // receive that follows reports it).
+    virtual bool peek(const QueueName &queue, const Take &spec) = 0;
+    // Files that change when entries arrive, for waiting receives to watch.
+    virtual std::vector<std::string> changeFiles() const = 0;
 };
 
 std::unique_ptr<Store> openSqliteStore(const std::string &path, Status &st);

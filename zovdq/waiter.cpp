@@ -24,9 +24,13 @@ void StopSignal::raise() {
     }
 }
 
-ChangeWatch::ChangeWatch(const std::string &file) {
+ChangeWatch::ChangeWatch(const std::vector<std::string> &files) {
     fd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (fd_ >= 0 && inotify_add_watch(fd_, file.c_str(), IN_MODIFY | IN_CLOSE_WRITE) < 0) {
+    bool watching = false;
+    for (const std::string &file : files)
+        if (fd_ >= 0 && inotify_add_watch(fd_, file.c_str(), IN_MODIFY) >= 0)
+            watching = true;
+    if (fd_ >= 0 && !watching) {
         close(fd_);
         fd_ = -1;
     }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace zovdq {
 
@@ -20,13 +21,13 @@ class StopSignal {
     int fd_;
 };
 
-// Watches a file (the store's WAL file, written by every commit) with inotify.
+// Watches files (those that a store changes when entries arrive) with inotify.
 class ChangeWatch {
   public:
     using Clock = std::chrono::steady_clock;
     enum class Woke { Changed, Stopped, TimedOut };
 
-    explicit ChangeWatch(const std::string &file);
+    explicit ChangeWatch(const std::vector<std::string> &files);
     ~ChangeWatch();
     ChangeWatch(const ChangeWatch &) = delete;
     ChangeWatch &operator=(const ChangeWatch &) = delete;

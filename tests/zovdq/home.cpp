@@ -1,0 +1,82 @@
+// home.cpp: the per-test directories and helpers.
+#include "tests/zovdq/home.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+void ZovdqTest::SetUp() {
+    char pattern[] = "/tmp/zovdq-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    home = pattern;
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+}
+
+void ZovdqTest::TearDown() {
+    for (const char *system : {"SYSA", "SYSB", "SYSC"})
+        ZOVDQ_STOP(0, system);
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
+
+std::string ZovdqTest::message(const char *system) {
+    char text[ZOVDQ_MESSAGE_SIZE];
+    int16_t length = -1;
+    if (ZOVDQ_GETMESSAGE(0, system, text, &length) != 0 || length < 0)
+        return "(no message)";
+    return std::string(text, static_cast<std::size_t>(length));
+}
+
+void ZovdqTest::writeHosts(const std::string &text) const {
+    std::filesystem::create_directories(home + "/config/zovdq");
+    std::ofstream(home + "/config/zovdq/hosts.conf") << text;
+}
+
+std::string ZovdqTest::storePath(const char *system) const {
+    return home + "/data/zovdq/" + system + ".db";
+}
+
+int16_t ZovdqTest::create(const char *queue, uint32_t max, int16_t sequence, int16_t sendId,
+                          int16_t authority, const char *system) {
+    return ZOVDQ_CREATE(0, queue, system, max, sequence, 0, authority, sendId, "test queue");
+}
+
+int16_t ZovdqTest::createKeyed(const char *queue, int16_t keyLength, uint32_t max,
+                               const char *system) {
+    return ZOVDQ_CREATEKEYED(0, queue, system, max, 0, 0, 0, "keyed", keyLength);
+}
+
+int16_t ZovdqTest::send(const char *queue, const std::string &data, const char *system) {
+    return ZOVDQ_SEND(0, queue, system, data.data(), static_cast<uint32_t>(data.size()));
+}
+
+int16_t ZovdqTest::sendKeyed(const char *queue, const std::string &data, const char *key,
+                             const char *system) {
+    return ZOVDQ_SENDKEYED(0, queue, system, data.data(), static_cast<uint32_t>(data.size()), key);
+}
+
+int16_t ZovdqTest::receive(const char *queue, std::string &out, int32_t wait, const char *system) {
+    std::vector<char> buf(70000);
+    uint32_t length = static_cast<uint32_t>(buf.size());
+    char sender[36];
+    int16_t rc = ZOVDQ_RECEIVE(0, queue, system, wait, 0, buf.data(), &length, sender);
+    out = rc == 0 ? std::string(buf.data(), length) : std::string();
+    return rc;
+}
+
+int16_t ZovdqTest::receiveKeyed(const char *queue, const char *key, const char *order,
+                                std::string &out, std::string &recKey) {
+    std::vector<char> buf(70000);
+    uint32_t length = static_cast<uint32_t>(buf.size());
+    char sender[36];
+    char keyArea[300];
+    std::memset(keyArea, ' ', sizeof keyArea);
+    int16_t rc = ZOVDQ_RECEIVEKEYED(0, queue, "SYSA", 0, key, order, 0, buf.data(), &length,
+                                    keyArea, sender);
+    out = rc == 0 ? std::string(buf.data(), length) : std::string();
+    recKey = rc == 0 ? std::string(keyArea, strnlen(keyArea, sizeof keyArea)) : std::string();
+    return rc;
+}

@@ -1,0 +1,140 @@
+// Several processes on one queue: nothing lost, nothing doubled, also when
+// processes are killed in the middle of their requests.
+#include "tests/zovdq/home.h"
+#include "tests/zovdq/process.h"
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+
+namespace {
+
+std::vector<std::string> lines(const std::string &path) {
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+class StressTest : public ZovdqTest {
+  protected:
+    pid_t sender(const std::string &prefix, long count) {
+        return startProcess({ZOVDQ_WORKER, "send", "SYSA", "Q", prefix, std::to_string(count),
+                             home + "/sent-" + prefix});
+    }
+    pid_t receiver(int n, int idle) {
+        return startProcess({ZOVDQ_WORKER, "receive", "SYSA", "Q",
+                             home + "/received-" + std::to_string(n), std::to_string(idle)});
+    }
+    // Every entry received by the workers or left on the queue, with its count.
+    std::map<std::string, int> received(int receivers) {
+        std::map<std::string, int> all;
+        for (int n = 0; n < receivers; ++n)
+            for (const std::string &e : lines(home + "/received-" + std::to_string(n)))
+                ++all[e];
+        std::string entry;
+        while (receive("Q", entry) == 0)
+            ++all[entry];
+        return all;
+    }
+    std::set<std::string> sent(const std::vector<std::string> &prefixes) {
+        std::set<std::string> all;
+        for (const std::string &p : prefixes)
+            for (const std::string &e : lines(home + "/sent-" + p))
+                EXPECT_TRUE(all.insert(e).second) << e;
+        return all;
+    }
+};
+
+TEST_F(StressTest, EveryEntrySentIsReceivedExactlyOnce) {
+    ASSERT_EQ(create("Q"), 0);
+    std::vector<std::string> prefixes = {"A", "B", "C"};
+    std::vector<pid_t> senders, receivers;
+    for (const std::string &p : prefixes)
+        senders.push_back(sender(p, 250));
+    for (int n = 0; n < 3; ++n)
+        receivers.push_back(receiver(n, 2));
+    for (pid_t pid : senders)
+        EXPECT_EQ(waitProcess(pid), 0);
+    for (pid_t pid : receivers)
+        EXPECT_EQ(waitProcess(pid), 0);
+    std::set<std::string> sentEntries = sent(prefixes);
+    EXPECT_EQ(sentEntries.size(), 750u) << "every send returned 0";
+    std::map<std::string, int> got = received(3);
+    for (const auto &[entry, count] : got) {
+        EXPECT_EQ(count, 1) << entry << " doubled";
+        EXPECT_TRUE(sentEntries.count(entry)) << entry << " was never sent";
+    }
+    for (const std::string &entry : sentEntries)
+        EXPECT_TRUE(got.count(entry)) << entry << " lost";
+}
+
+TEST_F(StressTest, KilledProcessesLoseNothingAndDoubleNothing) {
+    ASSERT_EQ(create("Q"), 0);
+    std::mt19937 random(12345);
+    std::vector<std::string> prefixes;
+    std::map<pid_t, std::string> senders; // running senders and their prefixes
+    std::map<pid_t, int> receivers;       // running receivers and their numbers
+    int nextReceiver = 0, receiversKilled = 0;
+    auto newSender = [&] {
+        std::string prefix = "S" + std::to_string(prefixes.size());
+        prefixes.push_back(prefix);
+        senders[sender(prefix, 1000000)] = prefix;
+    };
+    auto newReceiver = [&] {
+        receivers[receiver(nextReceiver, 1)] = nextReceiver;
+        ++nextReceiver;
+    };
+    for (int i = 0; i < 3; ++i) {
+        newSender();
+        newReceiver();
+    }
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    while (std::chrono::steady_clock::now() < end) {
+        // Pacing between kills, so that they fall at random points of the requests.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 60));
+        if (random() % 2) {
+            auto it = std::next(senders.begin(), static_cast<long>(random() % senders.size()));
+            kill(it->first, SIGKILL);
+            waitProcess(it->first);
+            senders.erase(it);
+            newSender();
+        } else {
+            auto it = std::next(receivers.begin(), static_cast<long>(random() % receivers.size()));
+            kill(it->first, SIGKILL);
+            waitProcess(it->first);
+            receivers.erase(it);
+            ++receiversKilled;
+            newReceiver();
+        }
+    }
+    for (auto &[pid, prefix] : senders) {
+        kill(pid, SIGKILL);
+        waitProcess(pid);
+    }
+    for (auto &[pid, n] : receivers)
+        EXPECT_EQ(waitProcess(pid), 0) << "receiver " << n;
+
+    std::set<std::string> sentEntries = sent(prefixes);
+    std::map<std::string, int> got = received(nextReceiver);
+    EXPECT_GT(sentEntries.size(), 100u) << "the senders got work done";
+    for (const auto &[entry, count] : got) {
+        EXPECT_EQ(count, 1) << entry << " doubled";
+        EXPECT_EQ(entry[0], 'S') << entry;
+    }
+    // A receiver killed between its commit and its log line takes one entry
+    // with it unseen; no other entry reported sent may be missing.
+    int missing = 0;
+    for (const std::string &entry : sentEntries)
+        missing += got.count(entry) ? 0 : 1;
+    EXPECT_LE(missing, receiversKilled);
+    std::printf("sent %zu, found %zu, missing %d, receivers killed %d\n", sentEntries.size(),
+                got.size(), missing, receiversKilled);
+}
+
+} // namespace
