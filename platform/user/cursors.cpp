@@ -29,6 +29,7 @@ Qt::CursorShape shapeOf(HCURSOR c) {
     switch (c) {
     case kWait: return Qt::WaitCursor;
     case kIBeam: return Qt::IBeamCursor;
+    case 0: return Qt::BlankCursor; // SetCursor(0) removes the cursor
     default: return Qt::ArrowCursor;
     }
 }
