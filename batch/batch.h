@@ -24,3 +24,6 @@ extern int16_t Batch_Status;
 // Null (the default) in the program; the console tool sets it to show progress.
 using BatchProgressHook = void (*)(int32_t charsRead, int32_t inputLength, LPCSTR testid);
 extern BatchProgressHook Batch_Progress_Hook;
+// Called just before a batch run shows a message box (null by default), so
+// that the console tool can clear its progress line first.
+extern void (*Batch_Before_Box)();

@@ -30,10 +30,7 @@ bool Control_Command(int16_t cmd_code) {
     case BATCH_SKIPON: SKIP = 1; break;
     case BATCH_SKIPOFF: SKIP = 0; break;
     case BATCH_PAUSE:
-    case BATCH_WAIT:
-        Flush_Log();
-        MessageBox(hWnd1, "You've reached a PAUSE in batch file", "Pause", MB_OK);
-        break;
+    case BATCH_WAIT: Batch_Box("You've reached a PAUSE in batch file", "Pause", MB_OK); break;
     default: break;
     }
     return false;
@@ -58,8 +55,7 @@ void Run_Lines() {
                 out_parms(cmd_code);
             } else if (cmd_code == BATCH_INVALID) {
                 wsprintf(outputdata, "Invalid command detected : %s", command);
-                Flush_Log();
-                MessageBox(hWnd1, outputdata, nullptr, MB_ICONERROR);
+                Batch_Box(outputdata, nullptr, MB_ICONERROR);
             } else {
                 rewound = Control_Command(cmd_code);
             }

@@ -1,6 +1,7 @@
 // result_log.cpp: creating the result log and appending to it.
 #include "batch/result_log.h"
 
+#include "batch/batch.h"
 #include "batch/log_line.h"
 #include "batch/log_time.h"
 #include "shell/request_state.h"
@@ -21,6 +22,9 @@ void LogLine::Bytes(const char *bytes, size_t count) {
 namespace {
 
 void File_Error(LPCSTR step) {
+    if (Batch_Before_Box != nullptr) {
+        Batch_Before_Box();
+    }
     MessageBox(hWnd1, "File processing error.", step, MB_ICONERROR);
 }
 
@@ -98,6 +102,16 @@ void Flush_Log() {
         Write_Bytes(Outfp, run.pending.data(), run.pending.size());
         run.pending.clear();
     }
+}
+
+void (*Batch_Before_Box)() = nullptr;
+
+int16_t Batch_Box(LPCSTR text, LPCSTR caption, UINT style) {
+    Flush_Log();
+    if (Batch_Before_Box != nullptr) {
+        Batch_Before_Box();
+    }
+    return MessageBox(hWnd1, text, caption, style);
 }
 
 void End_Log_Run() {

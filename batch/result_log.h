@@ -28,3 +28,7 @@ void Begin_Log_Run();
 void Flush_Log();
 // Flushes and closes the log of a batch run ("CLOSE" box on failure).
 void End_Log_Run();
+
+// Shows a message box of a batch run: the log is flushed first, so that it
+// holds every line written so far while the box is open.
+int16_t Batch_Box(LPCSTR text, LPCSTR caption, UINT style);

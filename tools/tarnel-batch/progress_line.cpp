@@ -3,7 +3,6 @@
 
 #include "batch/batch.h"
 #include "platform/kernel/codepage.h"
-#include "tools/tarnel-batch/terminal_answers.h"
 
 #include <cstdio>
 
@@ -32,11 +31,11 @@ void Show(int32_t charsRead, int32_t inputLength, LPCSTR testid) {
 
 void Start_Progress_Line() {
     Batch_Progress_Hook = Show;
-    Before_Box = Clear;
+    Batch_Before_Box = Clear;
 }
 
 void End_Progress_Line() {
     Clear();
     Batch_Progress_Hook = nullptr;
-    Before_Box = nullptr;
+    Batch_Before_Box = nullptr;
 }

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <string>
 
-void (*Before_Box)() = nullptr;
-
 namespace {
 
 // One line from standard input without its line end; false at its end.
@@ -46,9 +44,6 @@ int16_t Ask_Ok_Cancel() {
 
 void Install_Answers(const AnswerPolicy &policy) {
     win16console::SetAnswerer([policy](const char *caption, const char *, UINT style) -> int16_t {
-        if (Before_Box != nullptr) {
-            Before_Box();
-        }
         if (Is_Pause(caption, style)) {
             if (policy.stdinTty) {
                 std::fputs("Press Enter to continue. ", stderr);

@@ -13,6 +13,3 @@ struct AnswerPolicy {
 // asks on a terminal, and answers Cancel otherwise; every other box is
 // answered with its default button.
 void Install_Answers(const AnswerPolicy &policy);
-
-// Called before a box is answered, so that a progress line can be cleared.
-extern void (*Before_Box)();
