@@ -3,7 +3,8 @@
 #pragma once
 
 // Creates and shows a 645 x 318 top-level window whose one widget paints a
-// line of text, runs Qt's events until that paint has ended and returns the
-// nanoseconds from the start to the end of the paint. The window is deleted
-// afterwards. A QApplication must exist.
-long long Bare_Qt_Start_To_First_Paint();
+// line of text (or, with samePicture, the text of the buffer view's first
+// paint, one line per row), runs Qt's events until that paint has ended and
+// returns the nanoseconds from the start to the end of the paint. The window
+// is deleted afterwards. A QApplication must exist.
+long long Bare_Qt_Start_To_First_Paint(bool samePicture);

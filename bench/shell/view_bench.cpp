@@ -59,6 +59,11 @@ void BM_FullPaint(benchmark::State &state) {
     state.counters["lines"] = NUMLINES;
     DestroyWindow(hWnd1);
     win16test::ProcessPending();
+    // The window's end posted the quit message; the next WinMain must not
+    // take it for its own.
+    MSG msg{};
+    while (PeekMessage(&msg, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     Free_Buffers();
 }
 BENCHMARK(BM_FullPaint)->Arg(512)->Arg(65535)->Unit(benchmark::kMicrosecond);
@@ -95,11 +100,16 @@ BENCHMARK(BM_StartToFirstPaint_Tarnel)
 void BM_StartToFirstPaint_BareQt(benchmark::State &state) {
     Start();
     for (auto _ : state) {
-        state.SetIterationTime((double)Bare_Qt_Start_To_First_Paint() * 1e-9);
+        state.SetIterationTime((double)Bare_Qt_Start_To_First_Paint(state.range(0) != 0) * 1e-9);
     }
 }
+// 0: the widget paints one line of text; 1: it paints the picture of the
+// view (three header rows and the dump lines that fit), one line per row.
 BENCHMARK(BM_StartToFirstPaint_BareQt)
     ->Name("BM_StartToFirstPaint/BareQt")
+    ->ArgName("samePicture")
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
