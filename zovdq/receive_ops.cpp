@@ -48,7 +48,7 @@ Status takeWaiting(Call &call, const QueueName &name, const Take &take, int32_t 
     };
     bool forever = waitTime < 0;
     Clock::time_point deadline = start + std::chrono::seconds(forever ? 0 : waitTime);
-    std::unique_ptr<ChangeWatch> watch;
+    ChangeWatch *watch = nullptr;
     bool last = false;
     for (;;) {
         Status st = store->receive(name, conv.profile, take, accept, out);
@@ -61,11 +61,11 @@ Status takeWaiting(Call &call, const QueueName &name, const Take &take, int32_t 
         }
         if (!watch) {
             // Look once more after the watch is set, so that no send slips between.
-            watch = std::make_unique<ChangeWatch>(store->changeFiles());
+            watch = &ChangeWatch::forThisThread(store->changeFiles());
             continue;
         }
-        // Wait until an entry for us is there; look without the write lock,
-        // since a change may be a commit still under way or one for others.
+        // Wait until an entry for us may be there; for a change other than an
+        // arrival, look first without the write lock.
         for (;;) {
             call.lock.unlock();
             ChangeWatch::Woke woke = watch->wait(deadline, forever, *stop);
@@ -77,7 +77,8 @@ Status takeWaiting(Call &call, const QueueName &name, const Take &take, int32_t 
                 last = true;
                 break;
             }
-            if (store->peek(name, take))
+            // An arrival is committed already; any other change may still be under way.
+            if (woke == ChangeWatch::Woke::Arrived || store->peek(name, take))
                 break;
         }
     }

@@ -52,8 +52,6 @@ enum Stmt {
     kBeginImmediate,
     kCommit,
     kRollback,
-    kSyncFull,
-    kSyncNormal,
     kFindQueue,
     kInsertQueue,
     kDeleteQueue,
@@ -77,8 +75,6 @@ const char *const kSql[kStmtCount] = {
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
-    "PRAGMA synchronous=FULL",
-    "PRAGMA synchronous=NORMAL",
     "SELECT id, max_length, sequence, key_length, force, authority, sender_id, description, "
     "owner FROM queues WHERE library = ?1 AND name = ?2",
     "INSERT INTO queues(library, name, max_length, sequence, key_length, force, authority, "
@@ -209,8 +205,10 @@ Status SqliteStore::exec(Stmt which) {
 
 Status SqliteStore::begin(bool write, bool force) {
     if (write && force != full_) {
-        if (Status st = exec(force ? kSyncFull : kSyncNormal); !st.ok())
-            return st;
+        // A pragma acts when it is compiled, so it cannot be a cached statement.
+        if (sqlite3_exec(db_, force ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL",
+                         nullptr, nullptr, nullptr) != SQLITE_OK)
+            return error("setting the force level");
         full_ = force;
     }
     return exec(write ? kBeginImmediate : kBegin);
@@ -281,6 +279,10 @@ Status SqliteStore::open() {
         return status(ZOVDQ_RC_STORE_ERROR,
                       "Store " + path_ + " cannot be opened: " + std::strerror(errno) + ".");
     ::close(fd);
+    notifyFd_ = ::open((path_ + ".notify").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (notifyFd_ < 0)
+        return status(ZOVDQ_RC_STORE_ERROR,
+                      "Store " + path_ + ".notify cannot be opened: " + std::strerror(errno) + ".");
     int rc =
         sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)

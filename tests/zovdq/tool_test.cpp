@@ -3,6 +3,9 @@
 #include "tests/zovdq/process.h"
 
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +109,45 @@ TEST_F(ToolTest, UsageErrorsExitTwo) {
     auto help = zovdq({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("receive"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The number of fsync and fdatasync calls of one tool run, or -1 without strace.
+int syncsOf(const std::vector<std::string> &args, const std::string &home) {
+    if (access("/usr/bin/strace", X_OK) != 0)
+        return -1;
+    std::string counts = home + "/syscalls";
+    // The leak checker cannot run under ptrace.
+    std::vector<std::string> all{"/usr/bin/strace", "-f", "-qq", "-c", "-o", counts};
+    for (const char *arg : {"-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=fsync,fdatasync"})
+        all.push_back(arg);
+    all.push_back(ZOVDQ_TOOL);
+    all.insert(all.end(), args.begin(), args.end());
+    if (runProcess(all).status != 0)
+        return -1;
+    std::ifstream in(counts);
+    int syncs = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+        if (f.size() >= 5 && (f.back() == "fsync" || f.back() == "fdatasync"))
+            syncs += std::stoi(f[3]);
+    }
+    return syncs;
+}
+
+TEST_F(ToolTest, ForcedQueuesSyncEachEntryAndOthersDoNot) {
+    ASSERT_EQ(zovdq({"create", "SYSA", "FQ", "--force"}).status, 0);
+    ASSERT_EQ(zovdq({"create", "SYSA", "NQ"}).status, 0);
+    int forced = syncsOf({"send", "SYSA", "FQ", "--data", "x"}, home);
+    if (forced < 0)
+        GTEST_SKIP() << "needs strace";
+    EXPECT_GE(forced, 1);
+    EXPECT_EQ(syncsOf({"send", "SYSA", "NQ", "--data", "x"}, home), 0);
+    EXPECT_GE(syncsOf({"receive", "SYSA", "FQ"}, home), 1) << "the removal is forced too";
 }
 
 } // namespace

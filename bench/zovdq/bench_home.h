@@ -1,0 +1,11 @@
+// bench_home.h: a private data directory for a benchmark run.
+#pragma once
+
+#include <string>
+
+// Makes a temporary directory (under $ZOVDQ_BENCH_DIR, else /var/tmp), points
+// XDG_DATA_HOME and XDG_CONFIG_HOME into it and returns it.
+std::string makeBenchHome();
+
+// Removes it again.
+void removeBenchHome(const std::string &home);
