@@ -38,11 +38,19 @@ pid_t Spawn(const std::vector<std::string> &args, const std::vector<std::string>
         argv.push_back(const_cast<char *>(a.c_str()));
     }
     argv.push_back(nullptr);
-    std::vector<std::string> envStrings;
+    // The caller's settings replace those of the same name.
+    std::vector<std::string> envStrings = env;
     for (char **e = environ; *e; ++e) {
-        envStrings.emplace_back(*e);
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string &mine : env) {
+            replaced = replaced || mine.compare(0, name.size() + 1, name + "=") == 0;
+        }
+        if (!replaced) {
+            envStrings.push_back(entry);
+        }
     }
-    envStrings.insert(envStrings.end(), env.begin(), env.end());
     std::vector<char *> envp;
     for (std::string &e : envStrings) {
         envp.push_back(e.data());
