@@ -28,18 +28,16 @@ int16_t ZOVDQ_CREATE(ZOVDQ_HWND, const char *queue, const char *system, uint32_t
                      const char *description) {
     return guarded([&] {
         return createQueue(queue, system, maxLength, sequence, force, authority, sendId,
-                           description, 0);
+                           description, false, 0);
     });
 }
 
 int16_t ZOVDQ_CREATEKEYED(ZOVDQ_HWND, const char *queue, const char *system, uint32_t maxLength,
                           int16_t force, int16_t authority, int16_t sendId, const char *description,
                           int16_t keyLength) {
-    return guarded([&]() -> int16_t {
-        if (keyLength == 0)
-            keyLength = -1; // a keyed queue needs a key length
+    return guarded([&] {
         return createQueue(queue, system, maxLength, ZOVDQ_SEQ_KEYED, force, authority, sendId,
-                           description, keyLength);
+                           description, true, keyLength);
     });
 }
 

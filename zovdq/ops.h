@@ -27,7 +27,7 @@ int16_t finish(Call &call, const Status &st);
 
 int16_t createQueue(const char *queue, const char *system, uint32_t maxLength, int16_t sequence,
                     int16_t force, int16_t authority, int16_t sendId, const char *description,
-                    int16_t keyLength);
+                    bool keyed, int16_t keyLength);
 int16_t clearQueue(const char *queue, const char *system);
 int16_t deleteQueue(const char *queue, const char *system);
 int16_t queryQueue(const char *queue, const char *system, uint32_t *maxLength, int16_t *sequence,

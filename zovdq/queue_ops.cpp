@@ -35,7 +35,7 @@ int16_t finish(Call &call, const Status &st) {
 
 int16_t createQueue(const char *queue, const char *system, uint32_t maxLength, int16_t sequence,
                     int16_t force, int16_t authority, int16_t sendId, const char *description,
-                    int16_t keyLength) {
+                    bool keyed, int16_t keyLength) {
     Call call;
     if (Status st = enter(system, call); !st.ok())
         return finish(call, st);
@@ -52,7 +52,7 @@ int16_t createQueue(const char *queue, const char *system, uint32_t maxLength, i
                                    "Maximum entry length " + std::to_string(maxLength) +
                                        " is not from 1 to " +
                                        std::to_string(ZOVDQ_MAX_ENTRY_LIMIT) + "."));
-    if (keyLength == 0 && sequence != ZOVDQ_SEQ_FIFO && sequence != ZOVDQ_SEQ_LIFO)
+    if (!keyed && sequence != ZOVDQ_SEQ_FIFO && sequence != ZOVDQ_SEQ_LIFO)
         return finish(call, status(ZOVDQ_RC_BAD_SEQUENCE, "Sequence " + std::to_string(sequence) +
                                                               " is not 0 (FIFO) or 1 (LIFO)."));
     if (force != ZOVDQ_FORCE_NO && force != ZOVDQ_FORCE_YES)
@@ -68,7 +68,7 @@ int16_t createQueue(const char *queue, const char *system, uint32_t maxLength, i
     if (text.size() > ZOVDQ_MAX_DESCRIPTION)
         return finish(
             call, status(ZOVDQ_RC_BAD_DESCRIPTION, "Description is longer than 50 characters."));
-    if (keyLength < 0 || keyLength > ZOVDQ_MAX_KEY_LENGTH)
+    if (keyed && (keyLength < 1 || keyLength > ZOVDQ_MAX_KEY_LENGTH))
         return finish(call,
                       status(ZOVDQ_RC_BAD_KEY_LENGTH,
                              "Key length " + std::to_string(keyLength) + " is not from 1 to " +
@@ -76,12 +76,12 @@ int16_t createQueue(const char *queue, const char *system, uint32_t maxLength, i
     if (Status st = call.conv->open(); !st.ok())
         return finish(call, st);
     attrs.maxLength = maxLength;
-    attrs.sequence = keyLength > 0 ? static_cast<int16_t>(ZOVDQ_SEQ_KEYED) : sequence;
+    attrs.sequence = keyed ? static_cast<int16_t>(ZOVDQ_SEQ_KEYED) : sequence;
     attrs.force = force == ZOVDQ_FORCE_YES;
     attrs.authority = authority;
     attrs.senderId = sendId == ZOVDQ_SENDID_YES;
     attrs.description = std::string(text);
-    attrs.keyLength = keyLength;
+    attrs.keyLength = keyed ? keyLength : 0;
     attrs.owner = call.conv->profile;
     Status st = call.conv->store->create(name, attrs);
     if (st.ok())

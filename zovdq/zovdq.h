@@ -7,9 +7,11 @@
  * Hosts
  *   A system name names a host store. Unless the hosts file says otherwise,
  *   every valid system name is an embedded host: the SQLite database
- *   $XDG_DATA_HOME/zovdq/<SYSTEM>.db (default ~/.local/share/zovdq/), created
- *   on first use (directories mode 0700, the database 0600) and shared by
- *   every process of the user. The optional hosts file
+ *   $XDG_DATA_HOME/zovdq/<SYSTEM>.db (default ~/.local/share/zovdq/; a
+ *   relative XDG path is ignored), created on first use (directories mode
+ *   0700, the database 0600) and shared by every process of the user. Beside
+ *   it, <SYSTEM>.db.notify is written after every send, for waiting receives
+ *   to watch (inotify); waiting takes no CPU time. The optional hosts file
  *   $XDG_CONFIG_HOME/zovdq/hosts.conf (default ~/.config/zovdq/hosts.conf)
  *   may give a system a section of its own:
  *       [SYSA]
