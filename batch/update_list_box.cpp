@@ -25,7 +25,7 @@ void UpdateListBox(HWND hDlg) {
     const DialogIds ids = Ids();
     // The directory part, when it names a directory, becomes the current
     // directory; the second listing then shows the current directory with
-    // the specification, also when the directory part named none. (With no
+    // the file pattern, also when the directory part named none. (With no
     // drives there is no drive-qualified path that would skip it.)
     lstrcpyn(str, Def_Path, STR_SIZE);
     const size_t used = std::strlen(str);

@@ -31,7 +31,7 @@ Status parseOrder(const char *text, Order &out) {
                   "Search order '" + printable(raw) + "' is not EQ, NE, LT, LE, GT or GE.");
 }
 
-// Takes an entry as the spec says, waiting until waitTime seconds after
+// Takes an entry as `take` selects it, waiting until waitTime seconds after
 // start (-1: forever) for one to be sent. The conversation is locked on
 // entry and on return, not while it waits.
 Status takeWaiting(Call &call, const QueueName &name, const Take &take, int32_t waitTime,

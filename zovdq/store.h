@@ -69,13 +69,13 @@ class Store {
                          QueueAttrs &out) = 0;
     virtual Status send(const QueueName &queue, const std::string &profile,
                         const NewEntry &entry) = 0;
-    // Takes the next entry that the spec selects, in one transaction: rc
+    // Takes the next entry that `spec` selects, in one transaction: rc
     // NO_ENTRY when there is none now, ROOM_TOO_SMALL (out.length set) when it
     // does not fit. accept runs before the entry is removed; when it fails the
     // entry stays and its status is returned.
     virtual Status receive(const QueueName &queue, const std::string &profile, const Take &spec,
                            const std::function<Status(Taken &)> &accept, Taken &out) = 0;
-    // Whether an entry that the spec selects is there now, without taking it
+    // Whether an entry that `spec` selects is there now, without taking it
     // or waiting for a writer (true also when the store fails, so that the
     // receive that follows reports it).
     virtual bool peek(const QueueName &queue, const Take &spec) = 0;
