@@ -10,7 +10,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
     qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev qt6-qpa-plugins
     fonts-dejavu-core libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
-    libcli11-dev libinih-dev dbus-daemon dbus-bin xvfb xauth strace
+    libcli11-dev libinih-dev dbus-daemon dbus-bin xvfb xauth xdotool strace
 )
 
 install_packages() {
