@@ -4,8 +4,8 @@
 // Each program window keeps its client pixels in an image. Drawing goes into
 // the image; Qt's paint event first lets the window procedure paint the
 // pending update region (WM_PAINT) and then shows the image.
-#include "platform/user/ansi_qt.h"
 #include "platform/user/fonts.h"
+#include "platform/user/glyph_cache.h"
 #include "platform/user/frame_widget.h"
 #include "platform/user/window_table.h"
 #include "platform/user/wnd.h"
@@ -27,6 +27,7 @@ struct Dc {
     QRegion clip;    // the paint area (paint DCs)
     int record = -1; // index of the paint record, -1 if not recording
     std::unique_ptr<QPainter> painter;
+    const FontInfo *painterFont = nullptr; // the font set on the painter, if any
 };
 
 struct DcTable {
@@ -98,6 +99,9 @@ QPainter *painterOf(Dc *dc, Wnd *w) {
     if (w->surface.isNull())
         return nullptr;
     dc->painter = std::make_unique<QPainter>(&w->surface);
+    dc->painterFont = nullptr;
+    // Text is drawn in the default text colour, black.
+    dc->painter->setPen(Qt::black);
     if (dc->paint)
         dc->painter->setClipRegion(dc->clip);
     return dc->painter.get();
@@ -325,18 +329,24 @@ BOOL TextOut(HDC hdc, int16_t nXStart, int16_t nYStart, LPCSTR lpszString, int16
     if (!p)
         return TRUE;
     const FontInfo &f = FontOf(dc->font);
-    static QString text;
-    AnsiToQString(lpszString, cbString, text);
-    // Control characters have no glyph; they show as an empty box, as the
-    // fonts of the original system did, and never break or tab the line.
-    for (QChar &c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QChar(0x25AF);
-    int width = f.fixed ? f.aveWidth * cbString : QFontMetrics(f.font).horizontalAdvance(text);
-    p->setFont(f.font);
-    p->fillRect(nXStart, nYStart, width, f.height, Qt::white);
-    p->setPen(Qt::black);
-    p->drawText(nXStart, nYStart + f.ascent, text);
+    int width;
+    if (const ShapedText *t = GlyphCacheOf(f).find(std::string_view(lpszString, cbString))) {
+        width = t->width;
+        p->fillRect(nXStart, nYStart, width, f.height, Qt::white);
+        QPointF baseline(nXStart, nYStart + f.ascent);
+        for (const QGlyphRun &run : t->runs)
+            p->drawGlyphRun(baseline, run);
+    } else {
+        static QString text;
+        DrawnText(lpszString, cbString, text);
+        width = f.fixed ? f.aveWidth * cbString : QFontMetrics(f.font).horizontalAdvance(text);
+        if (dc->painterFont != &f) {
+            p->setFont(f.font);
+            dc->painterFont = &f;
+        }
+        p->fillRect(nXStart, nYStart, width, f.height, Qt::white);
+        p->drawText(nXStart, nYStart + f.ascent, text);
+    }
     if (!dc->paint)
         showArea(w, QRect(nXStart, nYStart, width, f.height));
     return TRUE;
