@@ -148,8 +148,18 @@ FrameWidget::FrameWidget(HWND hwnd, QWidget *parent) : QWidget(parent), hwnd_(hw
 int FrameWidget::menuHeight() const {
     if (!menuBar)
         return 0;
-    int h = menuBar->heightForWidth(width());
-    return h > 0 ? h : menuBar->sizeHint().height();
+    if (menuHeightWidth_ != width()) {
+        int h = menuBar->heightForWidth(width());
+        menuHeight_ = h > 0 ? h : menuBar->sizeHint().height();
+        menuHeightWidth_ = width();
+    }
+    return menuHeight_;
+}
+
+void FrameWidget::changeEvent(QEvent *e) {
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        menuHeightWidth_ = -1;
+    QWidget::changeEvent(e);
 }
 
 int FrameWidget::scrollBarExtent() const {

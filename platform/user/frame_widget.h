@@ -48,11 +48,16 @@ class FrameWidget : public QWidget {
   protected:
     void resizeEvent(QResizeEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
   private:
     void scrollAction(int bar, int action);
     void thumbReleased(int bar);
     HWND hwnd_;
+    // The menu bar's height at a width, kept: laying out its titles again
+    // on every relayout is the dearest part of one.
+    mutable int menuHeightWidth_ = -1;
+    mutable int menuHeight_ = 0;
 };
 
 // The virtual-key code of a Qt key, 0 if it has none.

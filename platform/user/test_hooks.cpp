@@ -6,6 +6,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/cursors.h"
 #include "platform/user/frame_widget.h"
+#include "platform/user/menus.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/modal.h"
 #include "platform/user/window_table.h"
@@ -43,9 +44,10 @@ void collect(const QList<QAction *> &actions, std::vector<win16test::MenuEntry> 
             e.separator = true;
         } else {
             e.text = QStringToAnsi(a->text());
-            if (QMenu *m = a->menu())
+            if (QMenu *m = a->menu()) {
+                FillMenu(m);
                 collect(m->actions(), e.items);
-            else
+            } else
                 e.id = a->data().toUInt();
         }
         out.push_back(std::move(e));
@@ -55,6 +57,7 @@ void collect(const QList<QAction *> &actions, std::vector<win16test::MenuEntry> 
 QAction *findAction(const QList<QAction *> &actions, UINT id) {
     for (QAction *a : actions) {
         if (QMenu *m = a->menu()) {
+            FillMenu(m);
             if (QAction *found = findAction(m->actions(), id))
                 return found;
         } else if (!a->isSeparator() && a->data().toUInt() == id) {

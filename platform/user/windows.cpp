@@ -78,7 +78,7 @@ void ClientResized(Wnd *w, int width, int height) {
             InvalidateRect(w->hwnd, &rc, TRUE);
         }
     }
-    EnsureSurface(w);
+    // The pixels follow the new size when they are next drawn or shown.
     SendMessage(w->hwnd, WM_SIZE, SIZE_RESTORED,
                 MAKELPARAM(static_cast<int16_t>(width), static_cast<int16_t>(height)));
 }

@@ -1,6 +1,14 @@
 // menu_test.cpp: the menu bar built from a MenuDef.
 #include "test_program.h"
 
+#include "platform/user/frame_widget.h"
+#include "platform/user/wnd.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+
 namespace testprog {
 namespace {
 
@@ -41,6 +49,29 @@ TEST_F(Menus, DisabledWindowTakesNoMenuCommand) {
     win16test::ProcessPending();
     EXPECT_TRUE(LoggedOf(WM_COMMAND).empty());
     EnableWindow(h, TRUE);
+}
+
+// A popup opened from the bar, as the keyboard or the mouse opens it, holds
+// its items, and its mnemonics choose them.
+TEST_F(Menus, OpenedPopupHasItsItemsAndMnemonics) {
+    HWND h = MakeMainWindow();
+    win16u::Wnd *w = win16u::GetWnd(h);
+    ASSERT_TRUE(w && w->frame && w->frame->menuBar);
+    QMenuBar *bar = w->frame->menuBar;
+    ASSERT_EQ(bar->actions().size(), 2);
+    QMenu *file = bar->actions()[0]->menu();
+    ASSERT_NE(file, nullptr);
+    bar->setActiveAction(bar->actions()[0]); // opens the popup
+    ASSERT_TRUE(file->isVisible());
+    ASSERT_EQ(file->actions().size(), 3);
+    Log().clear();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(file, &press); // "E&xit"
+    win16test::ProcessPending();
+    auto cmds = LoggedOf(WM_COMMAND);
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].wParam, 101);
+    EXPECT_FALSE(file->isVisible());
 }
 
 } // namespace
