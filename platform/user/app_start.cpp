@@ -2,6 +2,7 @@
 #include "platform/user/app_start.h"
 
 #include "platform/user/fonts.h"
+#include "platform/user/layer_style.h"
 
 #include <QApplication>
 
@@ -13,6 +14,7 @@ void StartWindowSystem(int &argc, char **argv) {
     if (QCoreApplication::instance())
         return;
     new QApplication(argc, argv);
+    QApplication::setStyle(MakeLayerStyle());
     QApplication::setQuitOnLastWindowClosed(false);
     std::setlocale(LC_TIME, "C");
     std::setlocale(LC_NUMERIC, "C");

@@ -7,6 +7,7 @@
 #include "platform/user/menus.h"
 
 #include "platform/user/ansi_qt.h"
+#include "platform/user/fonts.h"
 
 #include <QAction>
 #include <QMenu>
@@ -23,6 +24,7 @@ class PopupMenu : public QMenu {
   public:
     PopupMenu(const QString &title, QWidget *parent, const MenuItemDef *items, int count, HWND hwnd)
         : QMenu(title, parent), items_(items), count_(count), hwnd_(hwnd) {
+        setFont(SystemFont().font);
         connect(this, &QMenu::aboutToShow, this, [this] { fill(); });
     }
     void fill() {
@@ -80,6 +82,9 @@ void addItems(QWidget *menu, const MenuItemDef *items, int count, HWND hwnd) {
 
 void BuildMenuBar(QMenuBar *bar, const MenuDef *def, HWND hwnd) {
     bar->setNativeMenuBar(false);
+    // Menus are written in the system font, as on the original system; the
+    // program's windows need no other font to open.
+    bar->setFont(SystemFont().font);
     addItems(bar, def->items, def->count, hwnd);
 }
 

@@ -1,0 +1,161 @@
+// start_up_cold.cpp: the program's cold start beside a bare Qt program's.
+//
+// Runs start_up_tarnel and start_up_bare as fresh processes, alternately,
+// N times each, and reports per display platform the medians of what they
+// time themselves (the program: WinMain to the end of its first paint, the
+// layer already started; the bare program: its window to the end of the
+// same picture's first paint, the application already made), the ratio of
+// the two, and the medians of the whole processes from start to exit.
+//
+//   start_up_cold [N]        (N defaults to 21)
+//
+// Qt's offscreen platform always; an X server too when Xvfb is installed.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Run {
+    double selfUs = 0;  // the figure the child timed itself
+    double wholeMs = 0; // the child process from spawn to exit
+};
+
+// Runs a child with the given environment additions; nullopt if it failed.
+std::optional<Run> runChild(const char *path, const std::vector<std::string> &env) {
+    int out[2];
+    if (pipe(out) != 0)
+        return std::nullopt;
+    Clock::time_point start = Clock::now();
+    pid_t pid = fork();
+    if (pid < 0)
+        return std::nullopt;
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        for (const std::string &e : env)
+            putenv(const_cast<char *>(e.c_str()));
+        execl(path, path, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0)
+        text.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Clock::time_point end = Clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) {
+        std::fprintf(stderr, "start_up_cold: %s failed (status %d)\n", path, status);
+        return std::nullopt;
+    }
+    Run r;
+    r.selfUs = std::strtod(text.c_str(), nullptr) / 1000.0;
+    r.wholeMs = std::chrono::duration<double, std::milli>(end - start).count();
+    return r;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+bool measure(const char *platform, const std::vector<std::string> &env, int runs) {
+    std::vector<double> tSelf, tWhole, bSelf, bWhole;
+    for (int i = 0; i < runs; ++i) {
+        auto t = runChild(TARNEL_CHILD, env);
+        auto b = runChild(BARE_CHILD, env);
+        if (!t || !b)
+            return false;
+        tSelf.push_back(t->selfUs);
+        tWhole.push_back(t->wholeMs);
+        bSelf.push_back(b->selfUs);
+        bWhole.push_back(b->wholeMs);
+    }
+    double ts = median(tSelf), bs = median(bSelf);
+    double tw = median(tWhole), bw = median(bWhole);
+    std::printf("%-10s Tarnel WinMain to first paint  %9.0f us   whole process %7.1f ms\n",
+                platform, ts, tw);
+    std::printf("%-10s bare Qt window to first paint  %9.0f us   whole process %7.1f ms\n",
+                platform, bs, bw);
+    std::printf("%-10s ratio %.2f (first paint), %.2f (whole process), Tarnel - bare %.0f us"
+                "   [medians of %d alternate runs]\n",
+                platform, ts / bs, tw / bw, ts - bs, runs);
+    std::fflush(stdout);
+    return true;
+}
+
+// Starts Xvfb on a free display; its pid and display name, or nullopt.
+std::optional<std::pair<pid_t, std::string>> startXvfb() {
+    if (access("/usr/bin/Xvfb", X_OK) != 0)
+        return std::nullopt;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return std::nullopt;
+    pid_t pid = fork();
+    if (pid < 0)
+        return std::nullopt;
+    if (pid == 0) {
+        close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, STDERR_FILENO);
+        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+              "1024x768x24", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number.push_back(c);
+    close(fds[0]);
+    if (number.empty()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return std::nullopt;
+    }
+    return std::make_pair(pid, ":" + number);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    // Qt wants a private runtime directory.
+    char rt[] = "/tmp/start_up_cold.XXXXXX";
+    if (!mkdtemp(rt))
+        return 1;
+    chmod(rt, 0700);
+    std::string runtime = std::string("XDG_RUNTIME_DIR=") + rt;
+
+    bool ok = measure("offscreen", {runtime, "QT_QPA_PLATFORM=offscreen"}, runs);
+    if (auto x = startXvfb()) {
+        ok = measure("xcb/Xvfb", {runtime, "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x->second}, runs) &&
+             ok;
+        kill(x->first, SIGTERM);
+        waitpid(x->first, nullptr, 0);
+    } else {
+        std::printf("xcb/Xvfb   not measured: Xvfb is not installed or did not start\n");
+    }
+    rmdir(rt);
+    return ok ? 0 : 1;
+}
