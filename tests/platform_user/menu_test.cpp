@@ -1,6 +1,7 @@
 // menu_test.cpp: the menu bar built from a MenuDef.
 #include "test_program.h"
 
+#include "platform/user/fonts.h"
 #include "platform/user/frame_widget.h"
 #include "platform/user/wnd.h"
 
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
 
 namespace testprog {
 namespace {
@@ -72,6 +74,22 @@ TEST_F(Menus, OpenedPopupHasItsItemsAndMnemonics) {
     ASSERT_EQ(cmds.size(), 1u);
     EXPECT_EQ(cmds[0].wParam, 101);
     EXPECT_FALSE(file->isVisible());
+}
+
+// The bar's extension button, shown when the titles do not fit, still has
+// its icon, though the icon is only read when first drawn; menus use the
+// system font.
+TEST_F(Menus, ExtensionButtonKeepsItsIconAndMenusTheSystemFont) {
+    HWND h = MakeMainWindow();
+    win16u::Wnd *w = win16u::GetWnd(h);
+    ASSERT_TRUE(w && w->frame && w->frame->menuBar);
+    QMenuBar *bar = w->frame->menuBar;
+    auto *extension = bar->findChild<QToolButton *>();
+    ASSERT_NE(extension, nullptr);
+    EXPECT_FALSE(extension->icon().isNull());
+    EXPECT_FALSE(extension->icon().pixmap(16, 16).isNull());
+    EXPECT_EQ(bar->font(), win16u::SystemFont().font);
+    EXPECT_EQ(bar->actions()[0]->menu()->font(), win16u::SystemFont().font);
 }
 
 } // namespace
