@@ -136,7 +136,10 @@ void connectNotifications(Wnd *w, QWidget *widget) {
     } else if (auto *l = dynamic_cast<ListWidget *>(widget)) {
         if (!(w->style & LBS_NOTIFY))
             return;
-        QObject::connect(l, &QListWidget::currentRowChanged, l, [l, notify](int) {
+        // Notified once the selection itself has changed: a mouse press moves
+        // the current row before it selects it, and the dialog procedure
+        // reads the selection when it hears of the change.
+        QObject::connect(l, &QListWidget::itemSelectionChanged, l, [l, notify] {
             if (!l->quiet)
                 notify(LBN_SELCHANGE);
         });

@@ -69,7 +69,7 @@ int16_t DialogBox(HINSTANCE hInstance, LPCSTR lpszDlgTemp, HWND hWndOwner, DLGPR
     d->text = t->caption ? t->caption : "";
     d->font = DialogFont(t->fontName, t->fontSize);
     const FontInfo &font = FontOf(d->font);
-    d->baseX = font.aveWidth;
+    d->baseX = font.dialogWidth;
     d->baseY = font.height;
 
     QWidget *wid = d->widget;

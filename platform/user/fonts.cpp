@@ -61,6 +61,15 @@ QFont makeFont(const char *family, int pixels) {
     return f;
 }
 
+// The average advance of A-Z a-z, rounded to the nearest pixel. A font's
+// own average width (that of 'x') is narrower than most words set in it, so
+// labels sized by it would be cut.
+int alphabetWidth(const QFont &font) {
+    const double extent = QFontMetricsF(font).horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return std::max(1, static_cast<int>(std::lround(extent / 52)));
+}
+
 FontInfo makeProportional(const char *family, int pixels) {
     FontInfo f;
     f.font = makeFont(family, pixels);
@@ -68,6 +77,7 @@ FontInfo makeProportional(const char *family, int pixels) {
     if (info.family() != QString::fromLatin1(family))
         std::fprintf(stderr, "tarnel: font \"%s\" not found (install fonts-dejavu-core)\n", family);
     f.aveWidth = QFontMetrics(f.font).averageCharWidth();
+    f.dialogWidth = alphabetWidth(f.font);
     fillMetrics(f);
     return f;
 }
@@ -88,6 +98,7 @@ FontInfo makeFixed(const char *family, int pixels) {
     if (adv != cell)
         f.font.setLetterSpacing(QFont::AbsoluteSpacing, cell - adv);
     f.aveWidth = cell;
+    f.dialogWidth = cell;
     fillMetrics(f);
     f.maxWidth = cell;
     f.tm.tmMaxCharWidth = static_cast<int16_t>(cell);

@@ -21,6 +21,9 @@ struct FontInfo {
     QFont font;
     int ascent = 0, descent = 0, height = 0, leading = 0;
     int aveWidth = 0, maxWidth = 0;
+    // Horizontal dialog base unit: the average advance of the 52 letters
+    // A-Z a-z, rounded; dialog layouts measure text against it.
+    int dialogWidth = 0;
     bool fixed = false; // every character advances by aveWidth
     TEXTMETRIC tm{};
 };

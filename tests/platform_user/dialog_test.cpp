@@ -93,15 +93,16 @@ TEST_F(Dialogs, NestedLoopKeepsPaintingAndPostedMessages) {
 
 TEST_F(Dialogs, DialogUnitsBecomePixelsByTheFont) {
     Run([](HWND d) {
-        // Average width 7 and height 15: x * 7 / 4 and y * 15 / 8, rounded.
+        // The dialog font's letters average 8 pixels (its 'x' is 7) and its
+        // height is 15: x * 8 / 4 and y * 15 / 8, rounded.
         RECT ok = ControlRect(d, kOk);
-        EXPECT_EQ(ok.left, 210);           // 120 * 7 / 4
+        EXPECT_EQ(ok.left, 240);           // 120 * 8 / 4
         EXPECT_EQ(ok.top, 169);            // 90 * 15 / 8 = 168.75
-        EXPECT_EQ(ok.right - ok.left, 53); // 30 * 7 / 4 = 52.5
+        EXPECT_EQ(ok.right - ok.left, 60); // 30 * 8 / 4
         EXPECT_EQ(ok.bottom - ok.top, 26); // 14 * 15 / 8 = 26.25
         RECT client;
         GetClientRect(d, &client);
-        EXPECT_EQ(client.right, 333);  // 190 * 7 / 4 = 332.5
+        EXPECT_EQ(client.right, 380);  // 190 * 8 / 4
         EXPECT_EQ(client.bottom, 206); // 110 * 15 / 8 = 206.25
         ClickButton(d, kCancel);
     });
