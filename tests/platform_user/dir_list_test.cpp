@@ -1,6 +1,11 @@
 // dir_list_test.cpp: DlgDirList and DlgDirSelect in a temporary directory.
 #include "test_program.h"
 
+#include "platform/user/wnd.h"
+
+#include <QListWidget>
+#include <QTest>
+
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -100,6 +105,28 @@ TEST_F(DirLists, SelectGivesFileOrDirectory) {
         }
     EXPECT_EQ(sel, 3);
     EXPECT_EQ(dbl, 1);
+}
+
+// A mouse click selects the entry before the dialog hears of the change, so
+// the procedure can read the selection in its LBN_SELCHANGE.
+TEST_F(DirLists, MouseClickNotifiesWithTheEntrySelected) {
+    SelectionsAtNotify().clear();
+    int16_t runBat = -1;
+    InDialog([&runBat](HWND d) {
+        char path[128] = "*.*";
+        DlgDirList(d, path, kList, kStaticDir, DDL_DIRECTORY);
+        auto items = ListItems(d, kList);
+        runBat =
+            static_cast<int16_t>(std::find(items.begin(), items.end(), "run.bat") - items.begin());
+        auto *list = qobject_cast<QListWidget *>(win16u::GetWnd(GetDlgItem(d, kList))->widget);
+        ASSERT_NE(list, nullptr);
+        QRect at = list->visualItemRect(list->item(runBat));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+        char out[128];
+        EXPECT_FALSE(DlgDirSelect(d, out, kList));
+        EXPECT_STREQ(out, "run.bat");
+    });
+    EXPECT_EQ(SelectionsAtNotify(), std::vector<int>{runBat});
 }
 
 } // namespace

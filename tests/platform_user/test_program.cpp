@@ -97,11 +97,19 @@ std::vector<Logged> &DialogCommands() {
     return c;
 }
 
+std::vector<int> &SelectionsAtNotify() {
+    static std::vector<int> s;
+    return s;
+}
+
 BOOL TestDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG: return TRUE;
     case WM_COMMAND:
         DialogCommands().push_back({hDlg, msg, wParam, lParam});
+        if (wParam == kList && HIWORD(lParam) == LBN_SELCHANGE)
+            SelectionsAtNotify().push_back(
+                static_cast<int>(SendDlgItemMessage(hDlg, kList, LB_GETCURSEL, 0, 0)));
         if (wParam == kOk) {
             EndDialog(hDlg, 1);
             return TRUE;

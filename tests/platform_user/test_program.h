@@ -55,6 +55,8 @@ extern HWND g_createdHwnd;
 
 // Commands of the test dialog procedure: each WM_COMMAND it gets is logged.
 std::vector<Logged> &DialogCommands();
+// The list's selection as LB_GETCURSEL read it when each LBN_SELCHANGE came.
+std::vector<int> &SelectionsAtNotify();
 BOOL TestDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 
 class LayerTest : public ::testing::Test {
