@@ -10,6 +10,7 @@
 #include "platform/testhooks.h"
 #include "platform/win16.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +33,8 @@ constexpr UINT kKeptFlags = GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DISCARDABLE | G
 
 struct Heap {
     std::mutex mutex;
-    std::vector<Block> blocks = std::vector<Block>(0x10000); // index = handle
-    std::map<uintptr_t, HGLOBAL> byAddress;                  // start address -> handle
+    std::vector<Block> blocks;              // index = handle; grows as handles are issued
+    std::map<uintptr_t, HGLOBAL> byAddress; // start address -> handle
     size_t live = 0;
     HGLOBAL next = 1;
     int failNext = 0;
@@ -65,6 +66,9 @@ Block *Find(Heap &heap, HGLOBAL h) {
     if (h == 0 || h == 0xFFFF) {
         return nullptr;
     }
+    if (h >= heap.blocks.size()) {
+        return nullptr;
+    }
     Block &b = heap.blocks[h];
     return b.used ? &b : nullptr;
 }
@@ -73,6 +77,12 @@ HGLOBAL NextFreeHandle(Heap &heap) {
     for (size_t tries = 0; tries < 0xFFFE; ++tries) {
         HGLOBAL h = heap.next;
         heap.next = heap.next >= 0xFFFE ? 1 : static_cast<HGLOBAL>(heap.next + 1);
+        if (h >= heap.blocks.size()) {
+            // Handles are issued in order, so the table grows a step at a
+            // time instead of being made whole at the first allocation.
+            heap.blocks.resize(
+                std::min<size_t>(0x10000, std::max<size_t>(h + 1, 2 * heap.blocks.size())));
+        }
         if (!heap.blocks[h].used) {
             return h;
         }
