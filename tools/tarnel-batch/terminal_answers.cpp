@@ -57,7 +57,14 @@ void Install_Answers(const AnswerPolicy &policy) {
             if (policy.yes) {
                 return IDOK;
             }
-            return policy.stdinTty ? Ask_Ok_Cancel() : IDCANCEL;
+            if (policy.stdinTty) {
+                return Ask_Ok_Cancel();
+            }
+            // Nobody can answer: say so, so that a script sees why nothing ran.
+            std::fputs("tarnel-batch: standard input is not a terminal; answered Cancel "
+                       "(use --yes to answer OK)\n",
+                       stderr);
+            return IDCANCEL;
         }
         return win16console::DefaultAnswer(style);
     });
