@@ -1,7 +1,7 @@
 // fixture_path.h: the fixture files of the batch tests.
 #pragma once
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 
 #include "box_recorder.h"
 #include "shell/request_state.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

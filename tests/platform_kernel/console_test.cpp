@@ -1,7 +1,7 @@
 // The console form: message boxes as blocks on standard output, answered.
 #include "platform/console/console.h"
 #include "platform/win16.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ class ConsoleTest : public ::testing::Test {
 };
 
 TEST_F(ConsoleTest, MessageBoxWritesOneBlockPerBox) {
-    StdoutCapture capture(dir_.file("out.txt"));
+    StdoutCapture capture(dir_.File("out.txt"));
     const int16_t first = MessageBox(0, "Return Code = 0\nMessage = caf\xE9", "Results...", MB_OK);
     const int16_t second = MessageBox(0, "Variation not found.", nullptr, MB_ICONERROR);
     const int16_t third = MessageBox(0, nullptr, "Empty", MB_OK);
@@ -68,7 +68,7 @@ TEST_F(ConsoleTest, MessageBoxWritesOneBlockPerBox) {
 TEST_F(ConsoleTest, AnswererGivesTheResultAfterTheBlockIsOut) {
     std::string seenCaption, seenText, outputSoFar;
     UINT seenStyle = 0;
-    const std::string outPath = dir_.file("out.txt");
+    const std::string outPath = dir_.File("out.txt");
     win16console::SetAnswerer([&](const char *caption, const char *text, UINT style) {
         seenCaption = caption;
         seenText = text;

@@ -1,6 +1,6 @@
 // Files: OpenFile and the _l/_h calls on real files in a temporary directory.
 #include "platform/win16.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ class FilesTest : public ::testing::Test {
 };
 
 TEST_F(FilesTest, CreateTruncatesAndReportsTheFullPath) {
-    WriteWhole(dir_.file("log.txt"), "old contents that must go");
+    WriteWhole(dir_.File("log.txt"), "old contents that must go");
     OFSTRUCT of{};
     const HFILE hf = OpenFile("log.txt", &of, OF_CREATE | OF_WRITE);
     ASSERT_NE(hf, HFILE_ERROR);
@@ -52,7 +52,7 @@ TEST_F(FilesTest, CreateTruncatesAndReportsTheFullPath) {
     EXPECT_EQ(fs::path(of.szPathName), fs::canonical(dir_.path()) / "log.txt");
     EXPECT_EQ(Write(hf, "new\r\n"), 5u);
     EXPECT_EQ(_lclose(hf), 0);
-    EXPECT_EQ(ReadWhole(dir_.file("log.txt")), "new\r\n");
+    EXPECT_EQ(ReadWhole(dir_.File("log.txt")), "new\r\n");
 }
 
 TEST_F(FilesTest, ReopenAppendsAtTheEndAsALogWriterDoes) {
@@ -76,7 +76,7 @@ TEST_F(FilesTest, ReopenAppendsAtTheEndAsALogWriterDoes) {
         Write(hf, line);
         EXPECT_EQ(_lclose(hf), 0);
     }
-    EXPECT_EQ(ReadWhole(dir_.file("result.log")), "header\r\nline 1\r\nline 2\r\n");
+    EXPECT_EQ(ReadWhole(dir_.File("result.log")), "header\r\nline 1\r\nline 2\r\n");
 }
 
 TEST_F(FilesTest, MissingFileFails) {
@@ -152,7 +152,7 @@ TEST_F(FilesTest, ReadSeekWriteAndTruncate) {
     EXPECT_EQ(_llseek(hf, 0, FILE_CURRENT), 6) << "a refused seek does not move";
     EXPECT_EQ(_hread(hf, buf, -1), -1);
     EXPECT_EQ(_lclose(hf), 0);
-    EXPECT_EQ(ReadWhole(dir_.file("rw.bin")), "0123AB");
+    EXPECT_EQ(ReadWhole(dir_.File("rw.bin")), "0123AB");
 }
 
 TEST_F(FilesTest, ClosedAndInvalidHandlesAreRefused) {
@@ -175,7 +175,7 @@ TEST_F(FilesTest, ClosedAndInvalidHandlesAreRefused) {
 TEST_F(FilesTest, ExistDeleteAndParse) {
     OFSTRUCT of{};
     EXPECT_EQ(OpenFile("gone.txt", &of, OF_EXIST), HFILE_ERROR);
-    WriteWhole(dir_.file("here.txt"), "x");
+    WriteWhole(dir_.File("here.txt"), "x");
     EXPECT_NE(OpenFile("here.txt", &of, OF_EXIST), HFILE_ERROR);
     EXPECT_EQ(OpenFile("never.txt", &of, OF_PARSE), 0);
     EXPECT_EQ(fs::path(of.szPathName), fs::canonical(dir_.path()) / "never.txt");

@@ -1,6 +1,7 @@
 // temp_dir.h: a fresh temporary directory for one test, removed afterwards.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -8,7 +9,7 @@
 class TempDir {
   public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarnel-batch-XXXXXX");
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarnel-test-XXXXXX");
         char *made = mkdtemp(pattern.data());
         if (made != nullptr) {
             path_ = made;
