@@ -19,16 +19,16 @@
 #define MF_SEPARATOR 0x0800
 
 struct MenuItemDef {
-    LPCSTR text;               // item text with its '&' mnemonic; null for a separator
-    UINT id;                   // command id (WM_COMMAND wParam); 0 for popups and separators
-    UINT flags;                // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED
-    const MenuItemDef *items;  // the popup's items (MF_POPUP only)
-    int count;                 // number of items of the popup
+    LPCSTR text;              // item text with its '&' mnemonic; null for a separator
+    UINT id;                  // command id (WM_COMMAND wParam); 0 for popups and separators
+    UINT flags;               // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED
+    const MenuItemDef *items; // the popup's items (MF_POPUP only)
+    int count;                // number of items of the popup
 };
 
 struct MenuDef {
-    LPCSTR name;               // resource name, e.g. "DQMENU"
-    const MenuItemDef *items;  // the menu bar's popups and items
+    LPCSTR name;              // resource name, e.g. "DQMENU"
+    const MenuItemDef *items; // the menu bar's popups and items
     int count;
 };
 
@@ -41,21 +41,21 @@ struct MenuDef {
 #define DLGC_COMBOBOX "COMBOBOX"
 
 struct DlgItemDef {
-    LPCSTR cls;                // one of the DLGC_ classes
-    int16_t id;                // control id (-1 for labels without one)
-    LPCSTR text;               // initial text ("" for none)
-    int16_t x, y, cx, cy;      // dialog units
-    DWORD style;               // WS_ | BS_ | ES_ | SS_ | LBS_ styles; WS_CHILD is implied
+    LPCSTR cls;           // one of the DLGC_ classes
+    int16_t id;           // control id (-1 for labels without one)
+    LPCSTR text;          // initial text ("" for none)
+    int16_t x, y, cx, cy; // dialog units
+    DWORD style;          // WS_ | BS_ | ES_ | SS_ | LBS_ styles; WS_CHILD is implied
 };
 
 struct DlgTemplateDef {
-    LPCSTR name;               // resource name, e.g. "DLG_CREATE"
-    DWORD style;               // WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME ...
-    int16_t x, y, cx, cy;      // dialog units, relative to the owner's client area
-    LPCSTR caption;            // "" for none
-    LPCSTR fontName;           // null for the default (system) font
-    int16_t fontSize;          // points; 0 with a null font name
-    const DlgItemDef *items;   // controls in template (tab) order
+    LPCSTR name;             // resource name, e.g. "DLG_CREATE"
+    DWORD style;             // WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME ...
+    int16_t x, y, cx, cy;    // dialog units, relative to the owner's client area
+    LPCSTR caption;          // "" for none
+    LPCSTR fontName;         // null for the default (system) font
+    int16_t fontSize;        // points; 0 with a null font name
+    const DlgItemDef *items; // controls in template (tab) order
     int count;
 };
 

@@ -51,7 +51,7 @@ typedef int16_t HFILE;
 #define FALSE 0
 #define HFILE_ERROR ((HFILE)-1)
 
-#define LOWORD(l) ((WORD)((DWORD)(l) & 0xFFFF))
+#define LOWORD(l) ((WORD)((DWORD)(l)&0xFFFF))
 #define HIWORD(l) ((WORD)(((DWORD)(l) >> 16) & 0xFFFF))
 #define MAKELONG(lo, hi) ((LONG)(((DWORD)(WORD)(lo)) | (((DWORD)(WORD)(hi)) << 16)))
 #define MAKELPARAM(lo, hi) ((LPARAM)MAKELONG(lo, hi))
@@ -508,8 +508,7 @@ void InvalidateRect(HWND hWnd, const RECT *lprc, BOOL fErase);
 void ValidateRect(HWND hWnd, const RECT *lprc);
 HDC BeginPaint(HWND hWnd, PAINTSTRUCT *lpps);
 void EndPaint(HWND hWnd, const PAINTSTRUCT *lpps);
-void ScrollWindow(HWND hWnd, int16_t dx, int16_t dy, const RECT *lprcScroll,
-                  const RECT *lprcClip);
+void ScrollWindow(HWND hWnd, int16_t dx, int16_t dy, const RECT *lprcScroll, const RECT *lprcClip);
 HDC GetDC(HWND hWnd);
 int16_t ReleaseDC(HWND hWnd, HDC hdc);
 
@@ -546,8 +545,7 @@ UINT IsDlgButtonChecked(HWND hDlg, int16_t nIDButton);
 void CheckDlgButton(HWND hDlg, int16_t nIDButton, UINT uCheck);
 void CheckRadioButton(HWND hDlg, int16_t nIDFirstButton, int16_t nIDLastButton,
                       int16_t nIDCheckButton);
-LRESULT SendDlgItemMessage(HWND hDlg, int16_t nIDDlgItem, UINT uMsg, WPARAM wParam,
-                           LPARAM lParam);
+LRESULT SendDlgItemMessage(HWND hDlg, int16_t nIDDlgItem, UINT uMsg, WPARAM wParam, LPARAM lParam);
 int16_t DlgDirList(HWND hDlg, LPSTR lpszPath, int16_t nIDListBox, int16_t nIDStaticPath,
                    UINT uFileType);
 BOOL DlgDirSelect(HWND hDlg, LPSTR lpszPath, int16_t nIDListBox);
@@ -557,12 +555,11 @@ void MessageBeep(UINT uAlert);
 
 // Text helpers of USER
 // Formatted text, always bounded by the size of its target: the array form
-// deduces the size (a plain pointer does not compile), the _n form takes it. The output is cut to size - 1
-// characters and always NUL-terminated; the result is the length written.
-// Conversions as in Windows: %d %i %u %x %X %c %s with flags '-', '0', '#',
-// width and precision; without 'l' the argument is a 16-bit value (passed as
-// int and truncated), with 'l' a 32-bit one (int32_t or uint32_t).
-// (No printf format attribute: 'l' means 32 bits here, not long.)
+// deduces the size (a plain pointer does not compile), the _n form takes it. The output is cut to
+// size - 1 characters and always NUL-terminated; the result is the length written. Conversions as
+// in Windows: %d %i %u %x %X %c %s with flags '-', '0', '#', width and precision; without 'l' the
+// argument is a 16-bit value (passed as int and truncated), with 'l' a 32-bit one (int32_t or
+// uint32_t). (No printf format attribute: 'l' means 32 bits here, not long.)
 int16_t wsprintf_n(LPSTR lpszOut, size_t cbOut, LPCSTR lpszFormat, ...);
 template <size_t N> inline int16_t wsprintf(char (&out)[N], LPCSTR lpszFormat, auto... args) {
     return wsprintf_n(out, N, lpszFormat, args...);
