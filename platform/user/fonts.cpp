@@ -1,6 +1,7 @@
 // fonts.cpp: building the named fonts and their text metrics.
 #include "platform/user/fonts.h"
 
+#include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
 
@@ -70,12 +71,18 @@ int alphabetWidth(const QFont &font) {
     return std::max(1, static_cast<int>(std::lround(extent / 52)));
 }
 
+// The name the program was started under, for its messages.
+std::string programName() {
+    return QCoreApplication::applicationName().toStdString();
+}
+
 FontInfo makeProportional(const char *family, int pixels) {
     FontInfo f;
     f.font = makeFont(family, pixels);
     QFontInfo info(f.font);
     if (info.family() != QString::fromLatin1(family))
-        std::fprintf(stderr, "tarnel: font \"%s\" not found (install fonts-dejavu-core)\n", family);
+        std::fprintf(stderr, "%s: font \"%s\" not found (install fonts-dejavu-core)\n",
+                     programName().c_str(), family);
     f.aveWidth = QFontMetrics(f.font).averageCharWidth();
     f.dialogWidth = alphabetWidth(f.font);
     fillMetrics(f);
@@ -93,7 +100,8 @@ FontInfo makeFixed(const char *family, int pixels) {
     double adv = mf.horizontalAdvance(QLatin1Char('0'));
     if (info.family() != QString::fromLatin1(family) || !info.fixedPitch() ||
         mf.horizontalAdvance(QLatin1Char('i')) != mf.horizontalAdvance(QLatin1Char('W')))
-        std::fprintf(stderr, "tarnel: font \"%s\" is missing or not fixed-pitch\n", family);
+        std::fprintf(stderr, "%s: font \"%s\" is missing or not fixed-pitch\n",
+                     programName().c_str(), family);
     int cell = std::max(1, static_cast<int>(std::lround(adv)));
     if (adv != cell)
         f.font.setLetterSpacing(QFont::AbsoluteSpacing, cell - adv);

@@ -30,7 +30,7 @@ class DeferredIconEngine : public QIconEngine {
         return icon().availableSizes(mode, state);
     }
     bool isNull() override { return icon().isNull(); }
-    QString key() const override { return QStringLiteral("tarnel.deferred"); }
+    QString key() const override { return QStringLiteral("win16.deferred"); }
     QIconEngine *clone() const override { return new DeferredIconEngine(*this); }
 
   private:

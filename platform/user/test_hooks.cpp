@@ -85,7 +85,7 @@ namespace win16test {
 
 HINSTANCE StartForTests(const ResourceTable *resources) {
     static int argc = 1;
-    static char name[] = "tarnel-test";
+    static char name[] = "win16-test";
     static char *argv[] = {name, nullptr};
     StartWindowSystem(argc, argv);
     RegisterResources(kProgramInstance, resources);
