@@ -58,37 +58,50 @@ std::string printable(std::string_view text) {
     return out;
 }
 
-Status parseSystem(const char *text, std::string &out) {
+namespace {
+
+// Reads a name text within its field, without its trailing blanks: rc
+// NULL_POINTER or `rc` with the message when it cannot be read.
+Status readName(const char *text, std::size_t field, int16_t rc, const char *what,
+                std::string_view &raw, std::string_view &name) {
     if (!text)
-        return status(ZOVDQ_RC_NULL_POINTER, "No system name was given.");
-    std::string_view raw;
-    if (!boundedText(text, kSystemField, raw))
-        return status(ZOVDQ_RC_BAD_SYSTEM, "System name is longer than 20 characters.");
-    std::string_view name = trimTrailingBlanks(raw);
-    Status bad = status(ZOVDQ_RC_BAD_SYSTEM, "System name '" + printable(raw) +
-                                                 "' is not valid: 1 to 19 letters, digits, "
-                                                 "'_', '-' or '.', not starting with '.'.");
-    if (name.empty() || name.size() > 19 || name[0] == '.')
-        return bad;
+        return status(ZOVDQ_RC_NULL_POINTER, std::string("No ") + what + " was given.");
+    if (!boundedText(text, field, raw)) {
+        std::string subject = what;
+        subject[0] = upper(subject[0]);
+        return status(rc,
+                      subject + " is longer than " + std::to_string(field - 1) + " characters.");
+    }
+    name = trimTrailingBlanks(raw);
+    return {};
+}
+
+} // namespace
+
+Status parseSystem(const char *text, std::string &out) {
+    std::string_view raw, name;
+    if (Status st = readName(text, kSystemField, ZOVDQ_RC_BAD_SYSTEM, "system name", raw, name);
+        !st.ok())
+        return st;
+    bool valid = !name.empty() && name.size() <= 19 && name[0] != '.';
     out.clear();
-    for (char c : name) {
-        if (!asciiLetter(c) && !asciiDigit(c) && c != '_' && c != '-' && c != '.')
-            return bad;
+    for (std::size_t i = 0; valid && i < name.size(); ++i) {
+        char c = name[i];
+        valid = asciiLetter(c) || asciiDigit(c) || c == '_' || c == '-' || c == '.';
         out += upper(c);
     }
+    if (!valid)
+        return status(ZOVDQ_RC_BAD_SYSTEM, "System name '" + printable(raw) +
+                                               "' is not valid: 1 to 19 letters, digits, "
+                                               "'_', '-' or '.', not starting with '.'.");
     return {};
 }
 
 Status parseQueue(const char *text, QueueName &out) {
-    if (!text)
-        return status(ZOVDQ_RC_NULL_POINTER, "No data queue name was given.");
-    std::string_view raw;
-    if (!boundedText(text, kQueueField, raw))
-        return status(ZOVDQ_RC_BAD_QUEUE, "Data queue name is longer than 40 characters.");
-    std::string_view name = trimTrailingBlanks(raw);
-    Status bad = status(ZOVDQ_RC_BAD_QUEUE, "Data queue name '" + printable(raw) +
-                                                "' is not valid: QUEUE or LIBRARY/QUEUE, "
-                                                "each 1 to 10 characters.");
+    std::string_view raw, name;
+    if (Status st = readName(text, kQueueField, ZOVDQ_RC_BAD_QUEUE, "data queue name", raw, name);
+        !st.ok())
+        return st;
     std::string_view library = "QGPL";
     std::size_t slash = name.find('/');
     if (slash != std::string_view::npos) {
@@ -96,7 +109,9 @@ Status parseQueue(const char *text, QueueName &out) {
         name = name.substr(slash + 1);
     }
     if (!parsePart(library, out.library) || !parsePart(name, out.name))
-        return bad;
+        return status(ZOVDQ_RC_BAD_QUEUE, "Data queue name '" + printable(raw) +
+                                              "' is not valid: QUEUE or LIBRARY/QUEUE, "
+                                              "each 1 to 10 characters.");
     return {};
 }
 
