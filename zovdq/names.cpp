@@ -78,6 +78,14 @@ Status readName(const char *text, std::size_t field, int16_t rc, const char *wha
 
 } // namespace
 
+Status parseKey(const char *text, std::string_view &out) {
+    if (!text)
+        return status(ZOVDQ_RC_NULL_POINTER, "No key was given.");
+    if (!boundedText(text, kKeyField, out))
+        return status(ZOVDQ_RC_BAD_KEY, "Key is not ended within 300 bytes.");
+    return {};
+}
+
 Status parseSystem(const char *text, std::string &out) {
     std::string_view raw, name;
     if (Status st = readName(text, kSystemField, ZOVDQ_RC_BAD_SYSTEM, "system name", raw, name);

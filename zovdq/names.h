@@ -26,6 +26,10 @@ struct QueueName {
 // The text at p when a NUL lies within its first `field` bytes; false otherwise.
 bool boundedText(const char *p, std::size_t field, std::string_view &out);
 
+// A key: rc NULL_POINTER when there is none, BAD_KEY when it is not ended
+// within its field.
+Status parseKey(const char *text, std::string_view &out);
+
 // System name: the folded name, or rc NULL_POINTER / BAD_SYSTEM with the message.
 Status parseSystem(const char *text, std::string &out);
 

@@ -20,8 +20,8 @@ struct Call {
 // Checks the system name and locks its conversation. Unless deferred is
 // false, a put's pending error is the call's status.
 Status enter(const char *system, Call &call, bool deferred = true);
-// Enters and opens the store.
-Status enterStore(const char *system, Call &call);
+// Enters and reads the queue name.
+Status enterQueue(const char *queue, const char *system, Call &call, QueueName &name);
 // Keeps the status's message as the conversation's last message.
 int16_t finish(Call &call, const Status &st);
 

@@ -21,10 +21,10 @@ Status enter(const char *system, Call &call, bool deferred) {
     return {};
 }
 
-Status enterStore(const char *system, Call &call) {
+Status enterQueue(const char *queue, const char *system, Call &call, QueueName &name) {
     if (Status st = enter(system, call); !st.ok())
         return st;
-    return call.conv->open();
+    return parseQueue(queue, name);
 }
 
 int16_t finish(Call &call, const Status &st) {
@@ -37,10 +37,8 @@ int16_t createQueue(const char *queue, const char *system, uint32_t maxLength, i
                     int16_t force, int16_t authority, int16_t sendId, const char *description,
                     bool keyed, int16_t keyLength) {
     Call call;
-    if (Status st = enter(system, call); !st.ok())
-        return finish(call, st);
     QueueName name;
-    if (Status st = parseQueue(queue, name); !st.ok())
+    if (Status st = enterQueue(queue, system, call, name); !st.ok())
         return finish(call, st);
     std::string_view text;
     if (description && !boundedText(description, kDescriptionField, text))
@@ -109,9 +107,9 @@ void dropRequests(Conversation &conv, const QueueName &queue) {
 int16_t clearQueue(const char *queue, const char *system) {
     Call call;
     QueueName name;
-    Status st = enterStore(system, call);
+    Status st = enterQueue(queue, system, call, name);
     if (st.ok())
-        st = parseQueue(queue, name);
+        st = call.conv->open();
     if (st.ok())
         st = call.conv->store->clear(name, call.conv->profile);
     if (st.ok())
@@ -122,9 +120,9 @@ int16_t clearQueue(const char *queue, const char *system) {
 int16_t deleteQueue(const char *queue, const char *system) {
     Call call;
     QueueName name;
-    Status st = enterStore(system, call);
+    Status st = enterQueue(queue, system, call, name);
     if (st.ok())
-        st = parseQueue(queue, name);
+        st = call.conv->open();
     if (st.ok())
         st = call.conv->store->remove(name, call.conv->profile);
     if (st.ok()) {

@@ -121,9 +121,7 @@ int16_t receiveEntry(const char *queue, const char *system, int32_t waitTime, bo
     Call call;
     QueueName name;
     Request req;
-    Status st = enter(system, call);
-    if (st.ok())
-        st = parseQueue(queue, name);
+    Status st = enterQueue(queue, system, call, name);
     if (st.ok() && !recLength)
         st = status(ZOVDQ_RC_NULL_POINTER, "No received length area was given.");
     if (st.ok() && waitTime < ZOVDQ_WAIT_FOREVER)
@@ -137,10 +135,10 @@ int16_t receiveEntry(const char *queue, const char *system, int32_t waitTime, bo
     if (st.ok() && !data && *recLength > 0)
         st = status(ZOVDQ_RC_NULL_POINTER, "No data area was given.");
     std::string_view keyText;
-    if (st.ok() && keyed && (!key || !recKey))
-        st = status(ZOVDQ_RC_NULL_POINTER, "No key or received key area was given.");
-    if (st.ok() && keyed && !boundedText(key, kKeyField, keyText))
-        st = status(ZOVDQ_RC_BAD_KEY, "Key is not ended within 300 bytes.");
+    if (st.ok() && keyed && !recKey)
+        st = status(ZOVDQ_RC_NULL_POINTER, "No received key area was given.");
+    if (st.ok() && keyed)
+        st = parseKey(key, keyText);
     if (st.ok() && keyed)
         st = parseOrder(searchOrder, req.take.order);
     if (!st.ok())
@@ -197,14 +195,10 @@ int16_t completeRequest(const char *queue, const char *system, bool keyed, const
                         bool cancel) {
     Call call;
     QueueName name;
-    Status st = enter(system, call);
-    if (st.ok())
-        st = parseQueue(queue, name);
+    Status st = enterQueue(queue, system, call, name);
     std::string_view keyText;
-    if (st.ok() && keyed && !key)
-        st = status(ZOVDQ_RC_NULL_POINTER, "No key was given.");
-    if (st.ok() && keyed && !boundedText(key, kKeyField, keyText))
-        st = status(ZOVDQ_RC_BAD_KEY, "Key is not ended within 300 bytes.");
+    if (st.ok() && keyed)
+        st = parseKey(key, keyText);
     if (!st.ok())
         return finish(call, st);
     auto it = call.conv->requests.find(requestKey(name, keyed, std::string(keyText)));

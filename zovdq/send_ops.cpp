@@ -10,16 +10,12 @@ int16_t sendEntry(const char *queue, const char *system, const void *data, uint3
                   bool keyed, const char *key, bool put) {
     Call call;
     QueueName name;
-    Status st = enter(system, call);
-    if (st.ok())
-        st = parseQueue(queue, name);
+    Status st = enterQueue(queue, system, call, name);
     if (st.ok() && !data && length > 0)
         st = status(ZOVDQ_RC_NULL_POINTER, "No entry data was given.");
     std::string_view keyText;
-    if (st.ok() && keyed && !key)
-        st = status(ZOVDQ_RC_NULL_POINTER, "No key was given.");
-    if (st.ok() && keyed && !boundedText(key, kKeyField, keyText))
-        st = status(ZOVDQ_RC_BAD_KEY, "Key is not ended within 300 bytes.");
+    if (st.ok() && keyed)
+        st = parseKey(key, keyText);
     if (st.ok() && length > ZOVDQ_MAX_ENTRY_LIMIT)
         st = status(ZOVDQ_RC_ENTRY_TOO_LONG, "Entry of " + std::to_string(length) +
                                                  " bytes is longer than any data queue allows.");
