@@ -28,6 +28,17 @@ void Close_Field(FieldScan &f) {
     }
 }
 
+char Read_Field(char *target, size_t cap, int32_t limit, bool dropBlanks, char c) {
+    FieldScan f;
+    f.target = target;
+    f.cap = cap;
+    f.limit = limit;
+    f.dropBlanks = dropBlanks;
+    const char ender = Scan_Field(f, c);
+    Close_Field(f);
+    return ender;
+}
+
 char get_next(char tmc) {
     char c;
     do {

@@ -23,6 +23,9 @@ struct FieldScan {
 char Scan_Field(FieldScan &f, char c);
 // Puts the terminating NUL after the last character stored.
 void Close_Field(FieldScan &f);
+// Reads a whole field from its first character c into target (cap bytes,
+// null to drop it) and terminates it; returns the character that ended it.
+char Read_Field(char *target, size_t cap, int32_t limit, bool dropBlanks, char c);
 // The first character of a parameter field: the next one, or, when that is
 // the delimiter (an empty field), the first of the field on the next line.
 char Param_Start();

@@ -42,10 +42,5 @@ void get_cmd(LPSTR cmd) {
 void get_comment() {
     std::memset(comment, ' ', COMMENT_SIZE);
     Get_Char();
-    FieldScan f;
-    f.target = comment;
-    f.cap = COMMENT_SIZE;
-    f.limit = COMMENT_SIZE;
-    Scan_Field(f, Get_Char());
-    Close_Field(f);
+    Read_Field(comment, COMMENT_SIZE, COMMENT_SIZE, false, Get_Char());
 }

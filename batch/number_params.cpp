@@ -10,13 +10,7 @@ namespace {
 
 uint32_t Read_Number(int32_t limit) {
     char text[26];
-    FieldScan f;
-    f.target = text;
-    f.cap = static_cast<size_t>(limit) + 1;
-    f.limit = limit;
-    f.dropBlanks = true;
-    Scan_Field(f, Param_Start());
-    Close_Field(f);
+    Read_Field(text, static_cast<size_t>(limit) + 1, limit, true, Param_Start());
 
     const char *p = text;
     while (*p == ' ' || *p == '\t') {
