@@ -15,9 +15,15 @@ const int16_t DESCRIPTION_CHARS = 99;
 const int16_t KEY_NAME_CHARS = 299;
 const int16_t SEARCH_ORDER_CHARS = 2;
 
+// The queue name (none when dqId is 0) and the system name, in that order.
+void store_names(HWND h, int16_t dqId, int16_t sysId) {
+    if (dqId != 0)
+        Get_Text_Field(h, dqId, DQ_Name, DQ_NAME_CHARS);
+    Get_Text_Field(h, sysId, Sys_Name, SYS_NAME_CHARS);
+}
+
 void store_create(HWND h, WORD code) { // DLG_CREATE
-    Get_Text_Field(h, 100, DQ_Name, DQ_NAME_CHARS);
-    Get_Text_Field(h, 101, Sys_Name, SYS_NAME_CHARS);
+    store_names(h, 100, 101);
     MaxLength = Get_Unsigned_Field(h, 102);
     Sequence = Get_Int_Field(h, 103);
     Force = Get_Int_Field(h, 104);
@@ -29,27 +35,20 @@ void store_create(HWND h, WORD code) { // DLG_CREATE
         KeyLength = Get_Int_Field(h, 108);
 }
 
-void store_queue_system(HWND h) { // DLG_DQSYS
-    Get_Text_Field(h, 110, DQ_Name, DQ_NAME_CHARS);
-    Get_Text_Field(h, 111, Sys_Name, SYS_NAME_CHARS);
-    Send_Null_Win = Get_Check_Field(h, 112);
-}
-
-void store_system(HWND h) { // DLG_DQSYS without the queue name
-    Get_Text_Field(h, 111, Sys_Name, SYS_NAME_CHARS);
+// DLG_DQSYS; the get message and stop dialogs hide its queue name.
+void store_queue_system(HWND h, bool withQueue) {
+    store_names(h, withQueue ? 110 : 0, 111);
     Send_Null_Win = Get_Check_Field(h, 112);
 }
 
 void store_previous(HWND h) { // DLG_DQPREV
-    Get_Text_Field(h, 116, DQ_Name, DQ_NAME_CHARS);
-    Get_Text_Field(h, 117, Sys_Name, SYS_NAME_CHARS);
+    store_names(h, 116, 117);
     Get_Text_Field(h, 119, Key_Name, KEY_NAME_CHARS);
     Send_Null_Win = Get_Check_Field(h, 118);
 }
 
 BOOL store_send(HWND h, WORD code) { // DLG_SEND
-    Get_Text_Field(h, 125, DQ_Name, DQ_NAME_CHARS);
-    Get_Text_Field(h, 126, Sys_Name, SYS_NAME_CHARS);
+    store_names(h, 125, 126);
     BufLength = Get_Unsigned_Field(h, 127);
     if (!Fill_Send_Buffer(h))
         return FALSE;
@@ -60,8 +59,7 @@ BOOL store_send(HWND h, WORD code) { // DLG_SEND
 }
 
 void store_receive(HWND h) { // DLG_RECEIVE
-    Get_Text_Field(h, 134, DQ_Name, DQ_NAME_CHARS);
-    Get_Text_Field(h, 135, Sys_Name, SYS_NAME_CHARS);
+    store_names(h, 134, 135);
     SendId = Get_Int_Field(h, 137);
     WaitTime = Get_Signed_Field(h, 136);
     RcvBufLength = Get_Unsigned_Field(h, 149);
@@ -69,8 +67,7 @@ void store_receive(HWND h) { // DLG_RECEIVE
 }
 
 void store_receive_keyed(HWND h) { // DLG_RECKEY
-    Get_Text_Field(h, 139, DQ_Name, DQ_NAME_CHARS);
-    Get_Text_Field(h, 140, Sys_Name, SYS_NAME_CHARS);
+    store_names(h, 139, 140);
     SendId = Get_Int_Field(h, 142);
     Get_Text_Field(h, 144, Key_Name, KEY_NAME_CHARS);
     WaitTime = Get_Signed_Field(h, 141);
@@ -80,7 +77,7 @@ void store_receive_keyed(HWND h) { // DLG_RECKEY
 }
 
 void store_mode(HWND h) { // DLG_MODE
-    Get_Text_Field(h, 115, Sys_Name, SYS_NAME_CHARS);
+    store_names(h, 0, 115);
     Mode = Get_Unsigned_Field(h, 113);
     Send_Null_Win = Get_Check_Field(h, 114);
 }
@@ -95,9 +92,9 @@ BOOL Store_Parms(HWND hDlg, WORD code) {
     case 4:
     case 13:
     case 15:
-    case 23: store_queue_system(hDlg); break;
+    case 23: store_queue_system(hDlg, true); break;
     case 17:
-    case 18: store_system(hDlg); break;
+    case 18: store_queue_system(hDlg, false); break;
     case 14:
     case 24: store_previous(hDlg); break;
     case 5:
