@@ -57,10 +57,7 @@ struct HostsParse {
 
 int onValue(void *user, const char *section, const char *name, const char *value) {
     auto *parse = static_cast<HostsParse *>(user);
-    std::string folded;
-    for (const char *p = section; *p; ++p)
-        folded += (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 'a' + 'A') : *p;
-    if (folded != parse->system)
+    if (foldUpper(section) != parse->system)
         return 1;
     parse->found = true;
     std::string key = name;
@@ -89,10 +86,7 @@ std::string loginProfile() {
         name = user;
     if (name.empty())
         name = std::to_string(getuid());
-    std::string out;
-    for (char c : name.substr(0, 10))
-        out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    return out;
+    return foldUpper(std::string_view(name).substr(0, 10));
 }
 
 Status resolveHost(const std::string &system, Host &out) {

@@ -45,6 +45,13 @@ bool boundedText(const char *p, std::size_t field, std::string_view &out) {
     return true;
 }
 
+std::string foldUpper(std::string_view text) {
+    std::string out(text);
+    for (char &c : out)
+        c = upper(c);
+    return out;
+}
+
 std::string_view trimTrailingBlanks(std::string_view text) {
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);

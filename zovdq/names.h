@@ -39,6 +39,9 @@ Status parseQueue(const char *text, QueueName &out);
 // A user profile: 1 to 10 characters as a queue name part, folded.
 bool parseProfile(std::string_view text, std::string &out);
 
+// The text with ASCII letters folded to upper case; other bytes as they are.
+std::string foldUpper(std::string_view text);
+
 // The text without trailing blanks.
 std::string_view trimTrailingBlanks(std::string_view text);
 

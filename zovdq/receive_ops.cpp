@@ -17,10 +17,7 @@ Status parseOrder(const char *text, Order &out) {
     std::string_view raw;
     if (!boundedText(text, kOrderField, raw))
         return status(ZOVDQ_RC_BAD_SEARCH_ORDER, "Search order is longer than 2 characters.");
-    std::string order(trimTrailingBlanks(raw));
-    for (char &c : order)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    std::string order = foldUpper(trimTrailingBlanks(raw));
     static const char *const names[] = {"EQ", "NE", "LT", "LE", "GT", "GE"};
     for (int i = 0; i < 6; ++i)
         if (order == names[i]) {

@@ -2,7 +2,9 @@
 #include "zovdq/sender.h"
 
 #include "zovdq/hosts.h"
+#include "zovdq/names.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -11,10 +13,8 @@ namespace zovdq {
 namespace {
 
 void putField(SenderInfo &info, std::size_t at, std::size_t width, const std::string &text) {
-    for (std::size_t i = 0; i < width && i < text.size(); ++i) {
-        char c = text[i];
-        info[at + i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
+    std::string folded = foldUpper(std::string_view(text).substr(0, width));
+    std::copy(folded.begin(), folded.end(), info.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 std::string processName() {
