@@ -11,8 +11,11 @@ void switch_buf();
 void flush_buf();
 // Resizes the current buffer to buf_size (set by the resize dialog).
 void adjust_buf();
-// Sets NUMLINES and the main window's vertical scroll range and position
-// for the current buffer's size and the client height.
+// Sets NUMLINES and the vertical scroll range and position of window hWnd
+// for the current buffer's size and the client height (WM_SIZE passes its
+// window: hWnd1 is not yet set when the first one arrives).
+void set_vscroll_range_of(HWND hWnd);
+// The same for the main window hWnd1, after a resize or a switch.
 void set_vscroll_range();
 // Resets the current buffer's received-entry set after a receive was shown.
 void cleanup_buf();

@@ -4,6 +4,7 @@
 // ruler) stand above the dump; each dump line shows 16 bytes as its line
 // number, the bytes in hex (in pairs) and the bytes as characters. Every
 // item is formatted into OutputString and drawn by its own TextOut.
+#include "buffers/buffers.h"
 #include "shell/main_window.h"
 #include "shell/request_state.h"
 #include "shell/view_geometry.h"
@@ -94,11 +95,7 @@ void View_Size(HWND hWnd, LPARAM lParam) {
     cxClient = (int16_t)LOWORD(lParam);
     cyClient = (int16_t)HIWORD(lParam);
 
-    NUMLINES = buf_size / 16;
-    nVscrollMax = (int16_t)std::max(0, NUMLINES + 5 - Rows_In(cyClient));
-    nVscrollPos = std::min(nVscrollPos, nVscrollMax);
-    SetScrollRange(hWnd, SB_VERT, 0, nVscrollMax, FALSE);
-    SetScrollPos(hWnd, SB_VERT, nVscrollPos, TRUE);
+    set_vscroll_range_of(hWnd);
 
     nHscrollMax = (int16_t)(cxChar > 0 ? std::max(0, 2 + Columns_In(nMaxWidth - cxClient)) : 0);
     nHscrollPos = std::min(nHscrollPos, nHscrollMax);
