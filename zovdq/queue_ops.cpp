@@ -90,16 +90,13 @@ int16_t createQueue(const char *queue, const char *system, uint32_t maxLength, i
 
 namespace {
 
-// Drops this process's pending requests for a queue that is gone.
+// Drops this process's pending requests for a queue that is gone. Their
+// keys (requestKey) are the queue's name, '\x00' or '\x01', the search key:
+// one range of the map.
 void dropRequests(Conversation &conv, const QueueName &queue) {
-    std::string prefix = queue.text();
-    for (auto it = conv.requests.begin(); it != conv.requests.end();) {
-        if (it->first.compare(0, prefix.size(), prefix) == 0 && it->first.size() > prefix.size() &&
-            (it->first[prefix.size()] == '\x00' || it->first[prefix.size()] == '\x01'))
-            it = conv.requests.erase(it);
-        else
-            ++it;
-    }
+    std::string name = queue.text();
+    conv.requests.erase(conv.requests.lower_bound(name + '\x00'),
+                        conv.requests.lower_bound(name + '\x02'));
 }
 
 } // namespace
