@@ -12,25 +12,6 @@
 
 namespace {
 
-// Skips to the next line's first delimiter and returns the character after
-// it; END_MARK when the input ends first.
-char Continuation_Start() {
-    char c;
-    do {
-        c = Get_Char();
-    } while (c != '\n' && c != END_MARK);
-    if (c == END_MARK) {
-        return END_MARK;
-    }
-    do {
-        c = Get_Char();
-    } while (c != '\n' && c != END_MARK && c != delimiter);
-    if (c == END_MARK) {
-        return END_MARK;
-    }
-    return Get_Char();
-}
-
 void Read_Continued(FieldScan &f) {
     char c = Param_Start();
     for (;;) {
@@ -48,7 +29,7 @@ void Read_Continued(FieldScan &f) {
             UnGet_Char();
             break;
         }
-        c = Continuation_Start();
+        c = Next_Line_Field(delimiter, true);
         if (c == END_MARK || c == delimiter) {
             break;
         }

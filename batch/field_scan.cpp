@@ -39,15 +39,25 @@ char Read_Field(char *target, size_t cap, int32_t limit, bool dropBlanks, char c
     return ender;
 }
 
-char get_next(char tmc) {
+char Next_Line_Field(char tmc, bool endStops) {
     char c;
     do {
         c = Get_Char();
     } while (c != '\n' && c != END_MARK);
+    if (c == END_MARK && endStops) {
+        return END_MARK;
+    }
     do {
         c = Get_Char();
     } while (c != '\n' && c != END_MARK && c != tmc);
+    if (c == END_MARK && endStops) {
+        return END_MARK;
+    }
     return Get_Char();
+}
+
+char get_next(char tmc) {
+    return Next_Line_Field(tmc, false);
 }
 
 char Param_Start() {

@@ -26,6 +26,10 @@ void Close_Field(FieldScan &f);
 // Reads a whole field from its first character c into target (cap bytes,
 // null to drop it) and terminates it; returns the character that ended it.
 char Read_Field(char *target, size_t cap, int32_t limit, bool dropBlanks, char c);
+// Reads through the next line feed, then through the next line's first tmc
+// or line feed, and returns the character after it. With endStops an end
+// mark met on the way is returned at once instead.
+char Next_Line_Field(char tmc, bool endStops);
 // The first character of a parameter field: the next one, or, when that is
 // the delimiter (an empty field), the first of the field on the next line.
 char Param_Start();
