@@ -142,7 +142,7 @@ int16_t queryQueue(const char *queue, const char *system, uint32_t *maxLength, i
     if (st.ok())
         st = call.conv->open();
     if (st.ok())
-        st = call.conv->store->query(name, call.conv->profile, attrs);
+        st = call.conv->store->check(name, call.conv->profile, Right::Use, Kind::Any, attrs);
     if (st.ok()) {
         *maxLength = attrs.maxLength;
         *sequence = attrs.sequence;

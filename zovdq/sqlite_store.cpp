@@ -144,7 +144,6 @@ class SqliteStore final : public Store {
     Status create(const QueueName &queue, const QueueAttrs &attrs) override;
     Status clear(const QueueName &queue, const std::string &profile) override;
     Status remove(const QueueName &queue, const std::string &profile) override;
-    Status query(const QueueName &queue, const std::string &profile, QueueAttrs &out) override;
     Status check(const QueueName &queue, const std::string &profile, Right right, Kind kind,
                  QueueAttrs &out) override;
     Status send(const QueueName &queue, const std::string &profile, const NewEntry &entry) override;
@@ -167,9 +166,6 @@ class SqliteStore final : public Store {
     // the synchronous level that the queue's force asks for.
     Status beginOn(const QueueName &queue, const std::string &profile, Right right, Kind kind,
                    QueueAttrs &attrs, sqlite3_int64 &id);
-    // Looks the queue up and checks the right in a read transaction.
-    Status lookUp(const QueueName &queue, const std::string &profile, Right right, Kind kind,
-                  QueueAttrs &attrs);
 
     std::string path_;
     sqlite3 *db_ = nullptr;
@@ -403,25 +399,16 @@ Status SqliteStore::remove(const QueueName &queue, const std::string &profile) {
     return commit();
 }
 
-Status SqliteStore::lookUp(const QueueName &queue, const std::string &profile, Right right,
-                           Kind kind, QueueAttrs &attrs) {
+Status SqliteStore::check(const QueueName &queue, const std::string &profile, Right right,
+                          Kind kind, QueueAttrs &out) {
     if (Status st = begin(false, false); !st.ok())
         return st;
     sqlite3_int64 id = 0;
-    Status st = find(queue, attrs, id);
+    Status st = find(queue, out, id);
     if (st.ok())
-        st = checkAccess(queue, attrs, profile, right, kind);
+        st = checkAccess(queue, out, profile, right, kind);
     rollback();
     return st;
-}
-
-Status SqliteStore::query(const QueueName &queue, const std::string &profile, QueueAttrs &out) {
-    return lookUp(queue, profile, Right::Use, Kind::Any, out);
-}
-
-Status SqliteStore::check(const QueueName &queue, const std::string &profile, Right right,
-                          Kind kind, QueueAttrs &out) {
-    return lookUp(queue, profile, right, kind, out);
 }
 
 Status SqliteStore::send(const QueueName &queue, const std::string &profile,

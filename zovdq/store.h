@@ -63,8 +63,8 @@ class Store {
     virtual Status create(const QueueName &queue, const QueueAttrs &attrs) = 0;
     virtual Status clear(const QueueName &queue, const std::string &profile) = 0;
     virtual Status remove(const QueueName &queue, const std::string &profile) = 0;
-    virtual Status query(const QueueName &queue, const std::string &profile, QueueAttrs &out) = 0;
-    // The queue exists, is of the kind asked and grants the right; its attributes.
+    // The queue exists, is of the kind asked and grants the right; its
+    // attributes (a query asks for USE of any kind).
     virtual Status check(const QueueName &queue, const std::string &profile, Right right, Kind kind,
                          QueueAttrs &out) = 0;
     virtual Status send(const QueueName &queue, const std::string &profile,
