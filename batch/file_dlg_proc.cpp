@@ -5,15 +5,11 @@
 
 #include <cstring>
 
-namespace {
-
-struct FileDialogIds {
-    int16_t nameEdit, list, secondEdit;
-};
-
-FileDialogIds Ids() {
-    return wType == 20 ? FileDialogIds{401, 404, 405} : FileDialogIds{411, 414, 416};
+FileDialogIds File_Dialog_Ids() {
+    return wType == 20 ? FileDialogIds{401, 404, 403, 405} : FileDialogIds{411, 414, 413, 416};
 }
+
+namespace {
 
 void Select_Name(HWND hDlg, int16_t edit) {
     SendDlgItemMessage(hDlg, edit, EM_SETSEL, 0, MAKELPARAM(0, 32767));
@@ -74,7 +70,7 @@ BOOL FileDlgProc(HWND hWndDlg, UINT wMsgID, WPARAM wParam, LPARAM lParam) {
     if (wType != 20 && wType != 21) {
         return FALSE;
     }
-    const FileDialogIds ids = Ids();
+    const FileDialogIds ids = File_Dialog_Ids();
     switch (wMsgID) {
     case WM_INITDIALOG:
         UpdateListBox(hWndDlg);

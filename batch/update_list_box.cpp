@@ -7,22 +7,14 @@
 
 namespace {
 
-struct DialogIds {
-    int16_t nameEdit, list, label;
-};
-
-DialogIds Ids() {
-    return wType == 20 ? DialogIds{401, 404, 403} : DialogIds{411, 414, 413};
-}
-
-void List(HWND hDlg, const DialogIds &ids) {
+void List(HWND hDlg, const FileDialogIds &ids) {
     DlgDirList(hDlg, str, ids.list, ids.label, DDL_DIRECTORY | DDL_DRIVES);
 }
 
 } // namespace
 
 void UpdateListBox(HWND hDlg) {
-    const DialogIds ids = Ids();
+    const FileDialogIds ids = File_Dialog_Ids();
     // The directory part, when it names a directory, becomes the current
     // directory; the second listing then shows the current directory with
     // the file pattern, also when the directory part named none. (With no
