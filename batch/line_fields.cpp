@@ -9,8 +9,10 @@
 namespace {
 
 // Reads up to `columns` characters into out, dropping blanks and NULs and
-// stopping after a line feed or the end mark; returns the last one read.
-char Read_Columns(char *out, int columns, char last) {
+// stopping after a line feed or the end mark; returns the last one read
+// (columns is at least 1).
+char Read_Columns(char *out, int columns) {
+    char last = '\0';
     int n = 0;
     for (int i = 0; i < columns; ++i) {
         last = Get_Char();
@@ -30,13 +32,13 @@ char Read_Columns(char *out, int columns, char last) {
 void get_id(LPSTR tstid, LPSTR tch) {
     std::memset(tstid, ' ', TESTID_SIZE - 1);
     delimiter = Get_Char();
-    *tch = Read_Columns(tstid, TESTID_SIZE - 1, delimiter);
+    *tch = Read_Columns(tstid, TESTID_SIZE - 1);
 }
 
 void get_cmd(LPSTR cmd) {
     std::memset(cmd, ' ', COMMAND_SIZE - 1);
     Get_Char();
-    Read_Columns(cmd, COMMAND_SIZE - 1, '\0');
+    Read_Columns(cmd, COMMAND_SIZE - 1);
 }
 
 void get_comment() {
