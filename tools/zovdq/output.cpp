@@ -5,13 +5,13 @@
 
 namespace zovdq_tool {
 
-void writeRaw(std::FILE *out, const char *data, std::size_t length) {
+bool writeRaw(std::FILE *out, const char *data, std::size_t length) {
     if (length > 0)
         std::fwrite(data, 1, length, out);
-    std::fflush(out);
+    return std::fflush(out) == 0 && !std::ferror(out);
 }
 
-void writeHex(std::FILE *out, const char *data, std::size_t length) {
+bool writeHex(std::FILE *out, const char *data, std::size_t length) {
     for (std::size_t line = 0; line < length; line += 16) {
         std::fprintf(out, "%08zx ", line);
         for (std::size_t i = line; i < line + 16; ++i) {
@@ -27,7 +27,7 @@ void writeHex(std::FILE *out, const char *data, std::size_t length) {
         }
         std::fputs("|\n", out);
     }
-    std::fflush(out);
+    return std::fflush(out) == 0 && !std::ferror(out);
 }
 
 void writeSender(std::FILE *out, const char *senderInfo, const std::string &key) {

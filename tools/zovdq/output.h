@@ -7,11 +7,12 @@
 
 namespace zovdq_tool {
 
-// Writes bytes as they are.
-void writeRaw(std::FILE *out, const char *data, std::size_t length);
+// Writes bytes as they are; false when they could not all be written.
+bool writeRaw(std::FILE *out, const char *data, std::size_t length);
 
-// Writes a hex dump: offset, 16 bytes in hex, the printable ASCII of them.
-void writeHex(std::FILE *out, const char *data, std::size_t length);
+// Writes a hex dump: offset, 16 bytes in hex, the printable ASCII of them;
+// false when it could not all be written.
+bool writeHex(std::FILE *out, const char *data, std::size_t length);
 
 // Writes the four fields of the 36-byte sender information and the received key.
 void writeSender(std::FILE *out, const char *senderInfo, const std::string &key);

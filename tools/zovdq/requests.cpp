@@ -115,10 +115,13 @@ int runReceive(const std::string &system, const std::string &queue, const Receiv
                            &length, sender);
     if (rc != 0)
         return reportFailure(system, rc);
-    if (args.hex)
-        writeHex(stdout, data.data(), length);
-    else
-        writeRaw(stdout, data.data(), length);
+    // The entry is off the queue now: an output that fails must not look like success.
+    bool written =
+        args.hex ? writeHex(stdout, data.data(), length) : writeRaw(stdout, data.data(), length);
+    if (!written) {
+        std::fprintf(stderr, "zovdq: standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
     if (args.sender)
         writeSender(stderr, sender, key);
     return 0;
