@@ -28,7 +28,8 @@ void File_Error(LPCSTR step) {
     MessageBox(hWnd1, "File processing error.", step, MB_ICONERROR);
 }
 
-// Writes all of `count` bytes (the 16-bit write takes at most 65,535 at once).
+// Writes all of `count` bytes, in pieces of at most 65,534: the 16-bit
+// write's count of 65,535 would read as HFILE_ERROR.
 void Write_Bytes(HFILE hf, const char *bytes, size_t count) {
     while (count > 0) {
         const UINT chunk = count > 0xFFFE ? 0xFFFE : static_cast<UINT>(count);
@@ -40,10 +41,6 @@ void Write_Bytes(HFILE hf, const char *bytes, size_t count) {
         count -= n;
     }
 }
-
-} // namespace
-
-namespace {
 
 // The log as a batch run holds it: open from Begin_Log_Run to End_Log_Run,
 // with the lines appended since the last flush.
