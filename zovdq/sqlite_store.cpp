@@ -155,10 +155,18 @@ class SqliteStore final : public Store {
     }
 
   private:
+    // Rolls back, on every way out of a request (an exception included), the
+    // transaction it did not commit: one left open would hold the write lock
+    // from every other process. After a commit there is nothing to roll back.
+    struct Ending {
+        SqliteStore &store;
+        ~Ending() { store.rollback(); }
+    };
+
     Status error(const char *what) const;
     Status exec(Stmt which);
     Status begin(bool write, bool force);
-    void rollback();
+    void rollback() noexcept;
     Status commit();
     // Looks the queue up inside a transaction: rc QUEUE_NOT_FOUND when absent.
     Status find(const QueueName &queue, QueueAttrs &attrs, sqlite3_int64 &id);
@@ -210,9 +218,11 @@ Status SqliteStore::begin(bool write, bool force) {
     return exec(write ? kBeginImmediate : kBegin);
 }
 
-void SqliteStore::rollback() {
-    if (!sqlite3_get_autocommit(db_))
-        exec(kRollback);
+void SqliteStore::rollback() noexcept {
+    if (!sqlite3_get_autocommit(db_)) {
+        sqlite3_step(stmts_[kRollback]);
+        sqlite3_reset(stmts_[kRollback]);
+    }
 }
 
 Status SqliteStore::commit() {
@@ -331,19 +341,16 @@ Status SqliteStore::open() {
 }
 
 Status SqliteStore::create(const QueueName &queue, const QueueAttrs &attrs) {
+    Ending end{*this};
     if (Status st = begin(true, attrs.force); !st.ok())
         return st;
     QueueAttrs existing;
     sqlite3_int64 id = 0;
     Status st = find(queue, existing, id);
-    if (st.ok()) {
-        rollback();
+    if (st.ok())
         return status(ZOVDQ_RC_QUEUE_EXISTS, "Data queue " + queue.text() + " exists already.");
-    }
-    if (st.rc != ZOVDQ_RC_QUEUE_NOT_FOUND) {
-        rollback();
+    if (st.rc != ZOVDQ_RC_QUEUE_NOT_FOUND)
         return st;
-    }
     {
         Use use(stmts_[kInsertQueue]);
         bindText(*use, 1, queue.library);
@@ -356,32 +363,28 @@ Status SqliteStore::create(const QueueName &queue, const QueueAttrs &attrs) {
         sqlite3_bind_int(*use, 8, attrs.senderId ? 1 : 0);
         bindText(*use, 9, attrs.description);
         bindText(*use, 10, attrs.owner);
-        if (sqlite3_step(*use) != SQLITE_DONE) {
-            st = error("creating the data queue");
-            rollback();
-            return st;
-        }
+        if (sqlite3_step(*use) != SQLITE_DONE)
+            return error("creating the data queue");
     }
     forced_[queue.text()] = attrs.force;
     return commit();
 }
 
 Status SqliteStore::clear(const QueueName &queue, const std::string &profile) {
+    Ending end{*this};
     QueueAttrs attrs;
     sqlite3_int64 id = 0;
     if (Status st = beginOn(queue, profile, Right::Change, Kind::Any, attrs, id); !st.ok())
         return st;
     Use use(stmts_[kDeleteEntries]);
     sqlite3_bind_int64(*use, 1, id);
-    if (sqlite3_step(*use) != SQLITE_DONE) {
-        Status st = error("clearing the data queue");
-        rollback();
-        return st;
-    }
+    if (sqlite3_step(*use) != SQLITE_DONE)
+        return error("clearing the data queue");
     return commit();
 }
 
 Status SqliteStore::remove(const QueueName &queue, const std::string &profile) {
+    Ending end{*this};
     QueueAttrs attrs;
     sqlite3_int64 id = 0;
     if (Status st = beginOn(queue, profile, Right::All, Kind::Any, attrs, id); !st.ok())
@@ -389,11 +392,8 @@ Status SqliteStore::remove(const QueueName &queue, const std::string &profile) {
     for (Stmt which : {kDeleteEntries, kDeleteQueue}) {
         Use use(stmts_[which]);
         sqlite3_bind_int64(*use, 1, id);
-        if (sqlite3_step(*use) != SQLITE_DONE) {
-            Status st = error("deleting the data queue");
-            rollback();
-            return st;
-        }
+        if (sqlite3_step(*use) != SQLITE_DONE)
+            return error("deleting the data queue");
     }
     forced_.erase(queue.text());
     return commit();
@@ -401,18 +401,19 @@ Status SqliteStore::remove(const QueueName &queue, const std::string &profile) {
 
 Status SqliteStore::check(const QueueName &queue, const std::string &profile, Right right,
                           Kind kind, QueueAttrs &out) {
+    Ending end{*this};
     if (Status st = begin(false, false); !st.ok())
         return st;
     sqlite3_int64 id = 0;
     Status st = find(queue, out, id);
     if (st.ok())
         st = checkAccess(queue, out, profile, right, kind);
-    rollback();
     return st;
 }
 
 Status SqliteStore::send(const QueueName &queue, const std::string &profile,
                          const NewEntry &entry) {
+    Ending end{*this};
     QueueAttrs attrs;
     sqlite3_int64 id = 0;
     Kind kind = entry.keyed ? Kind::Keyed : Kind::Plain;
@@ -429,10 +430,8 @@ Status SqliteStore::send(const QueueName &queue, const std::string &profile,
                                           " bytes does not have the key length " +
                                           std::to_string(attrs.keyLength) + " of data queue " +
                                           queue.text() + ".");
-    if (!st.ok()) {
-        rollback();
+    if (!st.ok())
         return st;
-    }
     {
         Use use(stmts_[kInsertEntry]);
         sqlite3_bind_int64(*use, 1, id);
@@ -441,11 +440,8 @@ Status SqliteStore::send(const QueueName &queue, const std::string &profile,
         bindBlob(*use, 3, entry.data);
         if (attrs.senderId && entry.sender)
             bindBlob(*use, 4, std::string_view(entry.sender->data(), entry.sender->size()));
-        if (sqlite3_step(*use) != SQLITE_DONE) {
-            st = error("storing the entry");
-            rollback();
-            return st;
-        }
+        if (sqlite3_step(*use) != SQLITE_DONE)
+            return error("storing the entry");
     }
     st = commit();
     if (st.ok())
@@ -467,6 +463,7 @@ Stmt SqliteStore::entryStatement(const Take &spec, const QueueAttrs &attrs) cons
 }
 
 bool SqliteStore::peek(const QueueName &queue, const Take &spec) {
+    Ending end{*this};
     if (!begin(false, false).ok())
         return true;
     QueueAttrs attrs;
@@ -479,24 +476,22 @@ bool SqliteStore::peek(const QueueName &queue, const Take &spec) {
             bindBlob(*use, 2, spec.key);
         there = sqlite3_step(*use) != SQLITE_DONE;
     }
-    rollback();
     return there;
 }
 
 Status SqliteStore::receive(const QueueName &queue, const std::string &profile, const Take &spec,
                             const std::function<Status(Taken &)> &accept, Taken &out) {
+    Ending end{*this};
     QueueAttrs attrs;
     sqlite3_int64 id = 0;
     Kind kind = spec.keyed ? Kind::Keyed : Kind::Plain;
     if (Status st = beginOn(queue, profile, Right::Change, kind, attrs, id); !st.ok())
         return st;
-    if (spec.keyed && spec.key.size() != static_cast<std::size_t>(attrs.keyLength)) {
-        rollback();
+    if (spec.keyed && spec.key.size() != static_cast<std::size_t>(attrs.keyLength))
         return status(ZOVDQ_RC_BAD_KEY, "Search key of " + std::to_string(spec.key.size()) +
                                             " bytes does not have the key length " +
                                             std::to_string(attrs.keyLength) + " of data queue " +
                                             queue.text() + ".");
-    }
     Stmt which = entryStatement(spec, attrs);
     Status st;
     sqlite3_int64 entryId = 0;
@@ -506,26 +501,19 @@ Status SqliteStore::receive(const QueueName &queue, const std::string &profile, 
         if (spec.keyed)
             bindBlob(*use, 2, spec.key);
         int rc = sqlite3_step(*use);
-        if (rc == SQLITE_DONE) {
-            rollback();
+        if (rc == SQLITE_DONE)
             return status(ZOVDQ_RC_NO_ENTRY,
                           "No entry received from data queue " + queue.text() + ".");
-        }
-        if (rc != SQLITE_ROW) {
-            st = error("reading the entry");
-            rollback();
-            return st;
-        }
+        if (rc != SQLITE_ROW)
+            return error("reading the entry");
         entryId = sqlite3_column_int64(*use, 0);
         const void *data = sqlite3_column_blob(*use, 1);
         out.length = static_cast<uint32_t>(sqlite3_column_bytes(*use, 1));
-        if (out.length > spec.room) {
-            rollback();
+        if (out.length > spec.room)
             return status(ZOVDQ_RC_ROOM_TOO_SMALL,
                           "Entry of " + std::to_string(out.length) +
                               " bytes does not fit in the room of " + std::to_string(spec.room) +
                               " bytes; it stays on data queue " + queue.text() + ".");
-        }
         out.data.assign(static_cast<const char *>(data), data ? out.length : 0);
         std::string sender = columnBytes(*use, 2);
         out.hasSender = sender.size() == out.sender.size();
@@ -533,18 +521,13 @@ Status SqliteStore::receive(const QueueName &queue, const std::string &profile, 
             std::memcpy(out.sender.data(), sender.data(), sender.size());
         out.key = columnBytes(*use, 3);
     }
-    if (st = accept(out); !st.ok()) {
-        rollback();
+    if (st = accept(out); !st.ok())
         return st;
-    }
     {
         Use use(stmts_[kDeleteEntry]);
         sqlite3_bind_int64(*use, 1, entryId);
-        if (sqlite3_step(*use) != SQLITE_DONE) {
-            st = error("removing the entry");
-            rollback();
-            return st;
-        }
+        if (sqlite3_step(*use) != SQLITE_DONE)
+            return error("removing the entry");
     }
     return commit();
 }
