@@ -22,11 +22,7 @@ bool Control_Command(int16_t cmd_code) {
     switch (cmd_code) {
     case BATCH_SPACE: out_text("\r\n"); break;
     case BATCH_STOP: CONTINUE = 0; break;
-    case BATCH_RESET:
-        // Back to the first character; Char_Count runs on, so only as many
-        // characters as were still unread are handed out from there.
-        InFilePos = InFileBuf;
-        return true;
+    case BATCH_RESET: Rewind_Input(); return true;
     case BATCH_SKIPON: SKIP = 1; break;
     case BATCH_SKIPOFF: SKIP = 0; break;
     case BATCH_PAUSE:

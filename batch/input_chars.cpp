@@ -19,3 +19,7 @@ void UnGet_Char() {
         --Char_Count;
     }
 }
+
+void Rewind_Input() {
+    InFilePos = InFileBuf;
+}

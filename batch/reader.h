@@ -33,6 +33,10 @@ int32_t FileLength(HFILE hFile);
 
 char Get_Char();
 void UnGet_Char();
+// Puts the cursor back on the first character (the RESET command).
+// Char_Count runs on, so only as many characters as were still unread are
+// handed out from there.
+void Rewind_Input();
 
 // The delimiter and the 16 id columns into tstid (TESTID_SIZE bytes); *tch
 // gets every character read, so it ends with the last one.
