@@ -100,13 +100,19 @@ void deliver(const Taken &taken, bool keyed, int16_t sendId, void *data, uint32_
     }
 }
 
-Status finishTake(const Status &st, const Taken &taken, const Request &req) {
-    if (st.ok())
+// The receive of a receive or of a pending request's receive data: takes
+// the entry, waiting as the request says, into the request's areas.
+Status receiveInto(Call &call, const QueueName &name, const Request &req) {
+    Taken taken;
+    Status st = takeWaiting(call, name, req.take, req.waitTime, req.start, req.mode, taken);
+    if (st.ok()) {
         deliver(taken, req.keyed, req.sendId, req.data, req.recLength, req.recKey, req.senderInfo);
-    else if (st.rc == ZOVDQ_RC_ROOM_TOO_SMALL)
+        st = status(0, "Entry received from data queue " + name.text() + ".");
+    } else if (st.rc == ZOVDQ_RC_ROOM_TOO_SMALL) {
         *req.recLength = taken.length;
-    else if (st.rc == ZOVDQ_RC_NO_ENTRY)
+    } else if (st.rc == ZOVDQ_RC_NO_ENTRY) {
         *req.recLength = 0;
+    }
     return st;
 }
 
@@ -160,14 +166,8 @@ int16_t receiveEntry(const char *queue, const char *system, int32_t waitTime, bo
     if (st = call.conv->open(); !st.ok())
         return finish(call, st);
 
-    if (!request) {
-        Taken taken;
-        st = takeWaiting(call, name, req.take, waitTime, req.start, req.mode, taken);
-        st = finishTake(st, taken, req);
-        if (st.ok())
-            st = status(0, "Entry received from data queue " + name.text() + ".");
-        return finish(call, st);
-    }
+    if (!request)
+        return finish(call, receiveInto(call, name, req));
 
     QueueAttrs attrs;
     st = call.conv->store->check(name, call.conv->profile, Right::Change,
@@ -211,12 +211,7 @@ int16_t completeRequest(const char *queue, const char *system, bool keyed, const
                       status(0, "Receive request for data queue " + name.text() + " cancelled."));
     if (st = call.conv->open(); !st.ok())
         return finish(call, st);
-    Taken taken;
-    st = takeWaiting(call, name, req.take, req.waitTime, req.start, req.mode, taken);
-    st = finishTake(st, taken, req);
-    if (st.ok())
-        st = status(0, "Entry received from data queue " + name.text() + ".");
-    return finish(call, st);
+    return finish(call, receiveInto(call, name, req));
 }
 
 } // namespace zovdq
