@@ -57,9 +57,7 @@ void Run_Lines() {
             }
         }
         if (!rewound) {
-            while (tc != '\n' && tc != END_MARK) {
-                tc = Get_Char();
-            }
+            tc = Skip_Line(tc);
         }
         if (Batch_Progress_Hook != nullptr) {
             Batch_Progress_Hook(Char_Count, InFileLen, testid);

@@ -23,10 +23,7 @@ bool Find_Variation(char *SearchVar) {
         if (std::strncmp(Variation, SearchVar, TESTID_SIZE - 1) == 0) {
             return true;
         }
-        while (tc != '\n' && tc != END_MARK) {
-            tc = Get_Char();
-        }
-        if (tc == END_MARK) {
+        if (Skip_Line(tc) == END_MARK) {
             return false;
         }
     }

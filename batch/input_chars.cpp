@@ -20,6 +20,13 @@ void UnGet_Char() {
     }
 }
 
+char Skip_Line(char tc) {
+    while (tc != '\n' && tc != END_MARK) {
+        tc = Get_Char();
+    }
+    return tc;
+}
+
 void Rewind_Input() {
     InFilePos = InFileBuf;
 }

@@ -33,6 +33,9 @@ int32_t FileLength(HFILE hFile);
 
 char Get_Char();
 void UnGet_Char();
+// Reads on from tc, the last character read, through the end of its line;
+// returns the line feed or END_MARK that ended it (tc itself when it is one).
+char Skip_Line(char tc);
 // Puts the cursor back on the first character (the RESET command).
 // Char_Count runs on, so only as many characters as were still unread are
 // handed out from there.
