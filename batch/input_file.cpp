@@ -1,15 +1,12 @@
 // input_file.cpp: loading the batch file into one global memory block.
 #include "batch/reader.h"
 
+#include "batch/file_error.h"
 #include "shell/request_state.h"
 
 #include <cstring>
 
 namespace {
-
-void File_Error(LPCSTR step) {
-    MessageBox(hWnd1, "File processing error.", step, MB_ICONERROR);
-}
 
 // Allocates a block of `length` bytes (at least one, so that an empty file
 // has a block too) and locks it; 0 when that fails.

@@ -2,6 +2,7 @@
 #include "batch/result_log.h"
 
 #include "batch/batch.h"
+#include "batch/file_error.h"
 #include "batch/log_line.h"
 #include "batch/log_time.h"
 #include "shell/request_state.h"
@@ -20,13 +21,6 @@ void LogLine::Bytes(const char *bytes, size_t count) {
 }
 
 namespace {
-
-void File_Error(LPCSTR step) {
-    if (Batch_Before_Box != nullptr) {
-        Batch_Before_Box();
-    }
-    MessageBox(hWnd1, "File processing error.", step, MB_ICONERROR);
-}
 
 // Writes all of `count` bytes, in pieces of at most 65,534: the 16-bit
 // write's count of 65,535 would read as HFILE_ERROR.
@@ -100,8 +94,6 @@ void Flush_Log() {
         run.pending.clear();
     }
 }
-
-void (*Batch_Before_Box)() = nullptr;
 
 int16_t Batch_Box(LPCSTR text, LPCSTR caption, UINT style) {
     Flush_Log();
