@@ -28,15 +28,14 @@ bool readAll(std::FILE *in, std::string &out) {
 
 int runCreate(const std::string &system, const std::string &queue, const CreateArgs &args) {
     int16_t rc;
-    if (args.keyLength > 0)
+    if (args.keyLength)
         rc = ZOVDQ_CREATEKEYED(0, queue.c_str(), system.c_str(), args.maxLength, args.force,
-                               static_cast<int16_t>(args.authority), args.sender,
-                               args.description.c_str(), static_cast<int16_t>(args.keyLength));
+                               args.authority, args.sender, args.description.c_str(),
+                               *args.keyLength);
     else
         rc = ZOVDQ_CREATE(0, queue.c_str(), system.c_str(), args.maxLength,
-                          args.lifo ? ZOVDQ_SEQ_LIFO : ZOVDQ_SEQ_FIFO, args.force,
-                          static_cast<int16_t>(args.authority), args.sender,
-                          args.description.c_str());
+                          args.lifo ? ZOVDQ_SEQ_LIFO : ZOVDQ_SEQ_FIFO, args.force, args.authority,
+                          args.sender, args.description.c_str());
     return result(system, rc);
 }
 

@@ -10,9 +10,11 @@ namespace zovdq_tool {
 struct CreateArgs {
     uint32_t maxLength = 65535;
     bool lifo = false;
-    int keyLength = 0; // 0: not keyed
+    // The library's own widths, so that the command line refuses a number
+    // they cannot hold instead of passing on what is left of it.
+    std::optional<int16_t> keyLength; // not given: not keyed
     bool force = false;
-    int authority = 0;
+    int16_t authority = 0;
     bool sender = false;
     std::string description;
 };
