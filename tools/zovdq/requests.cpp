@@ -4,6 +4,7 @@
 #include "tools/zovdq/output.h"
 #include "zovdq/zovdq.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -99,8 +100,10 @@ int runSend(const std::string &system, const std::string &queue, const SendArgs 
 }
 
 int runReceive(const std::string &system, const std::string &queue, const ReceiveArgs &args) {
-    std::vector<char> data(args.room > 0 ? args.room : 1);
-    uint32_t length = args.room;
+    // No entry is longer than the largest maximum entry length, so more room
+    // than that changes nothing; it is not allocated.
+    uint32_t length = std::min<uint32_t>(args.room, ZOVDQ_MAX_ENTRY_LIMIT);
+    std::vector<char> data(length > 0 ? length : 1);
     char sender[ZOVDQ_SENDER_INFO_SIZE];
     std::memset(sender, ' ', sizeof sender);
     char key[ZOVDQ_KEY_AREA_SIZE] = {};
