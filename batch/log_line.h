@@ -9,6 +9,7 @@
 #include "shell/request_state.h"
 
 #include <cstddef>
+#include <cstring>
 
 struct LogLine {
     size_t length = 0;
@@ -21,8 +22,16 @@ struct LogLine {
                 wsprintf_n(lpfiledata + length, FILEDATA_SIZE - length, format, args...));
         }
     }
-    // Appends `count` raw bytes.
-    void Bytes(const char *bytes, size_t count);
+    // Appends `count` raw bytes, as many as fit.
+    void Bytes(const char *bytes, size_t count) {
+        const size_t room = FILEDATA_SIZE - 1 - length;
+        const size_t n = count < room ? count : room;
+        if (n > 0) {
+            std::memcpy(lpfiledata + length, bytes, n);
+        }
+        length += n;
+        lpfiledata[length] = '\0';
+    }
 };
 
 // Appends `count` bytes to the log (reopen, seek to the end, write, close).

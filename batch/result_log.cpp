@@ -10,16 +10,6 @@
 #include <cstring>
 #include <string>
 
-void LogLine::Bytes(const char *bytes, size_t count) {
-    const size_t room = FILEDATA_SIZE - 1 - length;
-    const size_t n = count < room ? count : room;
-    if (n > 0) {
-        std::memcpy(lpfiledata + length, bytes, n);
-    }
-    length += n;
-    lpfiledata[length] = '\0';
-}
-
 namespace {
 
 // Writes all of `count` bytes, in pieces of at most 65,534: the 16-bit
