@@ -17,9 +17,7 @@ void adjust_buf() {
     }
     // A pending receive request would complete into the block's old place.
     Cancel_Buffer_Requests(wCurrentBuf);
-    if (Buf != nullptr) {
-        GlobalUnlock(*slot.handle);
-    }
+    unlock_buf();
     HGLOBAL hNew = *slot.handle != 0 ? GlobalReAlloc(*slot.handle, requested, GMEM_MOVEABLE)
                                      : GlobalAlloc(GMEM_MOVEABLE, requested);
     if (hNew == 0) {

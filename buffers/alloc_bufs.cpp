@@ -19,9 +19,7 @@ void alloc_bufs() {
     for (WORD n = NUM_BUFFERS; n >= 2; --n) {
         lock_buf(n);
         flush_buf();
-        if (Buf != nullptr) {
-            GlobalUnlock(*buf_slot(n).handle);
-        }
+        unlock_buf();
     }
     lock_buf(1);
     flush_buf();

@@ -23,6 +23,12 @@ void lock_buf(WORD number) {
     lpszRecKey_Name = slot.recKey;
 }
 
+void unlock_buf() {
+    if (Buf != nullptr) {
+        GlobalUnlock(*buf_slot(wCurrentBuf).handle);
+    }
+}
+
 WORD block_size(HGLOBAL hBlock) {
     DWORD size = GlobalSize(hBlock);
     return static_cast<WORD>(size > 0xFFFF ? 0xFFFF : size);

@@ -20,6 +20,10 @@ BufferSlot buf_slot(WORD number);
 // a block (its allocation failed) is current with Buf null and size 0.
 void lock_buf(WORD number);
 
+// Unlocks the current buffer's block, when it is locked (Buf is set); the
+// caller makes a buffer current again with lock_buf.
+void unlock_buf();
+
 // The size of a block as buf_size holds it: the system may hand out more
 // than was asked for, but a buffer holds at most 65535 bytes.
 WORD block_size(HGLOBAL hBlock);

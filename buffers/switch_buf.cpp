@@ -5,10 +5,7 @@
 #include "shell/request_state.h"
 
 void switch_buf() {
-    HGLOBAL hCurrent = *buf_slot(wCurrentBuf).handle;
-    if (Buf != nullptr) {
-        GlobalUnlock(hCurrent);
-    }
+    unlock_buf();
     lock_buf(wCurrentBuf >= NUM_BUFFERS ? 1 : wCurrentBuf + 1);
     set_vscroll_range();
 }
