@@ -39,16 +39,24 @@ ChangeWatch::~ChangeWatch() {
 }
 
 void ChangeWatch::watch(const std::vector<std::string> &files) {
-    watching_ = false;
+    std::set<int> watched, arrivals;
     for (std::size_t i = 0; i < files.size(); ++i) {
         // Watching a file again gives the same descriptor; a replaced file a new one.
         int wd = fd_ >= 0 ? inotify_add_watch(fd_, files[i].c_str(), IN_MODIFY) : -1;
         if (wd < 0)
             continue;
-        watching_ = true;
+        watched.insert(wd);
         if (i == 0)
-            arrivals_.insert(wd);
+            arrivals.insert(wd);
     }
+    // The files of a store this thread waited on before would only wake it
+    // for nothing.
+    for (int wd : watched_)
+        if (!watched.count(wd))
+            inotify_rm_watch(fd_, wd);
+    watched_ = std::move(watched);
+    arrivals_ = std::move(arrivals);
+    watching_ = !watched_.empty();
 }
 
 bool ChangeWatch::drain() {
@@ -59,9 +67,12 @@ bool ChangeWatch::drain() {
     for (ssize_t got; (got = read(fd_, buf, sizeof buf)) > 0;) {
         for (char *p = buf; p < buf + got;) {
             auto *event = reinterpret_cast<inotify_event *>(p);
-            if (event->mask & IN_IGNORED)
+            if (event->mask & IN_IGNORED) {
+                // Removed, or its file is gone: without any watch left, poll.
+                watched_.erase(event->wd);
                 arrivals_.erase(event->wd);
-            else if (arrivals_.count(event->wd))
+                watching_ = !watched_.empty();
+            } else if (arrivals_.count(event->wd))
                 arrived = true;
             p += sizeof(inotify_event) + event->len;
         }

@@ -32,8 +32,8 @@ class ChangeWatch {
     // committed an entry; Changed: another file did.
     enum class Woke { Arrived, Changed, Stopped, TimedOut };
 
-    // This thread's watch, watching the files from now on (earlier changes
-    // are forgotten). Files[0] is the store's arrival file.
+    // This thread's watch, watching the files from now on and no others
+    // (earlier changes are forgotten). Files[0] is the store's arrival file.
     static ChangeWatch &forThisThread(const std::vector<std::string> &files);
 
     ChangeWatch();
@@ -51,7 +51,8 @@ class ChangeWatch {
     bool drain();
 
     int fd_ = -1;
-    std::set<int> arrivals_; // watch descriptors of arrival files
+    std::set<int> watched_;  // watch descriptors of the files watched now
+    std::set<int> arrivals_; // those of them for arrival files
     bool watching_ = false;
 };
 
