@@ -18,10 +18,8 @@ namespace zovdq {
 
 // A registered receive, completed by receive data.
 struct Request {
-    bool keyed = false;
-    Order order = Order::EQ;
     std::string searchKey; // as the caller gave it
-    Take take;             // what to take, in host bytes
+    Take take;             // what to take (keyed, order, key in host bytes, room)
     uint32_t mode = 0;
     int32_t waitTime = 0;
     std::chrono::steady_clock::time_point start;

@@ -81,22 +81,21 @@ Status takeWaiting(Call &call, const QueueName &name, const Take &take, int32_t 
     }
 }
 
-// Puts a received entry into the caller's areas.
-void deliver(const Taken &taken, bool keyed, int16_t sendId, void *data, uint32_t *recLength,
-             char *recKey, char *senderInfo) {
+// Puts a received entry into the request's areas.
+void deliver(const Taken &taken, const Request &req) {
     if (taken.length > 0)
-        std::memcpy(data, taken.data.data(), taken.length);
-    *recLength = taken.length;
-    if (sendId == ZOVDQ_SENDID_YES) {
+        std::memcpy(req.data, taken.data.data(), taken.length);
+    *req.recLength = taken.length;
+    if (req.sendId == ZOVDQ_SENDID_YES) {
         if (taken.hasSender)
-            std::memcpy(senderInfo, taken.sender.data(), taken.sender.size());
+            std::memcpy(req.senderInfo, taken.sender.data(), taken.sender.size());
         else
-            std::memset(senderInfo, ' ', ZOVDQ_SENDER_INFO_SIZE);
+            std::memset(req.senderInfo, ' ', ZOVDQ_SENDER_INFO_SIZE);
     }
-    if (keyed) {
+    if (req.take.keyed) {
         std::size_t n = std::min<std::size_t>(taken.key.size(), ZOVDQ_KEY_AREA_SIZE - 1);
-        std::memcpy(recKey, taken.key.data(), n);
-        recKey[n] = 0;
+        std::memcpy(req.recKey, taken.key.data(), n);
+        req.recKey[n] = 0;
     }
 }
 
@@ -106,7 +105,7 @@ Status receiveInto(Call &call, const QueueName &name, const Request &req) {
     Taken taken;
     Status st = takeWaiting(call, name, req.take, req.waitTime, req.start, req.mode, taken);
     if (st.ok()) {
-        deliver(taken, req.keyed, req.sendId, req.data, req.recLength, req.recKey, req.senderInfo);
+        deliver(taken, req);
         st = status(0, "Entry received from data queue " + name.text() + ".");
     } else if (st.rc == ZOVDQ_RC_ROOM_TOO_SMALL) {
         *req.recLength = taken.length;
@@ -147,7 +146,6 @@ int16_t receiveEntry(const char *queue, const char *system, int32_t waitTime, bo
     if (!st.ok())
         return finish(call, st);
 
-    req.keyed = keyed;
     req.searchKey = std::string(keyText);
     req.take.keyed = keyed;
     req.take.key = req.searchKey;
