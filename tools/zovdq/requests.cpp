@@ -17,10 +17,14 @@ int result(const std::string &system, int16_t rc) {
     return rc == 0 ? 0 : reportFailure(system, rc);
 }
 
-bool readAll(std::FILE *in, std::string &out) {
+// Reads the input, but no more than one byte past the longest entry that
+// any queue takes: a longer input is refused without holding all of it.
+bool readEntry(std::FILE *in, std::string &out) {
     char buf[65536];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
+    while (out.size() <= ZOVDQ_MAX_ENTRY_LIMIT &&
+           (n = std::fread(buf, 1, std::min(sizeof buf, ZOVDQ_MAX_ENTRY_LIMIT + 1 - out.size()),
+                           in)) > 0)
         out.append(buf, n);
     return !std::ferror(in);
 }
@@ -68,19 +72,21 @@ int runSend(const std::string &system, const std::string &queue, const SendArgs 
         data = *args.data;
     } else if (args.file) {
         std::FILE *in = std::fopen(args.file->c_str(), "rb");
-        if (!in || !readAll(in, data)) {
+        if (!in || !readEntry(in, data)) {
             std::fprintf(stderr, "zovdq: %s: %s\n", args.file->c_str(), std::strerror(errno));
             if (in)
                 std::fclose(in);
             return 1;
         }
         std::fclose(in);
-    } else if (!readAll(stdin, data)) {
+    } else if (!readEntry(stdin, data)) {
         std::fprintf(stderr, "zovdq: standard input: %s\n", std::strerror(errno));
         return 1;
     }
-    if (data.size() > UINT32_MAX) {
-        std::fprintf(stderr, "zovdq: the entry is too long\n");
+    if (data.size() > ZOVDQ_MAX_ENTRY_LIMIT) {
+        std::fprintf(stderr,
+                     "zovdq: the entry is longer than %u bytes, which no data queue takes\n",
+                     ZOVDQ_MAX_ENTRY_LIMIT);
         return 1;
     }
     auto length = static_cast<uint32_t>(data.size());
