@@ -3,6 +3,7 @@
 // Starts the layer as the program's own main() does, then times WinMain up
 // to the end of the main window's first paint, prints the nanoseconds on
 // standard output and ends the program through its window.
+#include "bench/shell/first_paint_timer.h"
 #include "platform/resource.h"
 #include "platform/testhooks.h"
 #include "shell/main_window.h"
@@ -12,28 +13,13 @@
 #include <cstdio>
 
 int main() {
-    using Clock = std::chrono::steady_clock;
     HINSTANCE hInstance = win16test::StartForTests(AppResources());
-    Clock::time_point end{};
-    // The callback is the first thing the loop runs: the window stands,
-    // shown, and its first paint is still to come.
-    win16test::PostCallback([&end] {
-        win16test::RecordPaints(hWnd1, true);
-        while (win16test::Paints(hWnd1).empty()) {
-            win16test::ProcessPending();
-        }
-        end = Clock::now();
-        DestroyWindow(hWnd1);
-    });
-    char cmdLine[] = "";
-    Clock::time_point start = Clock::now();
-    WinMain(hInstance, 0, cmdLine, SW_SHOWNORMAL);
-    if (end == Clock::time_point{}) {
+    const auto elapsed = Time_To_First_Paint(hInstance, 0);
+    if (elapsed.count() < 0) {
         std::fprintf(stderr, "start_up_tarnel: the main window was never painted\n");
         return 1;
     }
-    std::printf(
-        "%lld\n",
-        (long long)std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count());
+    std::printf("%lld\n",
+                (long long)std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
     return 0;
 }

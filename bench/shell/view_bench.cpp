@@ -6,6 +6,7 @@
 //   BM_StartToFirstPaint/Tarnel            WinMain to the end of its first paint
 //   BM_StartToFirstPaint/BareQt            a plain Qt window with one painted widget
 #include "bench/shell/bare_qt_window.h"
+#include "bench/shell/first_paint_timer.h"
 #include "buffers/buffers.h"
 #include "platform/testhooks.h"
 #include "shell/main_window.h"
@@ -74,21 +75,8 @@ void BM_StartToFirstPaint_Tarnel(benchmark::State &state) {
         ResetRequestState();
         WNDCLASS wc{};
         HINSTANCE prev = GetClassInfo(hInstance, TARNEL_CLASS_NAME, &wc) ? hInstance : 0;
-        Clock::time_point end{};
-        // The callback is the first thing the loop runs: the window stands,
-        // shown, and its first paint is still to come.
-        win16test::PostCallback([&end] {
-            win16test::RecordPaints(hWnd1, true);
-            while (win16test::Paints(hWnd1).empty()) {
-                win16test::ProcessPending();
-            }
-            end = Clock::now();
-            DestroyWindow(hWnd1);
-        });
-        char cmdLine[] = "";
-        Clock::time_point start = Clock::now();
-        WinMain(hInstance, prev, cmdLine, SW_SHOWNORMAL);
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(Time_To_First_Paint(hInstance, prev)).count());
         Free_Buffers();
     }
 }
