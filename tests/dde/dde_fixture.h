@@ -1,0 +1,31 @@
+// dde_fixture.h: the real program with a DDE server window beside it.
+//
+// Each test runs WinMain (TarnelTest) and, inside the program's loop,
+// chooses DDE menu items; the dialog that opens is filled by the test's
+// function and closed with OK (or the button given), every message box is
+// answered OK and kept, and the server window answers as the test sets it.
+#pragma once
+
+#include "tests/dde/test_server.h"
+#include "tests/shell/tarnel_fixture.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class DdeTest : public TarnelTest {
+  protected:
+    // Chooses DDE menu item `id`; its dialog is filled by `fill` and closed
+    // with `button`. Everything the command causes runs before it returns.
+    static void Command(UINT id, const std::function<void(HWND)> &fill = {}, int16_t button = 120);
+    // Init with application and topic.
+    static void Initiate(const char *app = "TESTSRV", const char *topic = "SYSA");
+    // Texts of the message boxes shown since the last call, and forgets them.
+    static std::vector<std::string> Boxes();
+    // Runs what is pending (answers of the server, their boxes).
+    static void Settle();
+    // A handle that GlobalAlloc gives out next: two calls with nothing
+    // between them differ by one, so a test can see that nothing was
+    // allocated.
+    static HGLOBAL Probe_Handle();
+};
