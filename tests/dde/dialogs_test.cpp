@@ -88,9 +88,10 @@ TEST_F(DdeTest, OkStoresEachFieldCutToItsLimit) {
         // A clipboard format that is no number gives 0; the largest is 65535.
         const std::pair<const char *, WORD> formats[] = {
             {"abc", 0}, {"", 0}, {"65535", 65535}, {"7", 7}};
-        for (const auto &[text, value] : formats) {
+        for (const auto &format : formats) {
+            const char *text = format.first;
             Command(329, [text](HWND d) { SetDlgItemText(d, 551, text); });
-            EXPECT_EQ(cfClipBd, value) << text;
+            EXPECT_EQ(cfClipBd, format.second) << text;
             Boxes(); // "GlobalAddAtom failed" for the empty item
         }
         Command(332, [](HWND d) {
