@@ -9,7 +9,7 @@
 namespace {
 
 // Formats the text of the result box for wType into OutputString; false for
-// a code that has no data queue result.
+// a code that has no result to show.
 bool format_result() {
     char key[REC_KEY_SIZE + 1];
     char message[MSGD_SIZE + 1];
