@@ -78,6 +78,10 @@ void Terminate_Sent() {
     terminateSent = true;
 }
 
+void Conversation_Started() {
+    terminateSent = false;
+}
+
 void Answer_Terminate(HWND from, HWND server) {
     if (terminateSent) {
         terminateSent = false; // the server's answer to the program's own terminate

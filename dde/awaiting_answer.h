@@ -10,3 +10,6 @@
 void Hand_Over(UINT msg, ATOM item, HGLOBAL block, BOOL release);
 // The program posted a terminate and waits for the server's.
 void Terminate_Sent();
+// A new initiate: a terminate still awaited from an earlier server that
+// went away without answering is forgotten.
+void Conversation_Started();

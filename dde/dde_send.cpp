@@ -90,6 +90,7 @@ int16_t Dde_Initiate(HWND from) {
     aApp = app;
     aTop = topic;
     fDoingInit = 1;
+    Conversation_Started();
     SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, from, MAKELPARAM(aApp, aTop));
     // Every window has seen them now; servers answer with atoms of their own.
     if (aApp)
