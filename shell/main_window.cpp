@@ -19,6 +19,7 @@ void Main_Create(HWND hWnd) {
 
     alloc_bufs();
     Forget_Conversation();
+    Forget_Answers();
 }
 
 LRESULT WndProc(HWND hWnd, UINT wMsgID, WPARAM wParam, LPARAM lParam) {
@@ -33,9 +34,9 @@ LRESULT WndProc(HWND hWnd, UINT wMsgID, WPARAM wParam, LPARAM lParam) {
     case WM_HSCROLL: View_HScroll(hWnd, wParam, lParam); return 0;
     case WM_KEYDOWN: View_KeyDown(hWnd, wParam); return 0;
 
-    case WM_DDE_ACK: Dde_Ack(wParam, lParam); return 0;
-    case WM_DDE_DATA: Dde_Data(hWnd, lParam); return 0;
-    case WM_DDE_TERMINATE: Dde_Terminate(hWnd, wParam); return 0;
+    case WM_DDE_ACK:
+    case WM_DDE_DATA:
+    case WM_DDE_TERMINATE: Dde_Answer(hWnd, wMsgID, wParam, lParam); return 0;
 
     default: break;
     }

@@ -28,10 +28,12 @@ void Main_Create(HWND hWnd);
 // WM_COMMAND: runs the menu command `id`, then repaints the whole window.
 void Do_Command(HWND hWnd, WPARAM id);
 
-// The DDE server's answers (dde_replies.cpp).
-void Dde_Ack(WPARAM wParam, LPARAM lParam);
-void Dde_Data(HWND hWnd, LPARAM lParam);
-void Dde_Terminate(HWND hWnd, WPARAM wParam);
+// The DDE server's answers (dde_replies.cpp): WM_DDE_ACK, WM_DDE_DATA and
+// WM_DDE_TERMINATE, each shown in a result box as it comes, or once a box
+// closes when too many are open.
+void Dde_Answer(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Forgets answers still waiting (a new main window).
+void Forget_Answers();
 
 // The buffer view's branches.
 void View_Size(HWND hWnd, LPARAM lParam);

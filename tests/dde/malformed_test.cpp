@@ -5,7 +5,9 @@
 #include "buffers/buffers.h"
 #include "shell/request_state.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 TEST_F(DdeTest, DataIsBoundedByItsBlockAndByTheBuffer) {
     RunProgram([] {
@@ -91,5 +93,38 @@ TEST_F(DdeTest, AcknowledgementsWithUnknownItemsOrBlocksReleaseNothingOfTheProgr
         EXPECT_EQ(Boxes().size(), 2u);
         EXPECT_EQ(GlobalSize(mine), 8u);
         GlobalFree(mine);
+    });
+}
+
+TEST_F(DdeTest, AFloodOfAnswersIsShownInOrderWithoutStackingBoxesWithoutEnd) {
+    RunProgram([] {
+        TestServer server;
+        Initiate();
+        Boxes();
+        // Each box is closed from its own loop, which then still dispatches
+        // the next answer waiting; so without a bound every answer of the
+        // flood would open its box inside the one before, deeper and deeper
+        // on the stack. How deep the stack went tells.
+        static uintptr_t top = 0;
+        static uintptr_t lowest = 0;
+        win16test::SetModalObserver([](const win16test::ModalBox &box) {
+            char here;
+            const auto sp = reinterpret_cast<uintptr_t>(&here);
+            top = top ? top : sp;
+            lowest = lowest ? std::min(lowest, sp) : sp;
+            const HWND h = box.hwnd;
+            win16test::PostCallback([h] { win16test::ClickButton(h, IDOK); });
+        });
+        const int kFlood = 2000;
+        for (int i = 0; i < kFlood; ++i)
+            server.PostData("F" + std::to_string(i), std::string("x\0", 2), 0x2000);
+        Settle();
+        const auto boxes = Boxes();
+        ASSERT_EQ(boxes.size(), (size_t)kFlood);
+        for (int i = 0; i < kFlood; ++i) {
+            ASSERT_EQ(boxes[i], "Data returned for item:\nF" + std::to_string(i) +
+                                    "\nAn acknowledgement is NOT needed");
+        }
+        EXPECT_LT(top - lowest, 512u * 1024) << "the boxes stacked up";
     });
 }
