@@ -8,3 +8,7 @@
 #pragma once
 
 void StartWithoutDisplay(int &argc, char **argv);
+
+// Whether the process is on the session bus (its first top-level window has
+// joined it); false without a bus.
+bool OnSessionBus();

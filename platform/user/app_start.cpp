@@ -2,6 +2,7 @@
 // a QCoreApplication for a process without a display.
 #include "platform/user/app_start.h"
 
+#include "platform/user/dde_transport.h"
 #include "platform/user/fonts.h"
 #include "platform/user/layer_style.h"
 #include "platform/without_display.h"
@@ -38,4 +39,8 @@ bool HasDisplay() {
 
 void StartWithoutDisplay(int &argc, char **argv) {
     win16u::StartWithoutDisplay(argc, argv);
+}
+
+bool OnSessionBus() {
+    return win16u::DdeTransportRunning();
 }

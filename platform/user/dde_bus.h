@@ -18,6 +18,7 @@
 
 namespace win16u::dde {
 
+inline constexpr const char *kConnectionName = "tarnel_dde";
 inline constexpr const char *kServicePrefix = "org.tarnel.Dde.P";
 inline constexpr const char *kObjectPath = "/org/tarnel/Dde";
 inline constexpr const char *kInterface = "org.tarnel.Dde";

@@ -101,6 +101,8 @@ bool BusTransport::Post(const RemoteWindow &to, HWND, UINT msg, WPARAM wParam, L
     }
     if ((msg == WM_DDE_DATA || msg == WM_DDE_POKE) && loValue != 0 && releaseFlagSet(loValue))
         GlobalFree(loValue); // refused while the sender keeps it locked
+    if (msg == WM_DDE_ADVISE && loValue != 0)
+        GlobalFree(loValue); // the receiver has its copy of the options
     if (layout.hi == Half::ReturnedBlock) {
         book_.DropReceived(to.peer, hiValue);
         GlobalFree(hiValue);
@@ -227,7 +229,11 @@ void StartDdeTransport() {
     tried = true;
     if (!sessionBusConfigured())
         return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    // A connection of its own: the shared default one, first made on the
+    // main thread, holds back what arrives until the event loop has run
+    // once, and then may deliver later calls before the held ones.
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, dde::kConnectionName);
     if (!bus.isConnected())
         return;
     auto *transport = new dde::BusTransport(bus);

@@ -1,8 +1,9 @@
 // dde_transport.h: DDE messages between processes, over the D-Bus session bus.
 //
 // Every process with a top-level window owns the bus name
-// org.tarnel.Dde.P<pid> and exports the object /org/tarnel/Dde with the
-// interface org.tarnel.Dde:
+// org.tarnel.Dde.P<pid> on a session bus connection of its own (Qt's
+// connection name "tarnel_dde") and exports the object /org/tarnel/Dde with
+// the interface org.tarnel.Dde:
 //
 //   Initiate(q client, ay application, ay topic) -> (q server, ay application, ay topic)*
 //       The called process sends WM_DDE_INITIATE to its own top-level
@@ -20,10 +21,10 @@
 // to it then fails.
 //
 // What a message carries passes to the receiver once it is posted: the
-// sender's references to its atoms are deleted, a DATA or POKE block with
-// fRelease set is freed (unless locked), and a command block that returns in
-// an ACK is freed in the process that returns it. The receiver gets atoms
-// and blocks of its own.
+// sender's references to its atoms are deleted, an ADVISE options block and
+// a DATA or POKE block with fRelease set are freed (unless locked), and a
+// command block that returns in an ACK is freed in the process that returns
+// it. The receiver gets atoms and blocks of its own.
 //
 // Nothing that arrives is trusted: a call of the wrong form, for a window
 // that is not there, with a block over dde::kMaxWireBlock or whose size does

@@ -3,28 +3,17 @@
 // in order with their atoms and blocks, the command block that comes back,
 // a peer that goes away, a process without a bus, and a peer that sends what
 // it should not, straight onto the bus.
+#include "tests/support/dde_session.h"
 #include "tests/support/private_bus.h"
-#include "tests/support/temp_dir.h"
 
 #include "platform/dde.h"
 #include "platform/testhooks.h"
 #include "platform/win16.h"
 
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QEventLoop>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <functional>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -58,71 +47,8 @@ std::string AtomText(ATOM atom) {
     return name;
 }
 
-// Runs the message loop until `done` holds; false if it does not within 20 s.
-bool PumpUntil(const std::function<bool()> &done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        MSG m;
-        if (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            DispatchMessage(&m);
-            continue;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    }
-    return true;
-}
-
-// The peer program, serving until it is told to terminate.
-class Peer {
-  public:
-    Peer() {
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        errFile_ = dir_.File("stderr");
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], 1);
-            int err = open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(err, 2);
-            execl(DDE_PEER, DDE_PEER, static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        close(out[0]);
-        if (line.rfind("ready ", 0) == 0)
-            hwnd_ = static_cast<HWND>(std::stoi(line.substr(6)));
-    }
-    ~Peer() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    HWND hwnd() const { return hwnd_; }
-    QString busName() const { return QString("org.tarnel.Dde.P%1").arg(pid_); }
-    int Wait() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    bool Alive() const { return !exited_ && kill(pid_, 0) == 0; }
-    std::string Stderr() const { return Read_File(errFile_); }
-
-  private:
-    TempDir dir_;
-    std::string errFile_;
-    pid_t pid_ = -1;
-    HWND hwnd_ = 0;
-    bool exited_ = false;
-};
+using ddetest::AddHalf;
+using ddetest::PumpUntil;
 
 HGLOBAL TextBlock(WORD flags, const std::string &value) {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE,
@@ -182,20 +108,9 @@ class DdeTransport : public ::testing::Test {
     }
 
     // A Post call made by hand, as a faulty or hostile peer would.
-    void RawPost(const QVariantList &args, const QString &signatureNote = {}) {
-        QDBusMessage m = QDBusMessage::createMethodCall(peer_.busName(), "/org/tarnel/Dde",
-                                                        "org.tarnel.Dde", "Post");
-        m.setArguments(args);
-        ASSERT_TRUE(QDBusConnection::sessionBus().send(m)) << signatureNote.toStdString();
-    }
-    static void AddHalf(QVariantList &args, uchar kind, ushort value, ushort flags, uint size,
-                        const QByteArray &bytes) {
-        args << QVariant::fromValue(kind) << QVariant::fromValue(value)
-             << QVariant::fromValue(flags) << QVariant::fromValue(size) << QVariant(bytes);
-    }
-    QVariantList PostArgs(ushort msg, ushort from) {
-        return {QVariant::fromValue(static_cast<ushort>(peer_.hwnd())), QVariant::fromValue(from),
-                QVariant::fromValue(msg)};
+    void RawPost(const QVariantList &args) { ASSERT_TRUE(ddetest::RawPost(peer_.busName(), args)); }
+    QVariantList PostArgs(UINT msg, HWND from) {
+        return ddetest::PostHead(peer_.hwnd(), from, msg);
     }
 
     // A request round trip still works: the peer is alive and serves.
@@ -208,7 +123,7 @@ class DdeTransport : public ::testing::Test {
         EXPECT_TRUE(peer_.Alive());
     }
 
-    Peer peer_;
+    ddetest::ReadyProcess peer_{{DDE_PEER}};
     HWND client_ = 0;
 };
 
@@ -243,6 +158,10 @@ TEST_F(DdeTransport, PostsArriveInOrderWithTheirAtomsAndBlocks) {
     }
     Await(WM_DDE_ACK, kPokes);
     auto acks = GotOf(WM_DDE_ACK);
+    std::string seen;
+    for (const Got &g : acks)
+        seen += std::to_string(LOWORD(g.lParam) & 0xFF) + " ";
+    SCOPED_TRACE(seen);
     for (int i = 0; i < kPokes; ++i) {
         EXPECT_EQ(LOWORD(acks[i].lParam), 0x8000 | ('!' + i)) << "ack " << i;
         EXPECT_EQ(acks[i].wParam, server);
@@ -291,7 +210,7 @@ TEST_F(DdeTransport, ExecuteBlockComesBackAsTheSendersOwnHandle) {
         PostMessage(server, WM_DDE_ADVISE, client_, MAKELPARAM(options, GlobalAddAtom("ADV"))));
     ack = Await(WM_DDE_ACK);
     EXPECT_EQ(LOWORD(ack.lParam), 0x8000 | 0x4000 | 7);
-    GlobalFree(options);
+    EXPECT_EQ(GlobalLock(options), nullptr); // passed to the peer with the post
 }
 
 TEST_F(DdeTransport, APeerThatHasGoneMakesAPostFail) {
@@ -322,15 +241,14 @@ TEST_F(DdeTransport, AProcessWithoutABusRunsAndFindsNoServer) {
 TEST_F(DdeTransport, MalformedPostsAreDroppedAndThePeerServesOn) {
     const HWND server = Initiate();
     ASSERT_NE(server, 0);
-    const ushort from = client_;
+    const HWND from = client_;
     {
         // Not the signature of a post.
         RawPost({QVariant::fromValue(ushort(1)), QString("hello")});
     }
     {
         // A window the peer does not have.
-        QVariantList args = {QVariant::fromValue(ushort(0x7777)), QVariant::fromValue(from),
-                             QVariant::fromValue(ushort(WM_DDE_REQUEST))};
+        QVariantList args = ddetest::PostHead(0x7777, from, WM_DDE_REQUEST);
         AddHalf(args, 0, CF_TEXT, 0, 0, {});
         AddHalf(args, 1, 0, 0, 4, "ITEM");
         RawPost(args);
