@@ -47,6 +47,11 @@ int16_t Dde_Terminate(HWND from);
 // ---------------------------------------------------------------------------
 // Answers of the server (the main window procedure)
 // ---------------------------------------------------------------------------
+// Whether a message from window `from` belongs to the conversation: from
+// any window while the initiate is being sent (every server that answers
+// it may become the server), else only from hWndServer. Another window
+// cannot take the conversation over or answer for the server.
+BOOL From_Conversation(HWND from);
 // An acknowledgement other than the initiate's: releases what it hands back
 // (the command block of an execute, or the item atom) and the advise or poke
 // block it answers, when that stays with the program.

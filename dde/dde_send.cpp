@@ -17,6 +17,9 @@ namespace {
 
 const HWND NO_SERVER = 0xFFFF;
 
+// True while the initiate is being sent: its answers come inside the send.
+bool initiating = false;
+
 bool have_server() {
     if (hWndServer != NO_SERVER)
         return true;
@@ -91,7 +94,9 @@ int16_t Dde_Initiate(HWND from) {
     aTop = topic;
     fDoingInit = 1;
     Conversation_Started();
+    initiating = true;
     SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, from, MAKELPARAM(aApp, aTop));
+    initiating = false;
     // Every window has seen them now; servers answer with atoms of their own.
     if (aApp)
         GlobalDeleteAtom(aApp);
@@ -146,4 +151,8 @@ int16_t Dde_Terminate(HWND from) {
     if (have_server() && post(WM_DDE_TERMINATE, from, 0, 0))
         Terminate_Sent();
     return 0;
+}
+
+BOOL From_Conversation(HWND from) {
+    return initiating || (hWndServer != NO_SERVER && from == hWndServer);
 }

@@ -19,7 +19,8 @@ namespace {
 
 const int MAX_OPEN_BOXES = 8;
 // Answers beyond this many waiting are dropped (their atoms released): a
-// peer cannot make the program hold without bound.
+// peer cannot make the program hold without bound. So are messages from a
+// window that is not the server's.
 const size_t MAX_WAITING = 100000;
 
 struct Answer {
@@ -100,7 +101,7 @@ void drop(const Answer &a) {
 } // namespace
 
 void Dde_Answer(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (waiting.size() >= MAX_WAITING) {
+    if (!From_Conversation(wParam) || waiting.size() >= MAX_WAITING) {
         drop(Answer{msg, wParam, lParam});
         return;
     }

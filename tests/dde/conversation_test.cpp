@@ -347,3 +347,38 @@ TEST_F(DdeTest, NullWindowHandleIsTheSenderOfEveryMessage) {
         EXPECT_EQ(server.received().size(), 3u);
     });
 }
+
+TEST_F(DdeTest, TwoServersAnswerOneInitiateAndTheLastBecomesTheServer) {
+    RunProgram([] {
+        TestServer first;
+        TestServer second;
+        Initiate();
+        // Only the first answer is the initiate's; the second is shown as
+        // an acknowledgement, and its sender is the server from now on.
+        EXPECT_EQ(Boxes(), (Texts{"DDE_INITIATE was successful", "DDE command was successful"}));
+        EXPECT_EQ(hWndServer, second.hwnd());
+        Command(332, Item("Q1"));
+        EXPECT_TRUE(first.Of(WM_DDE_REQUEST).empty());
+        EXPECT_EQ(second.Of(WM_DDE_REQUEST).size(), 1u);
+    });
+}
+
+TEST_F(DdeTest, AnotherWindowCannotAnswerForTheServerOrTakeItsPlace) {
+    RunProgram([] {
+        TestServer server;
+        TestServer stranger("OTHER");
+        Initiate();
+        Boxes();
+        stranger.client = hWnd1;
+        std::memset(Buf, 'x', buf_size);
+        stranger.PostData("S", "STRANGER", 0x2000);
+        stranger.PostAck(0x8000, "S");
+        stranger.PostTerminate();
+        Settle();
+        EXPECT_EQ(Boxes(), Texts{});
+        EXPECT_EQ(hWndServer, server.hwnd());
+        EXPECT_EQ(Buf[0], 'x');
+        EXPECT_EQ(GlobalFindAtom("S"), 0); // its atoms are released all the same
+        EXPECT_TRUE(stranger.Of(WM_DDE_TERMINATE).empty());
+    });
+}

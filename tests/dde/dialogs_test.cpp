@@ -6,69 +6,13 @@
 
 #include <cstring>
 
-namespace {
-
-struct DdeDialog {
-    UINT menu;
-    WORD code;
-    const char *tmpl;
-    const char *caption;
-};
-
-const DdeDialog kDialogs[] = {
-    {330, 26, "DLG_INIT", "DDE Initiate"},     {328, 27, "DLG_ADVISE", "DDE Advise"},
-    {329, 28, "DLG_UNADVISE", "DDE Unadvise"}, {331, 29, "DLG_EXE", "DDE Execute"},
-    {333, 30, "DLG_ACK", "DDE Acknowledge"},   {332, 31, "DLG_REQ", "DDE Request"},
-    {334, 32, "DLG_POKE", "DDE Poke"},
-};
-
-// Every edit and check box of the DDE templates, filled and checked.
-void Fill_Everything(HWND d) {
-    for (int16_t id : {550, 551, 552, 553, 554, 555})
-        SetDlgItemText(d, id, "12");
-    for (int16_t id : {501, 511, 512, 513})
-        CheckDlgButton(d, id, BST_CHECKED);
-}
-
-// The DDE fields, to see that nothing changed.
-struct Snapshot {
-    std::string app, topic, net, cmd, data;
-    WORD cf;
-    int16_t query, locked, release, init;
-    HGLOBAL advise, commands, poke;
-    ATOM item;
-    bool operator==(const Snapshot &) const = default;
-};
-Snapshot Take() {
-    return {App_Name,     Tpc_Name, Net_Name,   Cmd_Str,    szData,    cfClipBd, fDoingQuery,
-            fStillLocked, fRelease, fDoingInit, hDdeAdvise, hCommands, hData,    aItem};
-}
-
-} // namespace
-
 TEST_F(DdeTest, CancelInEveryDdeDialogSendsAllocatesAndChangesNothing) {
     RunProgram([] {
         TestServer server;
         Initiate();
         Boxes();
-        std::strcpy(Net_Name, "OLD");
-        std::strcpy(szData, "OLD DATA");
-        cfClipBd = 9;
         const size_t sent = server.received().size();
-        for (const DdeDialog &d : kDialogs) {
-            const Snapshot before = Take();
-            const HGLOBAL probe = Probe_Handle();
-            DQ_RC = 5;
-            Command(d.menu, Fill_Everything, 121);
-            ASSERT_EQ(win16test::ModalLog().size(), 1u) << d.tmpl;
-            EXPECT_EQ(win16test::ModalLog()[0].templateName, d.tmpl);
-            EXPECT_EQ(win16test::ModalLog()[0].caption, d.caption);
-            EXPECT_EQ(wType, d.code);
-            EXPECT_EQ(DQ_RC, 5) << d.tmpl; // Run_Command did not run
-            EXPECT_TRUE(Take() == before) << d.tmpl;
-            EXPECT_EQ(Probe_Handle(), (HGLOBAL)(probe + 1)) << d.tmpl;
-            Boxes();
-        }
+        Cancel_Every_Dialog();
         EXPECT_EQ(server.received().size(), sent);
     });
 }
@@ -133,7 +77,7 @@ TEST_F(DdeTest, FailedAllocationEndsTheDialogAndChangesNothing) {
         Initiate();
         Boxes();
         for (UINT menu : {328u, 331u, 334u}) {
-            const Snapshot before = Take();
+            const Dde_Fields before = Dde_Fields::Now();
             const size_t sent = server.received().size();
             Command(menu, [](HWND d) {
                 Fill_Everything(d);
@@ -143,7 +87,7 @@ TEST_F(DdeTest, FailedAllocationEndsTheDialogAndChangesNothing) {
                                                         "for the DDE message.\nNothing has been "
                                                         "sent."})
                 << menu;
-            EXPECT_TRUE(Take() == before) << menu;
+            EXPECT_TRUE(Dde_Fields::Now() == before) << menu;
             EXPECT_EQ(server.received().size(), sent) << menu;
         }
         win16test::FailNextAllocations(0);
