@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +45,9 @@ Result Tool(const std::string &args, const std::string &redirect = "2>/dev/null"
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
+
+// Standard error only, in Result::out.
+const std::string Errors_Only = "2>&1 >/dev/null";
 
 class ToolTest : public RunFixture {};
 
@@ -102,8 +106,23 @@ TEST_F(ToolTest, ExitStatus) {
     EXPECT_EQ(Tool("--help").status, 0);
 }
 
-// Standard error only, standard output to `out`.
-const std::string Errors_Only = "2>&1 >/dev/null";
+// A log named for the batch file itself, by any of its names, would
+// replace the batch file: a usage error that touches nothing.
+TEST_F(ToolTest, ALogThatIsTheBatchFileIsAUsageError) {
+    Batch(Fixture("example.bat"));
+    const std::string batch = Open_Name;
+    const std::string content = Read_File(batch);
+    const std::string symlink = dir.File("link.log"), hardlink = dir.File("hard.log");
+    ASSERT_EQ(::symlink(batch.c_str(), symlink.c_str()), 0);
+    ASSERT_EQ(::link(batch.c_str(), hardlink.c_str()), 0);
+    const std::string dotted = dir.File(".") + "/" + "run.bat";
+    for (const std::string &logName : {batch, symlink, hardlink, dotted}) {
+        const Result r = Tool(Quote(batch) + " " + Quote(logName), Errors_Only);
+        EXPECT_EQ(r.status, 2) << logName;
+        EXPECT_NE(r.out.find("is the batch file"), std::string::npos) << r.out;
+        EXPECT_EQ(Read_File(batch), content) << logName;
+    }
+}
 
 // A log or an output that cannot be written in full fails the run; the
 // window's run of the same file shows no box for a short log.

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +50,15 @@ bool To_Ansi(const std::string &utf8, size_t room, const char *what, std::string
     return true;
 }
 
+// Whether two paths name one file: the same path, a link or another
+// spelling of it. A path that names nothing yet is no file's other name.
+bool Same_File(const std::string &a, const std::string &b) {
+    struct stat sa {
+    }, sb{};
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -72,6 +82,10 @@ int main(int argc, char **argv) {
         }
         if (var->count() == 0 && logFile.empty()) {
             throw CLI::RequiredError("LOGFILE");
+        }
+        // Creating the log would replace the batch file before it is read.
+        if (!logFile.empty() && Same_File(batchFile, logFile)) {
+            throw CLI::ValidationError("LOGFILE", "\"" + logFile + "\" is the batch file");
         }
     } catch (const CLI::ParseError &e) {
         const int rc = app.exit(e);
