@@ -45,10 +45,15 @@ Status takeWaiting(Call &call, const QueueName &name, const Take &take, int32_t 
     };
     bool forever = waitTime < 0;
     Clock::time_point deadline = start + std::chrono::seconds(forever ? 0 : waitTime);
+    Take limited = take;
+    if (waitTime != 0) {
+        limited.deadline = deadline;
+        limited.forever = forever;
+    }
     std::unique_ptr<EntryWatch> watch;
     bool last = false;
     for (;;) {
-        Status st = store->receive(name, conv.profile, take, accept, out);
+        Status st = store->receive(name, conv.profile, limited, accept, out);
         if (st.rc != ZOVDQ_RC_NO_ENTRY || waitTime == 0 || last) {
             if (st.rc == ZOVDQ_RC_NO_ENTRY && waitTime > 0)
                 st = status(ZOVDQ_RC_NO_ENTRY, "No entry received from data queue " + name.text() +

@@ -86,7 +86,7 @@ typedef uint16_t ZOVDQ_HWND;
 #define ZOVDQ_RC_REQUEST_PENDING 29  /* receive request: one is pending for that queue (key) */
 #define ZOVDQ_RC_STOPPED 30          /* the conversation was stopped while the receive waited */
 #define ZOVDQ_RC_STORE_ERROR 40      /* the store cannot be opened, read or written */
-#define ZOVDQ_RC_STORE_BUSY 41       /* the store stayed locked by others for 10 seconds */
+#define ZOVDQ_RC_STORE_BUSY 41       /* the store stayed locked by others past the limit */
 #define ZOVDQ_RC_HOSTS_FILE 42       /* the hosts file or its section for the system is faulty */
 #define ZOVDQ_RC_NO_MEMORY 43        /* the library ran out of memory */
 #define ZOVDQ_RC_INTERNAL 44         /* an unexpected fault inside the library */
@@ -103,6 +103,7 @@ typedef uint16_t ZOVDQ_HWND;
 #define ZOVDQ_RC_DATA_DIR 48
 
 /* Limits. */
+#define ZOVDQ_BUSY_LIMIT 10            /* seconds a request waits for others, see Many clients */
 #define ZOVDQ_MAX_ENTRY_LIMIT 1048576u /* the largest maximum entry length, bytes (1 MiB) */
 #define ZOVDQ_MAX_KEY_LENGTH 256       /* longest key, bytes */
 #define ZOVDQ_MAX_DESCRIPTION 50       /* longest description, characters */
