@@ -22,7 +22,7 @@ inline constexpr const char *kConnectionName = "tarnel_dde";
 inline constexpr const char *kServicePrefix = "org.tarnel.Dde.P";
 inline constexpr const char *kObjectPath = "/org/tarnel/Dde";
 inline constexpr const char *kInterface = "org.tarnel.Dde";
-inline constexpr const char *kPostSignature = "qqqyqquayyqquay";
+inline constexpr const char *kPostSignature = "qqqay";
 inline constexpr const char *kInitiateSignature = "qayay";
 
 class BusTransport final : public QDBusVirtualObject, public RemoteTransport {
@@ -75,10 +75,5 @@ class BusTransport final : public QDBusVirtualObject, public RemoteTransport {
     int dropLines_ = 0;
     long dropsUnreported_ = 0;
 };
-
-// Appends a wire half to a call's arguments, and reads one back (false if
-// the arguments at `at` are not of that form).
-void AppendHalf(QVariantList &args, const WireHalf &half);
-bool ReadHalf(const QVariantList &args, int at, WireHalf &out);
 
 } // namespace win16u::dde

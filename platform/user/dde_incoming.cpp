@@ -19,29 +19,7 @@ bool isLocalWindow(HWND hwnd) {
 
 } // namespace
 
-bool ReadHalf(const QVariantList &args, int at, WireHalf &out) {
-    if (at + 5 > args.size())
-        return false;
-    const uchar kind = args[at].value<uchar>();
-    if (kind > static_cast<uchar>(Half::ReturnedBlock))
-        return false;
-    out.kind = static_cast<Half>(kind);
-    out.value = args[at + 1].value<ushort>();
-    out.flags = args[at + 2].value<ushort>();
-    out.size = args[at + 3].value<uint>();
-    const QByteArray bytes = args[at + 4].toByteArray();
-    out.bytes.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
-    return true;
-}
-
 QString BusTransport::introspect(const QString &) const {
-    QString halves;
-    for (const char *side : {"low", "high"})
-        for (auto [field, type] :
-             {std::pair{"kind", "y"}, std::pair{"value", "q"}, std::pair{"flags", "q"},
-              std::pair{"size", "u"}, std::pair{"bytes", "ay"}})
-            halves += QStringLiteral("<arg name=\"%1_%2\" type=\"%3\" direction=\"in\"/>")
-                          .arg(QLatin1String(side), QLatin1String(field), QLatin1String(type));
     return QStringLiteral("<interface name=\"org.tarnel.Dde\">"
                           "<method name=\"Initiate\">"
                           "<arg name=\"client\" type=\"q\" direction=\"in\"/>"
@@ -53,8 +31,9 @@ QString BusTransport::introspect(const QString &) const {
                           "value=\"true\"/>"
                           "<arg name=\"to\" type=\"q\" direction=\"in\"/>"
                           "<arg name=\"from\" type=\"q\" direction=\"in\"/>"
-                          "<arg name=\"message\" type=\"q\" direction=\"in\"/>") +
-           halves + QStringLiteral("</method></interface>");
+                          "<arg name=\"message\" type=\"q\" direction=\"in\"/>"
+                          "<arg name=\"halves\" type=\"ay\" direction=\"in\"/>"
+                          "</method></interface>");
 }
 
 bool BusTransport::handleMessage(const QDBusMessage &message, const QDBusConnection &) {
@@ -84,10 +63,12 @@ void BusTransport::receivePost(const QDBusMessage &message) {
     const HWND to = args[0].value<ushort>();
     const HWND from = args[1].value<ushort>();
     const UINT msg = args[2].value<ushort>();
+    const QByteArray packed = args[3].toByteArray();
     WireHalf lo, hi;
     Layout layout;
-    if (!ReadHalf(args, 3, lo) || !ReadHalf(args, 8, hi)) {
-        drop("Post", peer, "with a half of unknown kind");
+    if (!UnpackHalves(std::string_view(packed.constData(), static_cast<size_t>(packed.size())), lo,
+                      hi)) {
+        drop("Post", peer, "whose halves are not of the wire form");
         return;
     }
     if (!PostedLayout(msg, layout)) {

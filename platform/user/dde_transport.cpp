@@ -48,13 +48,6 @@ bool releaseFlagSet(HGLOBAL block) {
 
 } // namespace
 
-void AppendHalf(QVariantList &args, const WireHalf &half) {
-    args << QVariant::fromValue(static_cast<uchar>(half.kind))
-         << QVariant::fromValue(static_cast<ushort>(half.value))
-         << QVariant::fromValue(static_cast<ushort>(half.flags))
-         << QVariant::fromValue(static_cast<uint>(half.size)) << QVariant(bytesOf(half.bytes));
-}
-
 BusTransport::BusTransport(const QDBusConnection &connection)
     : connection_(connection),
       ownName_(QString::fromLatin1(kServicePrefix) + QString::number(::getpid())),
@@ -86,9 +79,7 @@ bool BusTransport::Post(const RemoteWindow &to, HWND, UINT msg, WPARAM wParam, L
     QVariantList args;
     args << QVariant::fromValue(static_cast<ushort>(to.remoteHwnd))
          << QVariant::fromValue(static_cast<ushort>(senderWindow(wParam)))
-         << QVariant::fromValue(static_cast<ushort>(msg));
-    AppendHalf(args, lo);
-    AppendHalf(args, hi);
+         << QVariant::fromValue(static_cast<ushort>(msg)) << QVariant(bytesOf(PackHalves(lo, hi)));
     call.setArguments(args);
     call.setAutoStartService(false);
     if (!connection_.send(call))

@@ -9,8 +9,8 @@
 //       The called process sends WM_DDE_INITIATE to its own top-level
 //       windows; every WM_DDE_ACK that one of them sends or posts back to
 //       the client during that call is returned, one triple per ACK.
-//   Post(q to, q from, q message, (y kind, q value, q flags, u size, ay bytes) x 2)
-//       One posted DDE message, its low half first (see dde_wire.h); no reply.
+//   Post(q to, q from, q message, ay halves)
+//       One posted DDE message; its two halves packed as dde_wire.h says; no reply.
 //
 // SendMessage(0xFFFF, WM_DDE_INITIATE, ...) calls Initiate on every other
 // registered process in parallel, each with kInitiateTimeoutMs, and sends

@@ -31,7 +31,59 @@ constexpr LayoutRow kLayouts[] = {
 // The flags a block keeps when it is made again in another process.
 constexpr UINT kWireFlags = GMEM_MOVEABLE | GMEM_DISCARDABLE | GMEM_DDESHARE;
 
+void putNumber(std::string &out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// Reads a little-endian number of `bytes` bytes, if that many are left.
+bool takeNumber(std::string_view &in, int bytes, uint32_t &v) {
+    if (in.size() < static_cast<size_t>(bytes))
+        return false;
+    v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= static_cast<uint32_t>(static_cast<unsigned char>(in[i])) << (8 * i);
+    in.remove_prefix(static_cast<size_t>(bytes));
+    return true;
+}
+
+void packHalf(std::string &out, const WireHalf &h) {
+    putNumber(out, static_cast<uint32_t>(h.kind), 1);
+    putNumber(out, h.value, 2);
+    putNumber(out, h.flags, 2);
+    putNumber(out, h.size, 4);
+    putNumber(out, static_cast<uint32_t>(h.bytes.size()), 4);
+    out += h.bytes;
+}
+
+bool unpackHalf(std::string_view &in, WireHalf &h) {
+    uint32_t kind, value, flags, size, length;
+    if (!takeNumber(in, 1, kind) || !takeNumber(in, 2, value) || !takeNumber(in, 2, flags) ||
+        !takeNumber(in, 4, size) || !takeNumber(in, 4, length) || in.size() < length ||
+        kind > static_cast<uint32_t>(Half::ReturnedBlock))
+        return false;
+    h.kind = static_cast<Half>(kind);
+    h.value = static_cast<uint16_t>(value);
+    h.flags = static_cast<uint16_t>(flags);
+    h.size = size;
+    h.bytes.assign(in.data(), length);
+    in.remove_prefix(length);
+    return true;
+}
+
 } // namespace
+
+std::string PackHalves(const WireHalf &lo, const WireHalf &hi) {
+    std::string out;
+    out.reserve(26 + lo.bytes.size() + hi.bytes.size());
+    packHalf(out, lo);
+    packHalf(out, hi);
+    return out;
+}
+
+bool UnpackHalves(std::string_view packed, WireHalf &lo, WireHalf &hi) {
+    return unpackHalf(packed, lo) && unpackHalf(packed, hi) && packed.empty();
+}
 
 bool PostedLayout(UINT msg, Layout &out) {
     for (const LayoutRow &row : kLayouts)

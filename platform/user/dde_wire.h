@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace win16u::dde {
@@ -81,6 +82,14 @@ class BlockBook {
     };
     std::deque<Entry> sent_, received_;
 };
+
+// The two halves of a post as they travel, in one byte string: per half
+// kind (1 byte), value (2), flags (2), size (4), then the length of the
+// bytes (4) and the bytes; numbers little-endian. One string keeps the bus
+// message small and quick to check.
+std::string PackHalves(const WireHalf &lo, const WireHalf &hi);
+// False unless `packed` is exactly two halves of that form with known kinds.
+bool UnpackHalves(std::string_view packed, WireHalf &lo, WireHalf &hi);
 
 // Sender side. A value as is; an atom's name; a block's flags, size and
 // contents. False if a block handle names no block.

@@ -12,6 +12,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <chrono>
 #include <csignal>
@@ -27,6 +28,8 @@ namespace ddetest {
 // Runs the message loop until `done` holds; false if it does not within 30 s.
 inline bool PumpUntil(const std::function<bool()> &done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    QTimer tick; // wakes the wait below now and then, to look at the deadline
+    tick.start(100);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -35,7 +38,7 @@ inline bool PumpUntil(const std::function<bool()> &done) {
             DispatchMessage(&m);
             continue;
         }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -105,17 +108,30 @@ class ReadyProcess {
     bool exited_ = false;
 };
 
-// The arguments of a Post call: to, from, message, then two halves of
-// (kind, value, flags, size, bytes); kinds 0 value, 1 atom, 2 block, 3 returned block.
+// The arguments of a Post call: to, from, message, then the halves packed
+// into one byte string; AddHalf appends a half (kind 0 value, 1 atom,
+// 2 block, 3 returned block; value, flags, the size it claims, its bytes)
+// in the wire form: kind (1 byte), value (2), flags (2), size (4), length
+// of the bytes (4), the bytes, little-endian.
 inline QVariantList PostHead(HWND to, HWND from, UINT msg) {
     return {QVariant::fromValue(static_cast<ushort>(to)),
             QVariant::fromValue(static_cast<ushort>(from)),
-            QVariant::fromValue(static_cast<ushort>(msg))};
+            QVariant::fromValue(static_cast<ushort>(msg)), QVariant(QByteArray())};
 }
 inline void AddHalf(QVariantList &args, uchar kind, ushort value, ushort flags, uint size,
                     const QByteArray &bytes) {
-    args << QVariant::fromValue(kind) << QVariant::fromValue(value) << QVariant::fromValue(flags)
-         << QVariant::fromValue(size) << QVariant(bytes);
+    QByteArray halves = args.value(3).toByteArray();
+    auto put = [&](uint v, int n) {
+        for (int i = 0; i < n; ++i)
+            halves += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put(kind, 1);
+    put(value, 2);
+    put(flags, 2);
+    put(size, 4);
+    put(static_cast<uint>(bytes.size()), 4);
+    halves += bytes;
+    args[3] = halves;
 }
 // Sent on the layer's own connection (named "tarnel_dde"), so that what
 // the peer answers comes to this process's windows.
