@@ -13,6 +13,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace win16u {
 
@@ -44,6 +47,18 @@ LPARAM keyData(const QKeyEvent *e, bool up) {
 LPARAM mousePoint(const QMouseEvent *e) {
     QPoint p = e->position().toPoint();
     return MAKELPARAM(static_cast<int16_t>(p.x()), static_cast<int16_t>(p.y()));
+}
+
+// One notch of the wheel scrolls three lines, as the system's default.
+constexpr int kWheelNotch = 120;
+constexpr int kLinesPerNotch = 3;
+
+// Posts `notches` steps of three line scrolls: positive notches (the wheel
+// turned away from the user, or to the left) scroll up or left.
+void postWheelScroll(HWND hwnd, UINT msg, int notches) {
+    WPARAM code = notches > 0 ? SB_LINEUP : SB_LINEDOWN;
+    for (int i = 0, n = std::abs(notches) * kLinesPerNotch; i < n; ++i)
+        PostMessage(hwnd, msg, code, 0);
 }
 
 } // namespace
@@ -128,6 +143,21 @@ void ClientView::mouseReleaseEvent(QMouseEvent *e) {
 void ClientView::mouseDoubleClickEvent(QMouseEvent *e) {
     if (e->button() == Qt::LeftButton)
         PostMessage(hwnd_, WM_LBUTTONDBLCLK, 0, mousePoint(e));
+}
+
+// The wheel scrolls the view through its own scroll messages; with Shift
+// held, or a wheel that turns sideways, it scrolls horizontally.
+void ClientView::wheelEvent(QWheelEvent *e) {
+    QPoint turn = e->angleDelta();
+    if (e->modifiers() & Qt::ShiftModifier)
+        turn = QPoint(turn.x() + turn.y(), 0);
+    wheelRest_ += turn;
+    int up = wheelRest_.y() / kWheelNotch;
+    int left = wheelRest_.x() / kWheelNotch;
+    wheelRest_ -= QPoint(left * kWheelNotch, up * kWheelNotch);
+    postWheelScroll(hwnd_, WM_VSCROLL, up);
+    postWheelScroll(hwnd_, WM_HSCROLL, left);
+    e->accept();
 }
 
 FrameWidget::FrameWidget(HWND hwnd, QWidget *parent) : QWidget(parent), hwnd_(hwnd) {

@@ -67,6 +67,9 @@ struct Wnd {
 
     // Texts the layer keeps itself (captions, static and button texts), ANSI.
     std::string text;
+    // A static that shows a path: one line, cut at its start when it is too
+    // long, with the whole path as its tool tip (DlgDirList's label).
+    bool showsPath = false;
 
     // Dialogs and message boxes.
     bool ended = false;
