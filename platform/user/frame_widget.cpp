@@ -2,6 +2,7 @@
 #include "platform/user/frame_widget.h"
 
 #include "platform/user/message_queue.h"
+#include "platform/user/modal.h"
 #include "platform/user/wnd.h"
 #include "platform/user/ansi_qt.h"
 
@@ -189,6 +190,9 @@ int FrameWidget::menuHeight() const {
 void FrameWidget::changeEvent(QEvent *e) {
     if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
         menuHeightWidth_ = -1;
+    if (e->type() == QEvent::ActivationChange && isWindow() && isActiveWindow() &&
+        !IsWindowEnabled(hwnd_))
+        ActivateOpenModal();
     QWidget::changeEvent(e);
 }
 
@@ -222,8 +226,10 @@ void FrameWidget::resizeEvent(QResizeEvent *) {
 
 void FrameWidget::closeEvent(QCloseEvent *e) {
     // The program decides: the system menu's Close is a message like any other.
+    // A disabled window (the owner of an open dialog) takes no close, as it
+    // takes no command; it closes when asked again once it is enabled.
     e->ignore();
-    if (Wnd *w = GetWnd(hwnd_); w && !w->destroying)
+    if (Wnd *w = GetWnd(hwnd_); w && !w->destroying && IsWindowEnabled(hwnd_))
         PostMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 

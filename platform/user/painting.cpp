@@ -352,8 +352,15 @@ BOOL TextOut(HDC hdc, int16_t nXStart, int16_t nYStart, LPCSTR lpszString, int16
     return TRUE;
 }
 
+// Paints the pending update region and shows the window as it stands at
+// once: the program may go on without returning to the message loop (a
+// request that waits), and what lay over the window meanwhile (a closed
+// dialog) must not stay on the screen.
 void UpdateWindow(HWND hWnd) {
     Wnd *w = GetWnd(hWnd);
-    if (w && w->kind == WndKind::App && w->widget && !w->widget->isHidden())
-        DeliverPaint(w);
+    if (!w || w->kind != WndKind::App || !w->widget || w->widget->isHidden())
+        return;
+    DeliverPaint(w);
+    if (w->widget && w->widget->isVisible())
+        w->widget->repaint();
 }

@@ -129,7 +129,6 @@ TEST_F(Messages, WheelNotchesBecomeThreeLineScrolls) {
             }
         }
         EXPECT_EQ(codes, c.codes) << c.turns.size() << " turns from " << c.turns[0];
-        DestroyWindow(h);
     }
 }
 
