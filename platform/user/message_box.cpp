@@ -121,9 +121,10 @@ int16_t MessageBox(HWND hWndParent, LPCSTR lpszText, LPCSTR lpszTitle, UINT fuSt
     const int bw = font.aveWidth * 12, bh = font.height + 10, gap = font.aveWidth;
     int rowW = static_cast<int>(buttons.size()) * bw + static_cast<int>(buttons.size() - 1) * gap;
     // Wide enough for the caption too, with room for the title bar's icon
-    // and buttons, so that the window manager need not cut it.
+    // and buttons and a window manager's bolder title font, so that the
+    // window manager need not cut it.
     int captionW =
-        QFontMetrics(font.font).horizontalAdvance(wid->windowTitle()) + 12 * font.aveWidth;
+        QFontMetrics(font.font).horizontalAdvance(wid->windowTitle()) * 5 / 4 + 16 * font.aveWidth;
     int width = std::max({x + textW + margin, rowW + 2 * margin, captionW});
     int by = margin + textH + margin;
     int bx = (width - rowW) / 2;
