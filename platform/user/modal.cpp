@@ -206,6 +206,9 @@ int16_t RunModal(Wnd *box) {
     auto &m = openModals();
     m.erase(std::remove(m.begin(), m.end(), h), m.end());
     DestroyWindow(h);
+    for (Wnd *w : AllWindows())
+        if (w->kind == WndKind::App)
+            w->uncovered = true;
     if (owner)
         if (Wnd *o = GetWnd(owner); o && o->widget)
             o->widget->activateWindow();

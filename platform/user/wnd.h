@@ -63,6 +63,9 @@ struct Wnd {
     bool eraseUpdate = false;
     QImage surface;
     bool recording = false;
+    // A dialog or box that may have stood over the window has closed: the
+    // screen shows its image there until the window is shown again.
+    bool uncovered = false;
     std::vector<win16test::PaintRecord> paints;
 
     // Texts the layer keeps itself (captions, static and button texts), ANSI.
