@@ -147,6 +147,21 @@ TEST_F(DdeTransport, InitiateGetsThePeersAckInsideTheSend) {
     EXPECT_EQ(Initiate(), server);
 }
 
+TEST_F(DdeTransport, AnInitiateDoesNotWaitForAPeerThatDoesNotAnswer) {
+    const HWND live = Initiate();
+    ASSERT_NE(live, 0);
+    // A second peer that is stopped: it is called with the others, and its
+    // wait runs out while the live peer's answer arrives.
+    ddetest::ReadyProcess stopped{{DDE_PEER}};
+    ASSERT_NE(stopped.hwnd(), 0);
+    stopped.Signal(SIGSTOP);
+    SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, client_,
+                MAKELPARAM(GlobalAddAtom("PEER"), GlobalAddAtom("T")));
+    auto acks = GotOf(WM_DDE_ACK);
+    ASSERT_EQ(acks.size(), 1u);
+    EXPECT_EQ(acks[0].wParam, live);
+}
+
 TEST_F(DdeTransport, PostsArriveInOrderWithTheirAtomsAndBlocks) {
     const HWND server = Initiate();
     ASSERT_NE(server, 0);

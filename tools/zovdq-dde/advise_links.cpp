@@ -101,12 +101,24 @@ Link *AdviseLinks::find(HWND client, const std::string &item) const {
     return nullptr;
 }
 
+bool AdviseLinks::HasRoomFor(HWND client, const std::string &item) const {
+    if (find(client, item) != nullptr)
+        return true;
+    size_t ofClient = 0;
+    for (const auto &[id, link] : links_)
+        if (link->options.client == client)
+            ++ofClient;
+    return ofClient < kMaxLinksPerClient && links_.size() < kMaxLinks;
+}
+
 void AdviseLinks::Start(const LinkOptions &options) {
     if (Link *link = find(options.client, options.item)) {
         link->options.ackReq = options.ackReq;
         link->options.cfFormat = options.cfFormat;
         return;
     }
+    if (!HasRoomFor(options.client, options.item))
+        return;
     auto link = std::make_unique<Link>();
     link->id = next_++;
     link->options = options;

@@ -25,6 +25,10 @@ inline constexpr UINT kEntryMessage = WM_USER + 1;
 // A link's receive waits at most this long before it looks again whether
 // the link still stands.
 inline constexpr int32_t kAdviseWaitSeconds = 5;
+// Each link has a thread and room for the largest entry, so there are at
+// most this many, per client and in all.
+inline constexpr size_t kMaxLinksPerClient = 32;
+inline constexpr size_t kMaxLinks = 128;
 
 struct Link;
 
@@ -41,7 +45,10 @@ class AdviseLinks {
     explicit AdviseLinks(HWND server);
     ~AdviseLinks();
 
-    // Starts a link, or changes the options of the client's link for that item.
+    // Whether Start would succeed: the link exists already or there is room for it.
+    bool HasRoomFor(HWND client, const std::string &item) const;
+    // Starts a link, or changes the options of the client's link for that
+    // item; nothing without room (HasRoomFor).
     void Start(const LinkOptions &options);
     // Ends the client's link for the item; false if there is none.
     bool Stop(HWND client, const std::string &item);

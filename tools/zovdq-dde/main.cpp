@@ -44,7 +44,7 @@ constexpr const char *kHelp =
     "Return codes in bAppReturnCode: the library's (zovdq/zovdq.h), an empty queue 26 "
     "(ZOVDQ_RC_NO_ENTRY); the server's own: 200 execute syntax error, 201 format or option "
     "not supported, 202 no conversation (initiate first), 203 no such link, 204 block "
-    "missing or too short.\n"
+    "missing or too short, 205 too many links (32 per client, 128 in all).\n"
     "Every block the server receives is its own copy, freed once read; a message that is "
     "not of DDE's form is dropped with one line on standard error.";
 

@@ -40,6 +40,7 @@
 #define ZOVDQDDE_RC_NO_CONVERSATION 202 /* the window has not initiated a conversation */
 #define ZOVDQDDE_RC_NO_LINK 203         /* unadvise: no such link */
 #define ZOVDQDDE_RC_BAD_BLOCK 204       /* a block that is missing or shorter than its record */
+#define ZOVDQDDE_RC_TOO_MANY_LINKS 205  /* advise: 32 links of the client, or 128 in all, stand */
 
 namespace zovdqdde {
 

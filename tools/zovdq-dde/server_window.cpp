@@ -163,6 +163,8 @@ void onAdvise(HWND client, HGLOBAL options, ATOM item) {
         rc = ZOVDQ_RC_KEYED;
     if (rc != 0)
         return ack(client, false, rc, item);
+    if (!g_server.links->HasRoomFor(client, queue))
+        return ack(client, false, ZOVDQDDE_RC_TOO_MANY_LINKS, item);
     LinkOptions link{client, queue, *system, (o->flags & kAckReq) != 0, o->cfFormat};
     ack(client, true, 0, item);
     g_server.links->Start(link);
