@@ -9,7 +9,8 @@
 //                                   entry and a NUL; no wait
 //   REQUEST QRYDTAQ <queue>         DATA (fResponse, fRelease) whose value is
 //                                   the 64-byte QUERYSTRUCT (dde_records.h)
-//   ADVISE <queue>                  ACK, then every entry that arrives as DATA
+//   ADVISE <queue>                  ACK, then every entry (those there already
+//                                   first, then each that arrives) as DATA
 //                                   (fResponse clear, fAckReq as asked); with
 //                                   fAckReq the next one only after the
 //                                   client's ACK for the item, and a REQUEST
