@@ -214,6 +214,7 @@ void AdviseLinks::OnEntry(WPARAM id) {
         // The client cannot be reached: the entry goes back, the link ends.
         ZOVDQ_SEND(0, link.options.item.c_str(), link.options.system.c_str(), entry->data(),
                    static_cast<uint32_t>(entry->size()));
+        PostMessage(server_, kClientGoneMessage, link.options.client, 0);
         end(link.id, true);
         return;
     }

@@ -22,6 +22,9 @@ namespace zovdqdde {
 
 // The message a link's thread posts to the server window (wParam: the link).
 inline constexpr UINT kEntryMessage = WM_USER + 1;
+// Posted to the server window when a client cannot be reached any more
+// (wParam: the client): its conversation is then forgotten.
+inline constexpr UINT kClientGoneMessage = WM_USER + 2;
 // A link's receive waits at most this long before it looks again whether
 // the link still stands.
 inline constexpr int32_t kAdviseWaitSeconds = 5;
