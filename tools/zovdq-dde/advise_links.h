@@ -8,7 +8,8 @@
 // when the advise asked for acknowledgements, once the client has
 // acknowledged the item. So an entry leaves its queue only when it can go
 // out, and an entry taken when its link ends is not lost: it goes to the
-// client while the conversation lasts, and back onto its queue otherwise.
+// client while the conversation lasts, and back onto its queue otherwise (sent
+// again, so a FIFO queue then gives it out after the entries sent meanwhile).
 #pragma once
 
 #include "platform/win16.h"
