@@ -137,8 +137,8 @@ void BusTransport::answerInitiate(const QDBusMessage &message) {
     }
     const QVariantList args = message.arguments();
     const HWND client = args[0].value<ushort>();
-    WireHalf appHalf{Half::Atom, 0, 0, 0, args[1].toByteArray().toStdString()};
-    WireHalf topicHalf{Half::Atom, 0, 0, 0, args[2].toByteArray().toStdString()};
+    WireHalf appHalf{.kind = Half::Atom, .bytes = args[1].toByteArray().toStdString()};
+    WireHalf topicHalf{.kind = Half::Atom, .bytes = args[2].toByteArray().toStdString()};
     uint16_t app = 0, topic = 0;
     std::string why;
     const HWND remoteClient = client != 0 ? remoteHandle(peer.toStdString(), client) : 0;
