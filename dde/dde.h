@@ -52,21 +52,23 @@ int16_t Dde_Terminate(HWND from);
 // it may become the server), else only from hWndServer. Another window
 // cannot take the conversation over or answer for the server.
 BOOL From_Conversation(HWND from);
-// An acknowledgement other than the initiate's: releases what it hands back
-// (the command block of an execute, or the item atom) and the advise or poke
-// block it answers, when that stays with the program.
-void Release_Answered(WORD status, WORD handed);
-// A terminate from `server`: answers it with a terminate, unless it answers
-// the program's own.
+// An acknowledgement other than the initiate's, with its status word and
+// high word: releases what it hands back (the command block of an execute,
+// or the item atom) and the advise or poke block it answers, when that
+// stays with the program.
+void Release_Answered(WORD status, WORD returned);
+// A terminate from window `server` to the program's window `from`: answers
+// it with a terminate, unless it answers the program's own.
 void Answer_Terminate(HWND from, HWND server);
 // Forgets the blocks and the terminate awaiting an answer (a new main window).
 void Forget_Conversation();
 
-// Data received (WM_DDE_DATA into hDdeData, lpDdeData, aItem): the value,
-// bounded by its block, copied into the current buffer up to its first NUL
-// and at most buf_size bytes. Returns FALSE for a block too small to hold
-// the data header, which is then not taken.
+// Data received (WM_DDE_DATA, in hDdeData, lpDdeData and aItem). Whether
+// its block is locked and holds at least the 4-byte header; a block that
+// does not is not taken.
 BOOL Data_Block_Usable();
+// Copies the value, bounded by its block, into the start of the current
+// buffer up to its first NUL and at most buf_size bytes.
 void Copy_Data_To_Buffer();
 
 // Formats the result text of a DDE answer (wType 26, 27, 30, 33) into

@@ -63,10 +63,12 @@ void data(HWND hWnd, LPARAM lParam) {
     lpDdeData = static_cast<DDEDATA *>(GlobalLock(hDdeData));
     aItem = HIWORD(lParam);
     if (!Data_Block_Usable()) {
-        // No room even for the flags word and format: nothing to show.
+        // No room even for the flags word and format: nothing to show, and
+        // nothing else will ever free it.
         if (lpDdeData)
             GlobalUnlock(hDdeData);
         lpDdeData = nullptr;
+        GlobalFree(hDdeData);
         GlobalDeleteAtom(aItem);
         return;
     }
@@ -93,7 +95,12 @@ void handle(HWND hWnd, const Answer &a) {
     }
 }
 
+// An answer that is not taken: its atom and its data block were handed to
+// the program, which releases them, so that dropped answers cannot use up
+// the atoms and memory handles.
 void drop(const Answer &a) {
+    if (a.msg == WM_DDE_DATA)
+        GlobalFree(LOWORD(a.lParam));
     if (a.msg == WM_DDE_ACK || a.msg == WM_DDE_DATA)
         GlobalDeleteAtom(HIWORD(a.lParam));
 }

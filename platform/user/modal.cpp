@@ -179,9 +179,11 @@ int16_t RunModal(Wnd *box) {
     auto &m = openModals();
     m.erase(std::remove(m.begin(), m.end(), h), m.end());
     DestroyWindow(h);
-    if (owner)
-        if (Wnd *o = GetWnd(owner); o && o->widget)
-            o->widget->activateWindow();
+    // The focus goes back to the box this one opened over, if one is still
+    // open (an answer that came while it was open), else to the owner.
+    Wnd *back = m.empty() ? GetWnd(owner) : GetWnd(m.back());
+    if (back && back->widget)
+        back->widget->activateWindow();
     if (quit)
         PostQuitMessage(quitCode); // the outer loop ends too
     return result;

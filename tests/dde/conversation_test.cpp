@@ -371,14 +371,17 @@ TEST_F(DdeTest, AnotherWindowCannotAnswerForTheServerOrTakeItsPlace) {
         Boxes();
         stranger.client = hWnd1;
         std::memset(Buf, 'x', buf_size);
-        stranger.PostData("S", "STRANGER", 0x2000);
+        stranger.PostData("S", "STRANGER", 0); // not even with fRelease
+        const HGLOBAL strangers = HGLOBAL(Probe_Handle() - 1);
         stranger.PostAck(0x8000, "S");
         stranger.PostTerminate();
         Settle();
         EXPECT_EQ(Boxes(), Texts{});
         EXPECT_EQ(hWndServer, server.hwnd());
         EXPECT_EQ(Buf[0], 'x');
-        EXPECT_EQ(GlobalFindAtom("S"), 0); // its atoms are released all the same
+        // Its atoms and its block are released all the same.
+        EXPECT_EQ(GlobalFindAtom("S"), 0);
+        EXPECT_EQ(GlobalSize(strangers), 0u);
         EXPECT_TRUE(stranger.Of(WM_DDE_TERMINATE).empty());
     });
 }

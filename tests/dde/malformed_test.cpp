@@ -51,8 +51,7 @@ TEST_F(DdeTest, DataWithoutAUsableBlockIsDropped) {
         EXPECT_EQ(Boxes(), std::vector<std::string>{});
         EXPECT_EQ(Buf[0], 'x');
         EXPECT_EQ(GlobalFindAtom("T"), 0);
-        EXPECT_EQ(GlobalFlags(tiny) & GMEM_LOCKCOUNT, 0u);
-        GlobalFree(tiny);
+        EXPECT_EQ(GlobalSize(tiny), 0u); // freed: nothing else would
     });
 }
 
