@@ -2,6 +2,7 @@
 // that runs while one is open.
 #include "platform/user/modal.h"
 
+#include "platform/user/app_start.h"
 #include "platform/user/controls.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window_table.h"
@@ -105,6 +106,8 @@ void DialogWidget::closeEvent(QCloseEvent *e) {
 }
 
 Wnd *NewModalWindow(WndKind kind, HWND owner, WNDPROC proc) {
+    if (!HasDisplay())
+        return nullptr; // nothing modal can open without a display
     auto owned = std::make_unique<Wnd>();
     Wnd *w = owned.get();
     w->serial = modalSerial();
