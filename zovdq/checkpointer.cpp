@@ -69,7 +69,9 @@ void Checkpointer::committed(int frames) {
     frames_ = frames;
     ++commits_;
     dirty_ = true;
-    bool work = frames >= kCheckpointFrames;
+    // The thread is woken only for work it has not been asked for yet; it
+    // notices the end of the load by itself.
+    bool work = frames >= kCheckpointFrames && !pending_;
     pending_ = pending_ || work;
     if (!thread_.joinable())
         thread_ = std::thread([this] { run(); });
@@ -78,7 +80,7 @@ void Checkpointer::committed(int frames) {
 }
 
 void Checkpointer::checkpointNow() {
-    checkpoint(false);
+    checkpoint(Mode::Load);
     std::lock_guard<std::mutex> guard(mu_);
     overLimit_ = false;
     pending_ = false;
@@ -100,7 +102,7 @@ void Checkpointer::run() {
         if (pending_) {
             pending_ = false;
             lock.unlock();
-            checkpoint(false);
+            checkpoint(Mode::Load);
             lock.lock();
             continue;
         }
@@ -114,7 +116,7 @@ void Checkpointer::run() {
             continue;
         dirty_ = false;
         lock.unlock();
-        checkpoint(true);
+        checkpoint(Mode::Idle);
         lock.lock();
     }
 }
@@ -131,26 +133,41 @@ bool Checkpointer::connect() {
     }
     // Readers are short; a truncation waits for them this long.
     sqlite3_busy_timeout(db_, 200);
+    // A connection opens the log when it first reads the database; before
+    // that it has nothing to checkpoint.
+    if (sqlite3_exec(db_, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        return false;
+    }
     return true;
 }
 
-void Checkpointer::checkpoint(bool idle) {
+void Checkpointer::truncateNow() {
+    checkpoint(Mode::Truncate);
+}
+
+void Checkpointer::checkpoint(Mode mode) {
     std::lock_guard<std::mutex> one(work_);
     if (!connect() || !lock_.tryLockCheckpoint())
         return;
-    int log = 0, copied = 0;
-    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+    int rc = SQLITE_OK, log = 0, copied = 0;
+    if (mode != Mode::Truncate)
+        rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
     bool caughtUp = rc == SQLITE_OK && log == copied;
     // Under steady load the writers add frames while the copy runs, so it
     // never catches up and the log is never started again: once it is long,
     // finish the copy with the writers held back (kRestartFrames). When idle
     // and caught up, truncating needs no copy and no fsync.
-    bool finish = idle ? caughtUp : !caughtUp && log >= kRestartFrames;
+    bool finish = mode == Mode::Truncate || (mode == Mode::Idle && caughtUp) ||
+                  (mode == Mode::Load && !caughtUp && log >= kRestartFrames);
     if (rc == SQLITE_OK && finish) {
         WriteLocked write(lock_);
         if (write.take(StoreLock::Clock::now() + kLockWait, false))
             sqlite3_wal_checkpoint_v2(db_, nullptr,
-                                      idle ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE,
+                                      mode == Mode::Load ? SQLITE_CHECKPOINT_PASSIVE
+                                                         : SQLITE_CHECKPOINT_TRUNCATE,
                                       nullptr, nullptr);
     }
     lock_.unlockCheckpoint();

@@ -43,15 +43,20 @@ class Checkpointer {
     // itself, after its commit, with checkpointNow.
     bool overLimit() const { return overLimit_; }
     void checkpointNow();
+    // Copies the whole log into the database and truncates it, under the
+    // write lock (on a full disk, to give the log's room back).
+    void truncateNow();
     // At exit: the checkpoint that a commit asked for and that has not run.
     void finishPending();
 
   private:
     void run();
     bool connect();
-    // Copies the log into the database; under the write lock when it could
-    // not catch up, or (idle) to truncate it.
-    void checkpoint(bool idle);
+    enum class Mode { Load, Idle, Truncate };
+    // Copies the log into the database: beside the writers, then under the
+    // write lock when it could not catch up (Load) or to truncate it when it
+    // did (Idle); Truncate copies and truncates under the write lock at once.
+    void checkpoint(Mode mode);
 
     const std::string path_;
     StoreLock &lock_;

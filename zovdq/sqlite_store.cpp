@@ -202,16 +202,29 @@ class SqliteStore final : public Store {
     // The next entry that spec selects: rc NO_ENTRY when there is none.
     Status selectEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
                        sqlite3_int64 id, Taken *out, sqlite3_int64 &entryId);
+    Status sendOnce(const QueueName &queue, const std::string &profile, const NewEntry &entry);
     Status takeEntry(const QueueName &queue, const std::string &profile, const Take &spec,
                      const std::function<Status(Taken &)> &accept, Taken &out);
-    // Runs a request that empties the store; on a full disk it lets the
-    // reserve go and runs it once more.
-    template <typename F> Status draining(F &&request) {
+    // Runs a request that empties the store (drain) or fills it. On a full
+    // disk a drain lets the reserve go; either then gets back what it can
+    // (reclaim) and runs once more. While the reserve is gone, each drain
+    // gets the room it freed back, so that the reserve, and sends, return.
+    template <typename F> Status withRoom(bool drain, F &&request) {
         Status st = request();
-        if (st.rc == ZOVDQ_RC_STORE_FULL && reserve_.release())
+        if (st.rc == ZOVDQ_RC_STORE_FULL) {
+            if (drain)
+                reserve_.release();
+            reclaim();
             st = request();
+        } else if (drain && st.ok() && !reserve_.ready()) {
+            reclaim();
+            reserve_.ready();
+        }
         return st;
     }
+    // Frees the database's empty pages and checkpoints the log away, which
+    // gives their room back to the disk. On a full disk only.
+    void reclaim();
     static int onCommit(void *self, sqlite3 *, const char *, int frames);
 
     std::string path_;
@@ -277,6 +290,17 @@ Status SqliteStore::commit() {
     if (!st.ok())
         rollback();
     return st;
+}
+
+void SqliteStore::reclaim() {
+    {
+        WriteLocked write(*lock_);
+        Limit limit = Limit::busy();
+        if (!write.take(limit.deadline, false))
+            return;
+        sqlite3_exec(db_, "PRAGMA incremental_vacuum", nullptr, nullptr, nullptr);
+    }
+    checkpointer_->truncateNow();
 }
 
 void SqliteStore::afterWrite() {
@@ -424,6 +448,9 @@ Status SqliteStore::setUp() {
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return error("setting up");
     version = schemaVersion(db_);
+    // Empty pages go back to the disk when a full disk is drained (reclaim).
+    if (version == 0)
+        sqlite3_exec(db_, "PRAGMA auto_vacuum=INCREMENTAL", nullptr, nullptr, nullptr);
     std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
     if (version == 0 &&
         (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
@@ -478,7 +505,7 @@ Status SqliteStore::create(const QueueName &queue, const QueueAttrs &attrs) {
 }
 
 Status SqliteStore::clear(const QueueName &queue, const std::string &profile) {
-    return draining([&]() -> Status {
+    return withRoom(true, [&]() -> Status {
         WriteLocked write(*lock_);
         Status st;
         {
@@ -502,7 +529,7 @@ Status SqliteStore::clear(const QueueName &queue, const std::string &profile) {
 }
 
 Status SqliteStore::remove(const QueueName &queue, const std::string &profile) {
-    Status st = draining([&]() -> Status {
+    Status st = withRoom(true, [&]() -> Status {
         WriteLocked write(*lock_);
         Status done;
         {
@@ -552,6 +579,11 @@ Status SqliteStore::send(const QueueName &queue, const std::string &profile,
         return status(ZOVDQ_RC_STORE_FULL, "Store " + path_ +
                                                ": the disk is full; entries can be received, "
                                                "sends wait for room.");
+    return withRoom(false, [&] { return sendOnce(queue, profile, entry); });
+}
+
+Status SqliteStore::sendOnce(const QueueName &queue, const std::string &profile,
+                             const NewEntry &entry) {
     WriteLocked write(*lock_);
     Status st;
     {
@@ -649,7 +681,7 @@ Status SqliteStore::receive(const QueueName &queue, const std::string &profile, 
         if (!st.ok())
             return st;
     }
-    Status st = draining([&] { return takeEntry(queue, profile, spec, accept, out); });
+    Status st = withRoom(true, [&] { return takeEntry(queue, profile, spec, accept, out); });
     emptied = st.rc == ZOVDQ_RC_NO_ENTRY;
     return st;
 }

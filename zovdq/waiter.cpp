@@ -123,11 +123,10 @@ void FileWatch::drain() {
     for (ssize_t got; (got = read(fd_, buf, sizeof buf)) > 0;) {
         for (char *p = buf; p < buf + got;) {
             auto *event = reinterpret_cast<inotify_event *>(p);
-            if (event->mask & IN_IGNORED) {
-                // Its file is gone: look again now and then.
-                watched_.erase(event->wd);
+            // A file watched now is gone: look again now and then. (A watch
+            // removed on purpose is no longer among them.)
+            if ((event->mask & IN_IGNORED) && watched_.erase(event->wd))
                 watched_.insert(-1);
-            }
             p += sizeof(inotify_event) + event->len;
         }
     }
