@@ -19,7 +19,9 @@ constexpr auto kIdle = 300ms;
 constexpr auto kLockWait = 2s;
 // A log this long that a checkpoint beside the writers could not catch up
 // with is finished under the write lock.
-constexpr int kRestartFrames = 4 * kCheckpointFrames;
+constexpr long long kRestartBytes = 16ll << 20;
+// Checkpoints beside the writers before one under the write lock.
+constexpr int kPasses = 3;
 
 // The checkpointers of this process, finished at exit.
 std::mutex &registryMutex() {
@@ -39,8 +41,11 @@ void finishAll() {
 
 } // namespace
 
-Checkpointer::Checkpointer(std::string path, StoreLock &lock)
-    : path_(std::move(path)), lock_(lock) {
+Checkpointer::Checkpointer(std::string path, StoreLock &lock, int frameBytes)
+    : path_(std::move(path)), lock_(lock),
+      checkpointFrames_(static_cast<int>(kCheckpointBytes / frameBytes)),
+      restartFrames_(static_cast<int>(kRestartBytes / frameBytes)),
+      limitFrames_(static_cast<int>(kLogLimitBytes / frameBytes)) {
     static bool registered = (std::atexit(finishAll), true);
     (void)registered;
     std::lock_guard<std::mutex> guard(registryMutex());
@@ -64,14 +69,14 @@ Checkpointer::~Checkpointer() {
 
 void Checkpointer::committed(int frames) {
     std::lock_guard<std::mutex> guard(mu_);
-    overLimit_ = frames >= kLogLimitFrames;
+    overLimit_ = frames >= limitFrames_;
     bool wasDirty = dirty_;
     frames_ = frames;
     ++commits_;
     dirty_ = true;
     // The thread is woken only for work it has not been asked for yet; it
     // notices the end of the load by itself.
-    bool work = frames >= kCheckpointFrames && !pending_;
+    bool work = frames >= checkpointFrames_ && !pending_;
     pending_ = pending_ || work;
     if (!thread_.joinable())
         thread_ = std::thread([this] { run(); });
@@ -82,7 +87,6 @@ void Checkpointer::committed(int frames) {
 void Checkpointer::checkpointNow() {
     checkpoint(Mode::Load);
     std::lock_guard<std::mutex> guard(mu_);
-    overLimit_ = false;
     pending_ = false;
 }
 
@@ -153,15 +157,20 @@ void Checkpointer::checkpoint(Mode mode) {
     if (!connect() || !lock_.tryLockCheckpoint())
         return;
     int rc = SQLITE_OK, log = 0, copied = 0;
-    if (mode != Mode::Truncate)
+    // Each pass copies what the writers added during the one before, less
+    // each time while the copy is faster than the writers.
+    for (int pass = 0; mode != Mode::Truncate && pass < kPasses; ++pass) {
         rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+        if (rc != SQLITE_OK || log == copied || log < restartFrames_)
+            break;
+    }
     bool caughtUp = rc == SQLITE_OK && log == copied;
     // Under steady load the writers add frames while the copy runs, so it
     // never catches up and the log is never started again: once it is long,
-    // finish the copy with the writers held back (kRestartFrames). When idle
+    // finish the copy with the writers held back (kRestartBytes). When idle
     // and caught up, truncating needs no copy and no fsync.
     bool finish = mode == Mode::Truncate || (mode == Mode::Idle && caughtUp) ||
-                  (mode == Mode::Load && !caughtUp && log >= kRestartFrames);
+                  (mode == Mode::Load && !caughtUp && log >= restartFrames_);
     if (rc == SQLITE_OK && finish) {
         WriteLocked write(lock_);
         if (write.take(StoreLock::Clock::now() + kLockWait, false))

@@ -188,8 +188,6 @@ class SqliteStore final : public Store {
     Status begin(WriteLocked *write, const Limit &limit, bool force);
     void rollback() noexcept;
     Status commit();
-    // After a write's commit and the write lock's release.
-    void afterWrite();
     Status setUp();
     // Looks the queue up inside a transaction: rc QUEUE_NOT_FOUND when absent.
     Status find(const QueueName &queue, QueueAttrs &attrs, sqlite3_int64 &id);
@@ -268,6 +266,12 @@ Status SqliteStore::begin(WriteLocked *write, const Limit &limit, bool force) {
                                                " stayed locked by another process past the "
                                                "request's limit (its wait time, else " +
                                                std::to_string(kBusyLimitSeconds) + " seconds).");
+    if (checkpointer_->overLimit()) {
+        // No checkpoint kept the log under its bound: cut it now, before
+        // writing more (the one fsync on a request's way, and a rare one).
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        checkpointer_->clearLimit();
+    }
     if (force != full_) {
         // A pragma acts when it is compiled, so it cannot be a cached statement.
         if (sqlite3_exec(db_, force ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL",
@@ -301,11 +305,6 @@ void SqliteStore::reclaim() {
         sqlite3_exec(db_, "PRAGMA incremental_vacuum", nullptr, nullptr, nullptr);
     }
     checkpointer_->truncateNow();
-}
-
-void SqliteStore::afterWrite() {
-    if (checkpointer_->overLimit())
-        checkpointer_->checkpointNow();
 }
 
 int SqliteStore::onCommit(void *self, sqlite3 *, const char *, int frames) {
@@ -403,8 +402,18 @@ Status SqliteStore::open() {
         return error("opening");
     if (st = setUp(); !st.ok())
         return st;
-    checkpointer_ = std::make_unique<Checkpointer>(path_, *lock_);
+    int pageSize = 4096;
+    sqlite3_exec(
+        db_, "PRAGMA page_size",
+        [](void *out, int, char **values, char **) {
+            *static_cast<int *>(out) = values[0] ? std::atoi(values[0]) : 4096;
+            return 0;
+        },
+        &pageSize, nullptr);
+    checkpointer_ = std::make_unique<Checkpointer>(path_, *lock_, pageSize + 24);
     sqlite3_wal_hook(db_, onCommit, this);
+    // Pages of the database read through the map, not a read each.
+    sqlite3_exec(db_, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
     // A log that one burst made long is cut back when it starts again.
     sqlite3_exec(db_, "PRAGMA journal_size_limit=16777216", nullptr, nullptr, nullptr);
     for (int i = 0; i < kStmtCount; ++i)
@@ -443,14 +452,16 @@ Status SqliteStore::setUp() {
     if (!write.take(limit.deadline, false))
         return status(ZOVDQ_RC_STORE_BUSY,
                       "Store " + path_ + " stayed locked by another process while it was made.");
+    // Small pages: a request changes a few of them, and the log holds (and
+    // a checkpoint writes) whole pages. Empty pages go back to the disk when
+    // a full disk is drained (reclaim). Both only act on a new database.
+    sqlite3_exec(db_, "PRAGMA page_size=1024", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA auto_vacuum=INCREMENTAL", nullptr, nullptr, nullptr);
     if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         return error("setting up");
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return error("setting up");
     version = schemaVersion(db_);
-    // Empty pages go back to the disk when a full disk is drained (reclaim).
-    if (version == 0)
-        sqlite3_exec(db_, "PRAGMA auto_vacuum=INCREMENTAL", nullptr, nullptr, nullptr);
     std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
     if (version == 0 &&
         (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
@@ -500,7 +511,6 @@ Status SqliteStore::create(const QueueName &queue, const QueueAttrs &attrs) {
         st = commit();
     }
     write.release();
-    afterWrite();
     return st;
 }
 
@@ -523,7 +533,6 @@ Status SqliteStore::clear(const QueueName &queue, const std::string &profile) {
             st = commit();
         }
         write.release();
-        afterWrite();
         return st;
     });
 }
@@ -549,7 +558,6 @@ Status SqliteStore::remove(const QueueName &queue, const std::string &profile) {
             done = commit();
         }
         write.release();
-        afterWrite();
         return done;
     });
     if (st.ok()) {
@@ -620,7 +628,6 @@ Status SqliteStore::sendOnce(const QueueName &queue, const std::string &profile,
     write.release();
     if (st.ok())
         wake_.sent(queue, entry.keyed, entry.key);
-    afterWrite();
     return st;
 }
 
@@ -711,7 +718,6 @@ Status SqliteStore::takeEntry(const QueueName &queue, const std::string &profile
         st = commit();
     }
     write.release();
-    afterWrite();
     return st;
 }
 
