@@ -13,6 +13,7 @@
 #pragma once
 
 #include "zovdq/store_lock.h"
+#include "zovdq/zovdq.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -30,6 +31,7 @@ constexpr long long kCheckpointBytes = 4ll << 20;
 // writes, in case no checkpoint thread could keep it shorter; so it stays
 // under ZOVDQ_WAL_LIMIT.
 constexpr long long kLogLimitBytes = 40ll << 20;
+static_assert(kLogLimitBytes < ZOVDQ_WAL_LIMIT, "room for the writes in flight");
 
 class Checkpointer {
   public:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "zovdq/status.h"
+#include "zovdq/zovdq.h"
 
 #include <string>
 
@@ -24,7 +25,7 @@ int openStoreFile(const std::string &path, int flags, Status &st);
 // and tries again, so a full disk can always be drained.
 class Reserve {
   public:
-    static constexpr long long kBytes = 4ll << 20;
+    static constexpr long long kBytes = ZOVDQ_RESERVE;
     Reserve() = default;
     ~Reserve();
     Reserve(const Reserve &) = delete;
