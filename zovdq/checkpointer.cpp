@@ -173,11 +173,9 @@ void Checkpointer::checkpoint(Mode mode) {
                   (mode == Mode::Load && !caughtUp && log >= restartFrames_);
     if (rc == SQLITE_OK && finish) {
         WriteLocked write(lock_);
+        int how = mode == Mode::Load ? SQLITE_CHECKPOINT_PASSIVE : SQLITE_CHECKPOINT_TRUNCATE;
         if (write.take(StoreLock::Clock::now() + kLockWait, false))
-            sqlite3_wal_checkpoint_v2(db_, nullptr,
-                                      mode == Mode::Load ? SQLITE_CHECKPOINT_PASSIVE
-                                                         : SQLITE_CHECKPOINT_TRUNCATE,
-                                      nullptr, nullptr);
+            sqlite3_wal_checkpoint_v2(db_, nullptr, how, nullptr, nullptr);
     }
     lock_.unlockCheckpoint();
 }

@@ -201,8 +201,24 @@ class SqliteStore final : public Store {
     Status selectEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
                        sqlite3_int64 id, Taken *out, sqlite3_int64 &entryId);
     Status sendOnce(const QueueName &queue, const std::string &profile, const NewEntry &entry);
-    Status takeEntry(const QueueName &queue, const std::string &profile, const Take &spec,
-                     const std::function<Status(Taken &)> &accept, Taken &out);
+    // One transaction on an existing queue that grants the right: a write
+    // one, within limit, or a read one when limit is null. body(attrs, id)
+    // does the work; a write commits when it succeeds.
+    template <typename F>
+    Status onQueue(const Limit *limit, const QueueName &queue, const std::string &profile,
+                   Right right, Kind kind, F &&body) {
+        WriteLocked write(*lock_);
+        Ending end{*this}; // rolls back before the write lock is let go
+        QueueAttrs attrs;
+        sqlite3_int64 id = 0;
+        Status st = beginOn(limit ? &write : nullptr, limit ? *limit : Limit{}, queue, profile,
+                            right, kind, attrs, id);
+        if (st.ok())
+            st = body(static_cast<const QueueAttrs &>(attrs), id);
+        if (st.ok() && limit)
+            st = commit();
+        return st;
+    }
     // Runs a request that empties the store (drain) or fills it. On a full
     // disk a drain lets the reserve go; either then gets back what it can
     // (reclaim) and runs once more. While the reserve is gone, each drain
@@ -515,50 +531,32 @@ Status SqliteStore::create(const QueueName &queue, const QueueAttrs &attrs) {
 }
 
 Status SqliteStore::clear(const QueueName &queue, const std::string &profile) {
-    return withRoom(true, [&]() -> Status {
-        WriteLocked write(*lock_);
-        Status st;
-        {
-            Ending end{*this};
-            QueueAttrs attrs;
-            sqlite3_int64 id = 0;
-            if (st = beginOn(&write, Limit::busy(), queue, profile, Right::Change, Kind::Any, attrs,
-                             id);
-                !st.ok())
-                return st;
-            Use use(stmts_[kDeleteEntries]);
-            sqlite3_bind_int64(*use, 1, id);
-            if (sqlite3_step(*use) != SQLITE_DONE)
-                return error("clearing the data queue");
-            st = commit();
-        }
-        write.release();
-        return st;
+    Limit limit = Limit::busy();
+    return withRoom(true, [&] {
+        return onQueue(&limit, queue, profile, Right::Change, Kind::Any,
+                       [&](const QueueAttrs &, sqlite3_int64 id) {
+                           Use use(stmts_[kDeleteEntries]);
+                           sqlite3_bind_int64(*use, 1, id);
+                           return sqlite3_step(*use) == SQLITE_DONE
+                                      ? Status{}
+                                      : error("clearing the data queue");
+                       });
     });
 }
 
 Status SqliteStore::remove(const QueueName &queue, const std::string &profile) {
-    Status st = withRoom(true, [&]() -> Status {
-        WriteLocked write(*lock_);
-        Status done;
-        {
-            Ending end{*this};
-            QueueAttrs attrs;
-            sqlite3_int64 id = 0;
-            if (done = beginOn(&write, Limit::busy(), queue, profile, Right::All, Kind::Any, attrs,
-                               id);
-                !done.ok())
-                return done;
-            for (Stmt which : {kDeleteEntries, kDeleteQueue}) {
-                Use use(stmts_[which]);
-                sqlite3_bind_int64(*use, 1, id);
-                if (sqlite3_step(*use) != SQLITE_DONE)
-                    return error("deleting the data queue");
-            }
-            done = commit();
-        }
-        write.release();
-        return done;
+    Limit limit = Limit::busy();
+    Status st = withRoom(true, [&] {
+        return onQueue(&limit, queue, profile, Right::All, Kind::Any,
+                       [&](const QueueAttrs &, sqlite3_int64 id) {
+                           for (Stmt which : {kDeleteEntries, kDeleteQueue}) {
+                               Use use(stmts_[which]);
+                               sqlite3_bind_int64(*use, 1, id);
+                               if (sqlite3_step(*use) != SQLITE_DONE)
+                                   return error("deleting the data queue");
+                           }
+                           return Status{};
+                       });
     });
     if (st.ok()) {
         forced_.erase(queue.text());
@@ -570,20 +568,22 @@ Status SqliteStore::remove(const QueueName &queue, const std::string &profile) {
 
 Status SqliteStore::check(const QueueName &queue, const std::string &profile, Right right,
                           Kind kind, QueueAttrs &out) {
-    Ending end{*this};
-    if (Status st = begin(nullptr, {}, false); !st.ok())
-        return st;
-    sqlite3_int64 id = 0;
-    Status st = find(queue, out, id);
-    if (st.ok())
-        st = checkAccess(queue, out, profile, right, kind);
-    return st;
+    return onQueue(nullptr, queue, profile, right, kind,
+                   [&](const QueueAttrs &attrs, sqlite3_int64) {
+                       out = attrs;
+                       return Status{};
+                   });
 }
 
 Status SqliteStore::send(const QueueName &queue, const std::string &profile,
                          const NewEntry &entry) {
-    // The reserve stays for draining: a send needs it in place.
-    if (!reserve_.ready())
+    // The reserve stays for draining: a send needs it in place, and leaves
+    // room for a checkpoint to copy the log into the database (on a disk
+    // that short of room, it checkpoints the log away first).
+    auto roomForLog = [this] { return freeBytes(path_) >= fileBytes(path_ + "-wal"); };
+    if (reserve_.ready() && !roomForLog())
+        reclaim();
+    if (!reserve_.ready() || !roomForLog())
         return status(ZOVDQ_RC_STORE_FULL, "Store " + path_ +
                                                ": the disk is full; entries can be received, "
                                                "sends wait for room.");
@@ -592,27 +592,22 @@ Status SqliteStore::send(const QueueName &queue, const std::string &profile,
 
 Status SqliteStore::sendOnce(const QueueName &queue, const std::string &profile,
                              const NewEntry &entry) {
-    WriteLocked write(*lock_);
-    Status st;
-    {
-        Ending end{*this};
-        QueueAttrs attrs;
-        sqlite3_int64 id = 0;
-        Kind kind = entry.keyed ? Kind::Keyed : Kind::Plain;
-        if (st = beginOn(&write, Limit::busy(), queue, profile, Right::Change, kind, attrs, id);
-            !st.ok())
-            return st;
-        if (entry.data.size() > attrs.maxLength)
-            return status(ZOVDQ_RC_ENTRY_TOO_LONG, "Entry of " + std::to_string(entry.data.size()) +
-                                                       " bytes is longer than the maximum of " +
-                                                       std::to_string(attrs.maxLength) +
-                                                       " of data queue " + queue.text() + ".");
-        if (entry.keyed && entry.key.size() != static_cast<std::size_t>(attrs.keyLength))
-            return status(ZOVDQ_RC_BAD_KEY, "Key of " + std::to_string(entry.key.size()) +
-                                                " bytes does not have the key length " +
-                                                std::to_string(attrs.keyLength) +
-                                                " of data queue " + queue.text() + ".");
-        {
+    Limit limit = Limit::busy();
+    Kind kind = entry.keyed ? Kind::Keyed : Kind::Plain;
+    Status st = onQueue(
+        &limit, queue, profile, Right::Change, kind,
+        [&](const QueueAttrs &attrs, sqlite3_int64 id) {
+            if (entry.data.size() > attrs.maxLength)
+                return status(ZOVDQ_RC_ENTRY_TOO_LONG, "Entry of " +
+                                                           std::to_string(entry.data.size()) +
+                                                           " bytes is longer than the maximum of " +
+                                                           std::to_string(attrs.maxLength) +
+                                                           " of data queue " + queue.text() + ".");
+            if (entry.keyed && entry.key.size() != static_cast<std::size_t>(attrs.keyLength))
+                return status(ZOVDQ_RC_BAD_KEY, "Key of " + std::to_string(entry.key.size()) +
+                                                    " bytes does not have the key length " +
+                                                    std::to_string(attrs.keyLength) +
+                                                    " of data queue " + queue.text() + ".");
             Use use(stmts_[kInsertEntry]);
             sqlite3_bind_int64(*use, 1, id);
             if (entry.keyed)
@@ -620,12 +615,8 @@ Status SqliteStore::sendOnce(const QueueName &queue, const std::string &profile,
             bindBlob(*use, 3, entry.data);
             if (attrs.senderId && entry.sender)
                 bindBlob(*use, 4, std::string_view(entry.sender->data(), entry.sender->size()));
-            if (sqlite3_step(*use) != SQLITE_DONE)
-                return error("storing the entry");
-        }
-        st = commit();
-    }
-    write.release();
+            return sqlite3_step(*use) == SQLITE_DONE ? Status{} : error("storing the entry");
+        });
     if (st.ok())
         wake_.sent(queue, entry.keyed, entry.key);
     return st;
@@ -679,45 +670,30 @@ Status SqliteStore::receive(const QueueName &queue, const std::string &profile, 
     if (emptied) {
         // The last look found nothing (a waiting receive, after a wake):
         // look without the write lock, and take it only for an entry.
-        Ending end{*this};
-        QueueAttrs attrs;
-        sqlite3_int64 id = 0, entryId = 0;
-        Status st = beginOn(nullptr, {}, queue, profile, Right::Change, kind, attrs, id);
-        if (st.ok())
-            st = selectEntry(queue, spec, attrs, id, nullptr, entryId);
+        Status st = onQueue(nullptr, queue, profile, Right::Change, kind,
+                            [&](const QueueAttrs &attrs, sqlite3_int64 id) {
+                                sqlite3_int64 entryId = 0;
+                                return selectEntry(queue, spec, attrs, id, nullptr, entryId);
+                            });
         if (!st.ok())
             return st;
     }
-    Status st = withRoom(true, [&] { return takeEntry(queue, profile, spec, accept, out); });
+    Limit limit = Limit::of(spec);
+    Status st = withRoom(true, [&] {
+        return onQueue(
+            &limit, queue, profile, Right::Change, kind,
+            [&](const QueueAttrs &attrs, sqlite3_int64 id) {
+                sqlite3_int64 entryId = 0;
+                if (Status found = selectEntry(queue, spec, attrs, id, &out, entryId); !found.ok())
+                    return found;
+                if (Status taken = accept(out); !taken.ok())
+                    return taken;
+                Use use(stmts_[kDeleteEntry]);
+                sqlite3_bind_int64(*use, 1, entryId);
+                return sqlite3_step(*use) == SQLITE_DONE ? Status{} : error("removing the entry");
+            });
+    });
     emptied = st.rc == ZOVDQ_RC_NO_ENTRY;
-    return st;
-}
-
-Status SqliteStore::takeEntry(const QueueName &queue, const std::string &profile, const Take &spec,
-                              const std::function<Status(Taken &)> &accept, Taken &out) {
-    WriteLocked write(*lock_);
-    Status st;
-    {
-        Ending end{*this};
-        QueueAttrs attrs;
-        sqlite3_int64 id = 0, entryId = 0;
-        Kind kind = spec.keyed ? Kind::Keyed : Kind::Plain;
-        if (st = beginOn(&write, Limit::of(spec), queue, profile, Right::Change, kind, attrs, id);
-            !st.ok())
-            return st;
-        if (st = selectEntry(queue, spec, attrs, id, &out, entryId); !st.ok())
-            return st;
-        if (st = accept(out); !st.ok())
-            return st;
-        {
-            Use use(stmts_[kDeleteEntry]);
-            sqlite3_bind_int64(*use, 1, entryId);
-            if (sqlite3_step(*use) != SQLITE_DONE)
-                return error("removing the entry");
-        }
-        st = commit();
-    }
-    write.release();
     return st;
 }
 
