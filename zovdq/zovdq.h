@@ -23,9 +23,9 @@
  *   Files beside a store <S> (all the library's own; do not edit them):
  *     <S>-wal, <S>-shm  SQLite's write-ahead log and its index
  *     <S>-lock          the store's locks (process-shared robust mutexes)
- *     <S>-wake/         one small file per queue waited on (and per group of
- *                       keys of a keyed queue), read by sends to wake the
- *                       receives that wait on it
+ *     <S>-wake/         one small file per queue sent to or waited on (and
+ *                       per group of keys of a keyed queue), read by sends
+ *                       to wake the receives that wait on it
  *     <S>-reserve       ZOVDQ_RESERVE bytes held back for a full disk
  *
  *   The optional hosts file $XDG_CONFIG_HOME/zovdq/hosts.conf (default
@@ -74,8 +74,11 @@
  *   On a full disk sends get ZOVDQ_RC_STORE_FULL and store nothing, while
  *   receive, query, clear and delete go on working: a request that empties
  *   the store and finds the disk full lets the reserve go, gives the room of
- *   the log and of empty pages back, and tries again; sends need the
- *   reserve in place again, which they take back once there is room.
+ *   the log and of empty pages back, and tries again. A send needs the
+ *   reserve in place (it takes it back once there is room) and as much room
+ *   left as the log holds, so that a checkpoint can always copy the log into
+ *   the database; on a disk that short of room it first checkpoints the log
+ *   away (an fsync on its way, on a nearly full disk only).
 
  * Names
  *   System name: 1 to 19 characters of ASCII letters, digits, '_', '-' and
