@@ -18,5 +18,7 @@ std::span<const DlgTemplateDef> BufferDialogs();
 std::span<const DlgTemplateDef> BatchDialogs();
 // The DDE dialogs.
 std::span<const DlgTemplateDef> DdeDialogs();
+// The program's icon TARNEL.
+std::span<const IconDef> Icons();
 
 } // namespace resources

@@ -16,6 +16,8 @@ void StartWindowSystem(int &argc, char **argv) {
     new QApplication(argc, argv);
     QApplication::setStyle(MakeLayerStyle());
     QApplication::setQuitOnLastWindowClosed(false);
+    // The desktop entry is named for the executable, as its windows' class.
+    QGuiApplication::setDesktopFileName(QCoreApplication::applicationName());
     std::setlocale(LC_TIME, "C");
     std::setlocale(LC_NUMERIC, "C");
 }

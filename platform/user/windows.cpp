@@ -4,6 +4,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/cursors.h"
 #include "platform/user/fonts.h"
+#include "platform/user/icons.h"
 #include "platform/user/frame_widget.h"
 #include "platform/user/menus.h"
 #include "platform/user/window_classes.h"
@@ -134,8 +135,10 @@ HWND CreateWindow(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, in
     w->frame = frame;
     w->client = frame->client;
     w->widget = frame;
-    if (!parentWidget)
+    if (!parentWidget) {
         frame->setWindowTitle(AnsiToQString(w->text));
+        frame->setWindowIcon(IconOf(cls->wc.hIcon));
+    }
     if (const MenuDef *def = MenuDefOf(w->menu)) {
         frame->menuBar = new QMenuBar(frame);
         BuildMenuBar(frame->menuBar, def, h);

@@ -1,4 +1,5 @@
 // main.cpp: the zovdq command line.
+#include "tarnel_version.h"
 #include "tools/zovdq/requests.h"
 
 #include <CLI/CLI.hpp>
@@ -11,6 +12,7 @@ int main(int argc, char **argv) {
     CLI::App app{"zovdq: the data queue library from the shell, one request per run.\n"
                  "Exit status: 0 when the library returned 0; 1 otherwise, with the return "
                  "code and the host's message on standard error; 2 for a usage error."};
+    app.set_version_flag("--version", "zovdq " TARNEL_VERSION);
     app.require_subcommand(1);
     app.fallthrough();
     std::optional<uint32_t> mode;
@@ -70,6 +72,8 @@ int main(int argc, char **argv) {
     } catch (const CLI::CallForHelp &e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp &e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion &e) {
         return app.exit(e);
     } catch (const CLI::ParseError &e) {
         app.exit(e);
