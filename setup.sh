@@ -11,7 +11,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
     qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev qt6-qpa-plugins
     fonts-dejavu-core libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-svg-dev libcli11-dev libinih-dev dbus-daemon dbus-bin xvfb xauth xdotool x11-utils strace
+    libqt6svg6 libcli11-dev libinih-dev dbus-daemon dbus-bin xvfb xauth xdotool x11-utils strace
     git debhelper dpkg-dev lintian desktop-file-utils appstream man-db bash-completion
 )
 

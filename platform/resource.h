@@ -59,21 +59,11 @@ struct DlgTemplateDef {
     int count;
 };
 
-// An icon, drawn as SVG so that it renders sharply at every size a desktop
-// asks for.
-struct IconDef {
-    LPCSTR name;     // resource name, e.g. "APPICON"
-    const char *svg; // the SVG document (not NUL-terminated)
-    size_t size;     // its length in bytes
-};
-
 struct ResourceTable {
     const MenuDef *menus;
     int menuCount;
     const DlgTemplateDef *dialogs;
     int dialogCount;
-    const IconDef *icons = nullptr; // LoadIcon(hInstance, name) finds these
-    int iconCount = 0;
     LPCSTR version = nullptr; // "name version", printed for --version
 };
 
@@ -82,7 +72,6 @@ struct ResourceTable {
 void RegisterResources(HINSTANCE hInstance, const ResourceTable *table);
 const DlgTemplateDef *FindDialogTemplate(HINSTANCE hInstance, LPCSTR name);
 const MenuDef *FindMenu(HINSTANCE hInstance, LPCSTR name);
-const IconDef *FindIcon(HINSTANCE hInstance, LPCSTR name);
 
 // Provided by the program: the table of its linked-in resources.
 const ResourceTable *AppResources();

@@ -24,8 +24,6 @@ const ResourceTable *AppResources() {
         .menuCount = 1,
         .dialogs = dialogs.data(),
         .dialogCount = static_cast<int>(dialogs.size()),
-        .icons = resources::Icons().data(),
-        .iconCount = static_cast<int>(resources::Icons().size()),
         .version = "tarnel " TARNEL_VERSION,
     };
     return &table;

@@ -18,7 +18,5 @@ std::span<const DlgTemplateDef> BufferDialogs();
 std::span<const DlgTemplateDef> BatchDialogs();
 // The DDE dialogs.
 std::span<const DlgTemplateDef> DdeDialogs();
-// The program's icon TARNEL.
-std::span<const IconDef> Icons();
 
 } // namespace resources

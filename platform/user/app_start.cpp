@@ -2,6 +2,7 @@
 #include "platform/user/app_start.h"
 
 #include "platform/user/fonts.h"
+#include "platform/user/icons.h"
 #include "platform/user/layer_style.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ void StartWindowSystem(int &argc, char **argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     // The desktop entry is named for the executable, as its windows' class.
     QGuiApplication::setDesktopFileName(QCoreApplication::applicationName());
+    AddProgramIconFolder();
     std::setlocale(LC_TIME, "C");
     std::setlocale(LC_NUMERIC, "C");
 }

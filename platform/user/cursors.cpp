@@ -81,6 +81,12 @@ HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpszCursor) {
     }
 }
 
+HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpszIcon) {
+    if (hInstance || !IS_INTRESOURCE(lpszIcon))
+        return 0;
+    return static_cast<HICON>(reinterpret_cast<uintptr_t>(lpszIcon));
+}
+
 HCURSOR SetCursor(HCURSOR hcur) {
     CursorState &s = state();
     HCURSOR prev = s.current;

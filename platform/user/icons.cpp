@@ -1,54 +1,35 @@
-// icons.cpp: LoadIcon, and the Qt icon of a loaded program icon. A stock
-// icon's handle is its resource number; a program icon's comes from
-// LoadedResources.
+// icons.cpp: the Qt icon of a window class's icon handle. The program's
+// icon is the one its desktop entry and the hicolor theme hold (an SVG,
+// drawn by Qt's SVG icon engine at every size the desktop asks for), not a
+// resource linked into the program.
 #include "platform/user/icons.h"
 
-#include "platform/resource.h"
-#include "platform/user/loaded_resources.h"
-
-#include <QByteArray>
-#include <QImage>
-#include <QPainter>
-#include <QSvgRenderer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
 
 namespace win16u {
 
 namespace {
 
-LoadedResources<IconDef> &loadedIcons() {
-    static LoadedResources<IconDef> icons(0x3800);
-    return icons;
-}
+const HICON kApplicationIcon = static_cast<HICON>(reinterpret_cast<uintptr_t>(IDI_APPLICATION));
 
 } // namespace
 
 QIcon IconOf(HICON icon) {
-    const IconDef *def = loadedIcons().DefOf(icon);
-    if (!def)
+    if (icon != kApplicationIcon)
         return {};
-    QSvgRenderer svg(QByteArray(def->svg, static_cast<qsizetype>(def->size)));
-    if (!svg.isValid())
-        return {};
-    QIcon result;
-    for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        svg.render(&painter);
-        painter.end();
-        result.addPixmap(QPixmap::fromImage(image));
+    return QIcon::fromTheme(QGuiApplication::desktopFileName());
+}
+
+void AddProgramIconFolder() {
+    const QString folder =
+        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../share/icons");
+    QStringList paths = QIcon::themeSearchPaths();
+    if (QDir(folder).exists() && !paths.contains(QDir::cleanPath(folder))) {
+        paths.append(QDir::cleanPath(folder));
+        QIcon::setThemeSearchPaths(paths);
     }
-    return result;
 }
 
 } // namespace win16u
-
-using namespace win16u;
-
-HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpszIcon) {
-    if (!hInstance)
-        return IS_INTRESOURCE(lpszIcon) ? static_cast<HICON>(reinterpret_cast<uintptr_t>(lpszIcon))
-                                        : 0;
-    const IconDef *def = FindIcon(hInstance, lpszIcon);
-    return def ? loadedIcons().HandleOf(def) : 0;
-}

@@ -1,4 +1,4 @@
-// icons.h: the icons a window class names, as Qt icons.
+// icons.h: the icon that a window class names, as a Qt icon.
 #pragma once
 
 #include "platform/win16.h"
@@ -7,9 +7,15 @@
 
 namespace win16u {
 
-// The icon of a handle from LoadIcon: a program icon rendered from its SVG
-// at the usual sizes, or a null icon for the stock icons (the desktop then
-// shows its own).
+// The icon of a handle from LoadIcon. The stock application icon stands
+// for the icon that the program's desktop entry names: the icon theme's
+// icon of the application's name (its executable's), looked up in the
+// desktop's icon themes and in share/icons beside the executable's folder.
+// Null when there is none; the desktop then shows its own.
 QIcon IconOf(HICON icon);
+
+// Adds <executable's folder>/../share/icons to the icon themes' folders, so
+// a program run from its build or install tree finds its own icons.
+void AddProgramIconFolder();
 
 } // namespace win16u

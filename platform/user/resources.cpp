@@ -1,11 +1,11 @@
-// resources.cpp: the registry of the program's menus, dialog templates and icons.
+// resources.cpp: the registry of the program's menus and dialog templates.
 #include "platform/resource.h"
 
-#include "platform/user/loaded_resources.h"
 #include "platform/user/menus.h"
 #include "platform/user/window_classes.h"
 
 #include <map>
+#include <vector>
 
 namespace win16u {
 
@@ -16,30 +16,20 @@ std::map<HINSTANCE, const ResourceTable *> &tables() {
     return t;
 }
 
-// The resource of that name in one of the lists of hInstance's table.
-template <class Def>
-const Def *findNamed(HINSTANCE hInstance, LPCSTR name, const Def *ResourceTable::*list,
-                     int ResourceTable::*count) {
-    auto it = tables().find(hInstance);
-    if (it == tables().end() || !it->second || !name || IS_INTRESOURCE(name))
-        return nullptr;
-    const ResourceTable *t = it->second;
-    for (int i = 0; i < t->*count; ++i)
-        if (NamesEqualNoCase((t->*list)[i].name, name))
-            return &(t->*list)[i];
-    return nullptr;
-}
-
-// Loaded menus: HMENU = 0x3000 + index.
-LoadedResources<MenuDef> &loadedMenus() {
-    static LoadedResources<MenuDef> m(0x3000);
+// Loaded menus: HMENU = kMenuBase + index.
+constexpr HMENU kMenuBase = 0x3000;
+std::vector<const MenuDef *> &loadedMenus() {
+    static std::vector<const MenuDef *> m;
     return m;
 }
 
 } // namespace
 
 const MenuDef *MenuDefOf(HMENU menu) {
-    return loadedMenus().DefOf(menu);
+    auto &m = loadedMenus();
+    if (menu < kMenuBase || menu - kMenuBase >= static_cast<int>(m.size()))
+        return nullptr;
+    return m[menu - kMenuBase];
 }
 
 } // namespace win16u
@@ -51,18 +41,35 @@ void RegisterResources(HINSTANCE hInstance, const ResourceTable *table) {
 }
 
 const DlgTemplateDef *FindDialogTemplate(HINSTANCE hInstance, LPCSTR name) {
-    return findNamed(hInstance, name, &ResourceTable::dialogs, &ResourceTable::dialogCount);
+    auto it = tables().find(hInstance);
+    if (it == tables().end() || !it->second || !name || IS_INTRESOURCE(name))
+        return nullptr;
+    const ResourceTable *t = it->second;
+    for (int i = 0; i < t->dialogCount; ++i)
+        if (NamesEqualNoCase(t->dialogs[i].name, name))
+            return &t->dialogs[i];
+    return nullptr;
 }
 
 const MenuDef *FindMenu(HINSTANCE hInstance, LPCSTR name) {
-    return findNamed(hInstance, name, &ResourceTable::menus, &ResourceTable::menuCount);
-}
-
-const IconDef *FindIcon(HINSTANCE hInstance, LPCSTR name) {
-    return findNamed(hInstance, name, &ResourceTable::icons, &ResourceTable::iconCount);
+    auto it = tables().find(hInstance);
+    if (it == tables().end() || !it->second || !name || IS_INTRESOURCE(name))
+        return nullptr;
+    const ResourceTable *t = it->second;
+    for (int i = 0; i < t->menuCount; ++i)
+        if (NamesEqualNoCase(t->menus[i].name, name))
+            return &t->menus[i];
+    return nullptr;
 }
 
 HMENU LoadMenu(HINSTANCE hInstance, LPCSTR lpszMenuName) {
     const MenuDef *def = FindMenu(hInstance, lpszMenuName);
-    return def ? loadedMenus().HandleOf(def) : 0;
+    if (!def)
+        return 0;
+    auto &m = loadedMenus();
+    for (size_t i = 0; i < m.size(); ++i)
+        if (m[i] == def)
+            return static_cast<HMENU>(kMenuBase + i);
+    m.push_back(def);
+    return static_cast<HMENU>(kMenuBase + m.size() - 1);
 }
