@@ -2,14 +2,15 @@
 # install_test.sh: installs the packages that build-debs.sh made into an
 # empty root (dpkg -x) and uses them from there as a user and as another
 # program's developer would:
-#   - zovdq, tarnel-batch and tarnel answer --version with the package's version
+#   - every installed program (tarnel, zovdq, tarnel-batch and any later
+#     tool) answers --version with the package's version
 #   - tarnel-batch runs an installed example batch file against a fresh host
 #   - a C program builds against the installed library through pkg-config,
 #     and one through find_package(zovdqw); both run
 #   - nothing of the tests or benchmarks is in a package
 #   install_test.sh DISTDIR CLIENT_C CLIENT_CMAKE_DIR
 set -euo pipefail
-dist=$1 client=$2 client_cmake=$3
+dist=$(realpath "$1") client=$(realpath "$2") client_cmake=$(realpath "$3")
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -30,8 +31,12 @@ lib=$usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 export LD_LIBRARY_PATH=$lib
 export HOME=$root/home XDG_DATA_HOME=$root/data XDG_CONFIG_HOME=$root/config
 mkdir -p "$HOME"
-for tool in zovdq tarnel-batch tarnel; do
-    [ "$("$usr/bin/$tool" --version)" = "$tool $version" ] || fail "$tool --version: not $version"
+for program in tarnel zovdq tarnel-batch; do
+    [ -x "$usr/bin/$program" ] || fail "$program is not installed"
+done
+for path in "$usr"/bin/*; do
+    tool=$(basename "$path")
+    [ "$("$path" --version </dev/null)" = "$tool $version" ] || fail "$tool --version: not $version"
     if ldd "$usr/bin/$tool" | grep -q "not found"; then
         ldd "$usr/bin/$tool" >&2
         fail "$tool needs a library that is not installed"
