@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# options_documented.sh ZOVDQ TARNEL_BATCH COMPLETION ZOVDQ_MAN TARNEL_BATCH_MAN:
+# options_documented.sh ZOVDQ COMPLETION ZOVDQ_MAN [TOOL TOOL_MAN]...:
 # every subcommand and option that the tools' --help lists is offered by the
 # bash completion of zovdq and described in the tools' manual pages, so that
 # neither falls behind the command lines.
 set -euo pipefail
-zovdq=$1 batch=$2 completion=$3 zovdq_man=$4 batch_man=$5
+zovdq=$1 completion=$2 zovdq_man=$3
+shift 3
 status=0
 
 # The long options of a --help text, sorted.
@@ -40,7 +41,11 @@ for sub in "" $subcommands; do
         documented "$zovdq_man" "$word" || { echo "zovdq.1 lacks $sub $word" >&2; status=1; }
     done
 done
-for word in $("$batch" --help | options_of); do
-    documented "$batch_man" "$word" || { echo "tarnel-batch.1 lacks $word" >&2; status=1; }
+while [ $# -ge 2 ]; do
+    tool=$1 page=$2
+    shift 2
+    for word in $("$tool" --help | options_of); do
+        documented "$page" "$word" || { echo "$(basename "$page") lacks $word" >&2; status=1; }
+    done
 done
 exit $status
