@@ -7,6 +7,7 @@
 #   - tarnel-batch runs an installed example batch file against a fresh host
 #   - a C program builds against the installed library through pkg-config,
 #     and one through find_package(zovdqw); both run
+#   - the desktop entry starts an installed program and names an installed icon
 #   - nothing of the tests or benchmarks is in a package
 #   install_test.sh DISTDIR CLIENT_C CLIENT_CMAKE_DIR
 set -euo pipefail
@@ -42,6 +43,13 @@ for path in "$usr"/bin/*; do
         fail "$tool needs a library that is not installed"
     fi
 done
+
+entry=$usr/share/applications/tarnel.desktop
+exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+icon_name=$(sed -n 's/^Icon=//p' "$entry")
+[ -x "$usr/bin/$exec_name" ] || fail "tarnel.desktop starts $exec_name, which is not installed"
+[ -f "$usr/share/icons/hicolor/scalable/apps/$icon_name.svg" ] ||
+    fail "tarnel.desktop names the icon $icon_name, which is not in hicolor"
 
 "$usr/bin/tarnel-batch" "$usr/share/doc/tarnel/examples/queue-basics.bat" "$root/basics.log" \
     >"$root/batch.out" || fail "tarnel-batch failed: $(cat "$root/batch.out")"
