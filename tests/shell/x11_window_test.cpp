@@ -1,8 +1,8 @@
 // x11_window_test.cpp: the real tarnel binary on an X display.
 //
 // Starts a private Xvfb server, runs tarnel on it, waits for its window with
-// xdotool and checks its title and size. Skipped where Xvfb or xdotool are
-// not installed.
+// xdotool and checks its title and size, icon and class. Skipped where Xvfb
+// or xdotool are not installed.
 // Google Test before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
@@ -45,6 +45,15 @@ TEST(TarnelOnX, WindowAppearsWithItsTitleAndSize) {
     // X window is about the 645 x 318 pixels the program asks for.
     EXPECT_NEAR(width, 645, 20);
     EXPECT_NEAR(height, 318, 40);
+
+    // The window carries the program's icon for the window manager's title
+    // bar and task list, and its class names the desktop entry tarnel.desktop.
+    if (Installed("xprop")) {
+        std::string icon = Output(env + " xprop -id " + id + " _NET_WM_ICON | head -c 100");
+        EXPECT_EQ(icon.rfind("_NET_WM_ICON(CARDINAL) = ", 0), 0u) << icon;
+        EXPECT_NE(Output(env + " xprop -id " + id + " WM_CLASS").find("\"tarnel\""),
+                  std::string::npos);
+    }
 
     // Closing: the process ends on the signal without leaving anything behind.
     kill(tarnel.pid, SIGTERM);
