@@ -68,6 +68,17 @@ int16_t Open_Dialog(HWND hWnd, LPCSTR name, DLGPROC proc) {
     return DialogBox(hInst, name, hWnd, proc);
 }
 
+// Runs a request while the user waits: the window is repainted first, so
+// the closed dialog's image does not stay on it, and the wait cursor shows
+// for as long as the library works (a receive may wait for an entry).
+int16_t Run_Waiting(HWND hWnd, int16_t code) {
+    UpdateWindow(hWnd);
+    HCURSOR previous = SetCursor(LoadCursor(0, IDC_WAIT));
+    int16_t rc = Run_Command(code);
+    SetCursor(previous);
+    return rc;
+}
+
 // A data queue request: its dialog, the call, its result box. Setting the
 // conversion mode records the mode for the view only when the host took it.
 void Run_Request(HWND hWnd, const RequestCommand &c) {
@@ -75,7 +86,7 @@ void Run_Request(HWND hWnd, const RequestCommand &c) {
     if (!Open_Dialog(hWnd, c.dialog, lpfnParmDlgProc)) {
         return;
     }
-    DQ_RC = Run_Command((int16_t)wType);
+    DQ_RC = Run_Waiting(hWnd, (int16_t)wType);
     if (c.code == 16 && DQ_RC == 0) {
         current_mode = Mode;
     }
@@ -168,7 +179,7 @@ void Do_Command(HWND hWnd, WPARAM id) {
         case IDM_FUNCTIONAL_LEVEL:
             // Runs at once: there is nothing to ask.
             wType = 22;
-            DQ_RC = Run_Command((int16_t)wType);
+            DQ_RC = Run_Waiting(hWnd, (int16_t)wType);
             Show_Results();
             break;
         case IDM_ADJUST_BUFFER:

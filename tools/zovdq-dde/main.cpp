@@ -2,6 +2,7 @@
 #include "tools/zovdq-dde/server.h"
 
 #include "platform/without_display.h"
+#include "tarnel_version.h"
 #include "zovdq/zovdq.h"
 
 #include <CLI/CLI.hpp>
@@ -65,6 +66,7 @@ void handleSignals(HWND server, sigset_t signals) {
 int main(int argc, char **argv) {
     CLI::App app{kHelp};
     std::string system = "SYSA";
+    app.set_version_flag("--version", "zovdq-dde " TARNEL_VERSION);
     app.add_option("--system", system, "System of an initiate with an empty topic (default SYSA)");
     CLI11_PARSE(app, argc, argv);
 
