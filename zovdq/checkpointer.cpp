@@ -169,12 +169,16 @@ void Checkpointer::checkpoint(Mode mode) {
             break;
     }
     bool caughtUp = rc == SQLITE_OK && log == copied;
-    // Under steady load the writers add frames while the copy runs, so it
-    // never catches up and the log is never started again: once it is long,
-    // finish the copy with the writers held back (kRestartBytes). When idle
+    // Under steady load the log starts again only when a writer begins
+    // while every frame is copied, and the writers add frames while the copy
+    // runs: even a pass that caught up is overtaken before the next writer
+    // begins, and the log would grow until a request cuts it at
+    // kLogLimitBytes (an fsync and a wait for the readers inside a request).
+    // So once it is long (kRestartBytes), the copy is finished with the
+    // writers held back, and the next writer starts the log again. When idle
     // and caught up, truncating needs no copy and no fsync.
     bool finish = mode == Mode::Truncate || (mode == Mode::Idle && caughtUp) ||
-                  (mode == Mode::Load && !caughtUp && log >= restartFrames_);
+                  (mode == Mode::Load && log >= restartFrames_);
     if (rc == SQLITE_OK && finish) {
         WriteLocked write(lock_);
         int how = mode == Mode::Load ? SQLITE_CHECKPOINT_PASSIVE : SQLITE_CHECKPOINT_TRUNCATE;
