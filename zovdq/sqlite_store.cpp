@@ -436,8 +436,12 @@ Status SqliteStore::open() {
         &pageSize, nullptr);
     checkpointer_ = std::make_unique<Checkpointer>(path_, *lock_, pageSize + 24);
     sqlite3_wal_hook(db_, onCommit, this);
-    // Pages of the database read through the map, not a read each.
-    sqlite3_exec(db_, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+    // No memory map of the database (whatever SQLite's default): with one, SQLite
+    // looks every page up in the log before its own cache, and the pages a
+    // request touches are the log's newest anyway (each commit writes them
+    // again), so the map saves no read. Measured without it: about a tenth
+    // more pairs per second for one process, more for 16.
+    sqlite3_exec(db_, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
     // A log that one burst made long is cut back when it starts again.
     sqlite3_exec(db_, "PRAGMA journal_size_limit=16777216", nullptr, nullptr, nullptr);
     for (int i = 0; i < kStmtCount; ++i)

@@ -61,8 +61,8 @@ void directSendReceive(benchmark::State &state) {
                  nullptr, nullptr, nullptr);
     sqlite3_exec(db, force ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", nullptr,
                  nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA mmap_size=268435456; PRAGMA journal_size_limit=16777216", nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA mmap_size=0; PRAGMA journal_size_limit=16777216", nullptr, nullptr,
+                 nullptr);
     int wake = open((path + "-wake").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (write(wake, "", 1) != 1)
         state.SkipWithError("no wake file");
