@@ -47,6 +47,7 @@ Checkpointer::Checkpointer(std::string path, StoreLock &lock, int frameBytes)
       checkpointFrames_(static_cast<int>(kCheckpointBytes / frameBytes)),
       restartFrames_(static_cast<int>(kRestartBytes / frameBytes)),
       limitFrames_(static_cast<int>(kLogLimitBytes / frameBytes)) {
+    nextFrames_ = checkpointFrames_;
     static bool registered = (std::atexit(finishAll), true);
     (void)registered;
     std::lock_guard<std::mutex> guard(registryMutex());
@@ -72,12 +73,20 @@ void Checkpointer::committed(int frames) {
     std::lock_guard<std::mutex> guard(mu_);
     overLimit_ = frames >= limitFrames_;
     bool wasDirty = dirty_;
+    // A log that started again is checkpointed again once it is long.
+    if (frames < frames_)
+        nextFrames_ = checkpointFrames_;
     frames_ = frames;
     ++commits_;
     dirty_ = true;
     // The thread is woken only for work it has not been asked for yet; it
-    // notices the end of the load by itself.
-    bool work = frames >= checkpointFrames_ && !pending_;
+    // notices the end of the load by itself. Each kCheckpointBytes that the
+    // log grows asks once: every process sees the same log, and a pass asked
+    // for at every commit past the first kCheckpointBytes would copy a few
+    // frames each time, an fsync each, beside the writers.
+    bool work = frames >= nextFrames_ && !pending_;
+    if (work)
+        nextFrames_ = frames + checkpointFrames_;
     pending_ = pending_ || work;
     if (!thread_.joinable())
         thread_ = std::thread([this] { run(); });

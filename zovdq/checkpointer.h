@@ -5,11 +5,12 @@
 // never completes, so the log grows without bound. Here the store turns it
 // off and reports every commit's log size; a thread of this process, with a
 // connection of its own, copies the log into the database (PASSIVE, beside
-// the writers) once it holds kCheckpointBytes, and when that could not catch
-// up with the writers it finishes under the store's write lock, so that the
-// next writer starts the log again from its beginning. When this process's
-// requests stop for a moment the log is truncated to nothing. One process
-// checkpoints at a time (the lock file's checkpoint lock).
+// the writers) once it holds kCheckpointBytes and again each kCheckpointBytes
+// it grows, and once the log is long it finishes under the store's write
+// lock, so that the next writer starts the log again from its beginning.
+// When this process's requests stop for a moment the log is truncated to
+// nothing. One process checkpoints at a time (the lock file's checkpoint
+// lock).
 #pragma once
 
 #include "zovdq/store_lock.h"
@@ -75,6 +76,7 @@ class Checkpointer {
     std::condition_variable wake_;
     std::mutex work_; // one checkpoint of this store at a time in this process
     int frames_ = 0;
+    int nextFrames_; // the log's length that asks for the next checkpoint
     unsigned long commits_ = 0;
     bool dirty_ = false; // commits since the log was last truncated
     bool pending_ = false;
