@@ -13,10 +13,10 @@
 #include "platform/dde.h"
 #include "zovdq/zovdq.h"
 
-#include <cctype>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace zovdqdde {
@@ -31,17 +31,6 @@ struct Server {
     std::vector<char> room = std::vector<char>(ZOVDQ_MAX_ENTRY_LIMIT);
 };
 Server g_server;
-
-bool sameText(const std::string &a, const char *b) {
-    std::string_view bv(b);
-    if (a.size() != bv.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(bv[i])))
-            return false;
-    return true;
-}
 
 // The library's query of a queue, as the record of a query request's answer.
 int16_t queryQueue(const std::string &queue, const std::string &system, QUERYSTRUCT &q) {
@@ -90,7 +79,7 @@ const std::string *conversation(HWND client, ATOM item) {
 void onInitiate(HWND client, ATOM app, ATOM topic) {
     const std::string appName = AtomText(app);
     std::string system = AtomText(topic);
-    if (client == 0 || (!appName.empty() && !sameText(appName, kApplication)))
+    if (client == 0 || (!appName.empty() && lstrcmpi(appName.c_str(), kApplication) != 0))
         return; // no window to answer, or not us
     if (system.empty())
         system = g_server.defaultSystem;
@@ -105,7 +94,8 @@ void onInitiate(HWND client, ATOM app, ATOM topic) {
 // "QRYDTAQ <queue>": the queue; nothing for any other item.
 bool queryItem(const std::string &item, std::string &queue) {
     constexpr std::string_view kQuery = "QRYDTAQ";
-    if (item.size() <= kQuery.size() || !sameText(item.substr(0, kQuery.size()), "QRYDTAQ") ||
+    if (item.size() <= kQuery.size() ||
+        lstrcmpi(item.substr(0, kQuery.size()).c_str(), "QRYDTAQ") != 0 ||
         item[kQuery.size()] != ' ')
         return false;
     size_t start = item.find_first_not_of(' ', kQuery.size());
