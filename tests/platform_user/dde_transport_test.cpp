@@ -3,6 +3,7 @@
 // in order with their atoms and blocks, the command block that comes back,
 // a peer that goes away, a process without a bus, and a peer that sends what
 // it should not, straight onto the bus.
+#include "tests/support/dde_block.h"
 #include "tests/support/dde_client.h"
 
 #include "platform/dde.h"
@@ -23,18 +24,6 @@ using ddetest::g_got;
 using ddetest::Got;
 using ddetest::GotOf;
 using ddetest::PumpUntil;
-
-HGLOBAL TextBlock(WORD flags, const std::string &value) {
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE,
-                            static_cast<DWORD>(4 + value.size() + 1));
-    auto *p = static_cast<unsigned char *>(GlobalLock(h));
-    p[0] = flags & 0xFF;
-    p[1] = flags >> 8;
-    p[2] = CF_TEXT;
-    std::memcpy(p + 4, value.data(), value.size());
-    GlobalUnlock(h);
-    return h;
-}
 
 std::string BlockText(HGLOBAL h) {
     const auto *p = static_cast<const char *>(GlobalLock(h));
@@ -139,8 +128,9 @@ TEST_F(DdeTransport, PostsArriveInOrderWithTheirAtomsAndBlocks) {
     const int kPokes = 60;
     for (int i = 0; i < kPokes; ++i) {
         std::string value(1, static_cast<char>('!' + i));
-        ASSERT_TRUE(PostMessage(server, WM_DDE_POKE, client_,
-                                MAKELPARAM(TextBlock(1u << 13, value), GlobalAddAtom("ITEMP"))));
+        ASSERT_TRUE(PostMessage(
+            server, WM_DDE_POKE, client_,
+            MAKELPARAM(ddetest::Block(1u << 13, CF_TEXT, value), GlobalAddAtom("ITEMP"))));
     }
     Await(WM_DDE_ACK, kPokes);
     auto acks = GotOf(WM_DDE_ACK);

@@ -1,6 +1,7 @@
 // server_test.cpp: zovdq-dde as a process on a private session bus, driven
 // by a client window of this process through the layer's DDE transport, with
 // the queues checked through the library on the same data directory.
+#include "tests/support/dde_block.h"
 #include "tests/support/dde_client.h"
 #include "tests/support/temp_dir.h"
 
@@ -19,26 +20,13 @@ namespace {
 
 using ddetest::AddHalf;
 using ddetest::AtomText;
+using ddetest::Block;
 using ddetest::g_got;
 using ddetest::Got;
 using ddetest::GotOf;
 
 constexpr WORD kAckReq = 1u << 15, kRelease = 1u << 13, kResponse = 1u << 12;
 constexpr WORD kAck = 0x8000, kBusy = 0x4000;
-
-// A DDE block: flags word, format, then the bytes.
-HGLOBAL Block(WORD flags, WORD format, const std::string &bytes, DWORD size = 0) {
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE,
-                            size ? size : static_cast<DWORD>(4 + bytes.size() + 1));
-    auto *p = static_cast<unsigned char *>(GlobalLock(h));
-    p[0] = flags & 0xFF;
-    p[1] = flags >> 8;
-    p[2] = format & 0xFF;
-    p[3] = format >> 8;
-    std::memcpy(p + 4, bytes.data(), bytes.size());
-    GlobalUnlock(h);
-    return h;
-}
 
 // The flags word and the bytes after the header of a received block.
 struct Received {
