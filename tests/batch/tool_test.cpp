@@ -1,5 +1,6 @@
 // tool_test.cpp: tarnel-batch as a process.
 #include "batch/batch.h"
+#include "tests/support/shell_command.h"
 
 #include "fixture_path.h"
 #include "run_fixture.h"
@@ -14,10 +15,8 @@
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out; // standard output, or what `redirect` sends to it
-};
+// Standard output, or what `redirect` sends to it, and the exit status.
+using Result = ShellResult;
 
 std::string Quote(const std::string &s) {
     std::string q = "'";
@@ -30,20 +29,7 @@ std::string Quote(const std::string &s) {
 // Runs tarnel-batch with the arguments, standard input from /dev/null and
 // the other two as `redirect` says (by default standard error is dropped).
 Result Tool(const std::string &args, const std::string &redirect = "2>/dev/null") {
-    Result r;
-    const std::string command = Quote(TARNEL_BATCH_TOOL) + " " + args + " </dev/null " + redirect;
-    FILE *p = popen(command.c_str(), "r");
-    if (p == nullptr) {
-        return r;
-    }
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, p)) > 0) {
-        r.out.append(chunk, n);
-    }
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return RunShell(Quote(TARNEL_BATCH_TOOL) + " " + args + " </dev/null " + redirect);
 }
 
 // Standard error only, in Result::out.

@@ -3,6 +3,7 @@
 // the queues checked through the library on the same data directory.
 #include "tests/support/dde_block.h"
 #include "tests/support/dde_client.h"
+#include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
 
 #include "platform/dde.h"
@@ -331,13 +332,9 @@ TEST_F(ServerTest, MalformedMessagesAndAFloodLeaveItServing) {
 }
 
 TEST(ServerHelp, DocumentsItsReturnCodes) {
-    FILE *out = popen(ZOVDQ_DDE " --help", "r");
-    ASSERT_NE(out, nullptr);
-    std::string help;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, out))
-        help.append(buf, n);
-    EXPECT_EQ(pclose(out), 0);
+    const ShellResult run = RunShell(ZOVDQ_DDE " --help");
+    EXPECT_EQ(run.status, 0);
+    const std::string &help = run.out;
     for (const char *text : {"ZOVDQ", "QRYDTAQ", "[CREATEKEYED(QUEUE,MAXLEN,KEYLEN)]", "200",
                              "empty queue 26", "SIGTERM"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
