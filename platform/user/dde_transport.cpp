@@ -228,8 +228,8 @@ void StartDdeTransport() {
     if (!bus.isConnected())
         return;
     auto *transport = new dde::BusTransport(bus);
-    const QString name = QString::fromLatin1(dde::kServicePrefix) + QString::number(::getpid());
-    if (!bus.registerVirtualObject(dde::kObjectPath, transport) || !bus.registerService(name)) {
+    if (!bus.registerVirtualObject(dde::kObjectPath, transport) ||
+        !bus.registerService(transport->ownName())) {
         bus.unregisterObject(dde::kObjectPath);
         delete transport;
         return;
