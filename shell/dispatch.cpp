@@ -2,9 +2,11 @@
 //
 // A data queue command sets the command code in wType before its dialog
 // opens (the dialog procedures choose their title and fields by it), runs the
-// request if the dialog was confirmed and shows its result. Whatever the
+// request if the dialog was confirmed, records it when a recording is on,
+// and shows its result. Whatever the
 // command did, the whole window is repainted afterwards.
 #include "batch/batch.h"
+#include "batch/record.h"
 #include "buffers/buffers.h"
 #include "requests/requests.h"
 #include "shell/main_window.h"
@@ -65,6 +67,7 @@ void Run_Request(HWND hWnd, const RequestCommand &c) {
         return;
     }
     DQ_RC = Run_Command((int16_t)wType);
+    Record_Request((int16_t)wType, DQ_RC);
     if (c.code == 16 && DQ_RC == 0) {
         current_mode = Mode;
     }
@@ -115,6 +118,7 @@ void Do_Command(HWND hWnd, WPARAM id) {
             // Runs at once: there is nothing to ask.
             wType = 22;
             DQ_RC = Run_Command((int16_t)wType);
+            Record_Request((int16_t)wType, DQ_RC);
             Show_Results();
             break;
         case IDM_ADJUST_BUFFER:
