@@ -4,7 +4,10 @@
 #include "zovdq/ebcdic.h"
 #include "zovdq/zovdq.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace zovdq {
 namespace {
@@ -115,6 +118,20 @@ Status receiveInto(Call &call, const QueueName &name, const Request &req) {
     return st;
 }
 
+// Whether the n bytes at p share a byte with [lo, hi).
+bool overlaps(const void *p, std::size_t n, std::uintptr_t lo, std::uintptr_t hi) {
+    std::uintptr_t start = reinterpret_cast<std::uintptr_t>(p);
+    return p && n > 0 && start < hi && lo < start + n;
+}
+
+// Whether the request would write into [lo, hi).
+bool writesInto(const Request &req, std::uintptr_t lo, std::uintptr_t hi) {
+    return overlaps(req.data, req.take.room, lo, hi) ||
+           overlaps(req.recLength, sizeof *req.recLength, lo, hi) ||
+           overlaps(req.senderInfo, ZOVDQ_SENDER_INFO_SIZE, lo, hi) ||
+           overlaps(req.recKey, ZOVDQ_KEY_AREA_SIZE, lo, hi);
+}
+
 } // namespace
 
 int16_t receiveEntry(const char *queue, const char *system, int32_t waitTime, bool keyed,
@@ -210,6 +227,23 @@ int16_t completeRequest(const char *queue, const char *system, bool keyed, const
     if (st = call.conv->open(); !st.ok())
         return finish(call, st);
     return finish(call, receiveInto(call, name, req));
+}
+
+int16_t releaseArea(const void *area, uint32_t size, int16_t *count) {
+    // Copied first: when memory runs out, it runs out before any request ends.
+    std::vector<std::shared_ptr<Conversation>> convs = allConversations();
+    std::uintptr_t lo = reinterpret_cast<std::uintptr_t>(area);
+    std::uintptr_t hi = lo + size;
+    int ended = 0;
+    for (const std::shared_ptr<Conversation> &conv : convs) {
+        std::lock_guard<std::mutex> lock(conv->mu);
+        ended += static_cast<int>(std::erase_if(conv->requests, [&](const auto &entry) {
+            return area && writesInto(entry.second, lo, hi);
+        }));
+    }
+    if (count)
+        *count = static_cast<int16_t>(std::min(ended, 0x7FFF));
+    return ZOVDQ_RC_OK;
 }
 
 } // namespace zovdq

@@ -52,7 +52,7 @@ extern "C" {
 
 typedef uint16_t ZOVDQ_HWND;
 
-/* Functional level returned by ZOVDQ_GETCAPABILITY: 1 = all 21 functions
+/* Functional level returned by ZOVDQ_GETCAPABILITY: 1 = every function
  * as documented here (plain, LIFO and keyed queues, receive requests,
  * conversion mode 1, sender information). */
 #define ZOVDQ_FUNCTIONAL_LEVEL 1
@@ -215,7 +215,10 @@ ZOVDQ_API int16_t ZOVDQ_RECEIVE(ZOVDQ_HWND hwnd, const char *queue, const char *
  * and for keyed queues one per search key; a keyed receive data or cancel
  * finds the request whose search key is byte for byte the key given (the
  * text as given, before any conversion). ZOVDQ_STOP and deleting the queue
- * drop them. */
+ * drop them. A receive data or cancel that returns a put's deferred error
+ * (see ZOVDQ_PUT) has done none of its work: the request stays pending.
+ * Before the areas are freed or moved, ZOVDQ_RELEASEAREA ends the requests
+ * that use them. */
 ZOVDQ_API int16_t ZOVDQ_RECEIVEREQUEST(ZOVDQ_HWND hwnd, const char *queue, const char *system,
                                        int32_t waitTime, int16_t sendId, void *data,
                                        uint32_t *recLength, char *senderInfo);
@@ -234,6 +237,20 @@ ZOVDQ_API int16_t ZOVDQ_RECEIVEDATAKEYED(ZOVDQ_HWND hwnd, const char *queue, con
 ZOVDQ_API int16_t ZOVDQ_CANCELREQUEST(ZOVDQ_HWND hwnd, const char *queue, const char *system);
 ZOVDQ_API int16_t ZOVDQ_CANCELREQUESTKEYED(ZOVDQ_HWND hwnd, const char *queue, const char *system,
                                            const char *key);
+
+/* Ends every pending receive request of this process, on any system, that
+ * would write into the memory of size bytes at area: its data area (the
+ * room it was given), received length, sender information or received key
+ * area overlaps that memory. For a caller about to free or move memory that
+ * it gave to receive requests. It is the caller's housekeeping, not a
+ * request to a host: it takes no entry, and every put's deferred error and
+ * the host's last message stay for the caller's next request. A request
+ * whose receive data is under way in another thread is no longer pending:
+ * its areas must stay until that call returns. *count (count may be null)
+ * = the number of requests ended. Returns ZOVDQ_RC_OK; on any other code
+ * (ZOVDQ_RC_NO_MEMORY, _INTERNAL) requests into the memory may remain. */
+ZOVDQ_API int16_t ZOVDQ_RELEASEAREA(ZOVDQ_HWND hwnd, const void *area, uint32_t size,
+                                    int16_t *count);
 
 /* description: 100 bytes; receives the description followed by a NUL (at
  * most 51 bytes written). sequence: ZOVDQ_SEQ_*; keyLength 0 for a queue
