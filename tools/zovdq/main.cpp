@@ -1,9 +1,13 @@
 // main.cpp: the zovdq command line.
+#include "tools/zovdq/bench.h"
 #include "tools/zovdq/requests.h"
+#include "zovdq/zovdq.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 
 using namespace zovdq_tool;
@@ -71,6 +75,38 @@ int main(int argc, char **argv) {
 
     CLI::App *levelCmd = app.add_subcommand("level", "Show the library's functional level");
 
+    BenchArgs bench;
+    CLI::App *benchCmd = app.add_subcommand(
+        "bench", "Load a host: create QUEUE (it must not exist), send and receive on it from "
+                 "several threads, show entries per second and send-to-receive latency "
+                 "(p50, p90, p99, p99.9, max; every second on standard error when it is a "
+                 "terminal), delete QUEUE. Exit 1 when the queue exists or a request failed");
+    target(benchCmd);
+    benchCmd->add_option("--producers", bench.producers, "Sending threads (default 1)")
+        ->check(CLI::Range(1, kBenchMaxThreads));
+    benchCmd->add_option("--consumers", bench.consumers, "Receiving threads (default 1)")
+        ->check(CLI::Range(1, kBenchMaxThreads));
+    benchCmd
+        ->add_option("--size", bench.size,
+                     "Bytes per entry, 16 to 1048576 (default 64); the first 16 carry the send "
+                     "time and the entry's number")
+        ->check(CLI::Range(kBenchMinSize, ZOVDQ_MAX_ENTRY_LIMIT));
+    auto *seconds = benchCmd->add_option("--seconds", bench.seconds,
+                                         "Send for this long, up to 86400 (default 5)");
+    // NaN passes every comparison of a range: it is refused first.
+    seconds->check(CLI::Validator(
+        [](const std::string &text) {
+            return std::isfinite(std::strtod(text.c_str(), nullptr)) ? std::string()
+                                                                     : "not a number: " + text;
+        },
+        "NUMBER"));
+    seconds->check(CLI::Range(0.001, kBenchMaxSeconds));
+    benchCmd->add_option("--count", bench.count, "Send this many entries, then stop")
+        ->check(CLI::Range(uint64_t{1}, kBenchMaxCount))
+        ->excludes(seconds);
+    benchCmd->add_flag("--json", bench.json, "The closing figures as one JSON object")
+        ->disable_flag_override();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {
@@ -99,5 +135,7 @@ int main(int argc, char **argv) {
         return runSend(system, queue, send);
     if (*receiveCmd)
         return runReceive(system, queue, receive);
+    if (*benchCmd)
+        return runBench(system, queue, bench);
     return 2;
 }
