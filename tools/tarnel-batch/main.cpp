@@ -15,6 +15,7 @@
 #include "buffers/buffers.h"
 #include "platform/kernel/codepage.h"
 #include "shell/request_state.h"
+#include "tools/common/flag_values.h"
 #include "tools/tarnel-batch/progress_line.h"
 #include "tools/tarnel-batch/run_stats.h"
 #include "tools/tarnel-batch/terminal_answers.h"
@@ -23,7 +24,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <initializer_list>
 #include <string>
 #include <unistd.h>
 
@@ -52,22 +52,6 @@ bool To_Ansi(const std::string &utf8, size_t room, const char *what, std::string
     return true;
 }
 
-// The flags take no value: "--stats=x" (or "--stats=") is refused rather
-// than read as true or false.
-void Refuse_Flag_Values(int argc, char **argv, std::initializer_list<const char *> flags) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--") {
-            return;
-        }
-        for (const char *flag : flags) {
-            if (arg.rfind(std::string(flag) + "=", 0) == 0) {
-                throw CLI::ArgumentMismatch(std::string(flag) + " takes no value");
-            }
-        }
-    }
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -91,7 +75,7 @@ int main(int argc, char **argv) {
     app.add_flag("--fail-on-error", failOnError,
                  "exit 3 when a request of the run returned a code other than 0");
     try {
-        Refuse_Flag_Values(argc, argv, {"--stats", "--fail-on-error"});
+        tools::Refuse_Flag_Values(argc, argv, {"--stats", "--fail-on-error"});
         app.parse(argc, argv);
         if (var->count() > 0 && !logFile.empty()) {
             throw CLI::ValidationError("LOGFILE", "a variation writes no result log");

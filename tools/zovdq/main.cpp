@@ -1,4 +1,5 @@
 // main.cpp: the zovdq command line.
+#include "tools/common/flag_values.h"
 #include "tools/zovdq/bench.h"
 #include "tools/zovdq/requests.h"
 #include "zovdq/zovdq.h"
@@ -7,6 +8,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <climits>
 #include <cstdlib>
 #include <cstdio>
 
@@ -25,6 +27,17 @@ int main(int argc, char **argv) {
     app.fallthrough();
     std::optional<uint32_t> mode;
     app.add_option("--mode", mode, "Conversion mode of the system for this request (0, 1)");
+
+    // A file name the system can take: not empty, not longer than a path.
+    const CLI::Validator nonEmptyPath(
+        [](const std::string &path) {
+            if (path.empty())
+                return std::string("the file name is empty");
+            if (path.size() >= PATH_MAX)
+                return std::string("the file name is longer than a path may be");
+            return std::string();
+        },
+        "FILE");
 
     std::string system, queue;
     auto target = [&](CLI::App *sub) {
@@ -72,6 +85,17 @@ int main(int argc, char **argv) {
     receiveCmd->add_flag("--sender", receive.sender,
                          "Sender information and key on standard error");
     receiveCmd->add_flag("--hex", receive.hex, "Hex dump instead of the bytes");
+    auto *out = receiveCmd
+                    ->add_option("--out", receive.out,
+                                 "Write the entry to FILE instead (never over an existing file "
+                                 "unless --force); with --all, DIR/ (or an existing directory) "
+                                 "takes one file per entry, named 000001, 000002, ...")
+                    ->check(nonEmptyPath);
+    receiveCmd->add_flag("--force", receive.force, "--out may replace existing files")->needs(out);
+    receiveCmd->add_flag("--all", receive.all,
+                         "Take every entry, until none comes within the wait time; to standard "
+                         "output or --out FILE each is followed by a line feed (a hex dump by an "
+                         "empty line)");
 
     CLI::App *levelCmd = app.add_subcommand("level", "Show the library's functional level");
 
@@ -104,10 +128,10 @@ int main(int argc, char **argv) {
     benchCmd->add_option("--count", bench.count, "Send this many entries, then stop")
         ->check(CLI::Range(uint64_t{1}, kBenchMaxCount))
         ->excludes(seconds);
-    benchCmd->add_flag("--json", bench.json, "The closing figures as one JSON object")
-        ->disable_flag_override();
+    benchCmd->add_flag("--json", bench.json, "The closing figures as one JSON object");
 
     try {
+        tools::Refuse_Flag_Values(argc, argv, {"--all", "--force", "--json"});
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {
         return app.exit(e);
