@@ -86,12 +86,24 @@ typedef uint16_t ZOVDQ_HWND;
 #define ZOVDQ_RC_REQUEST_PENDING 29  /* receive request: one is pending for that queue (key) */
 #define ZOVDQ_RC_STOPPED 30          /* the conversation was stopped while the receive waited */
 #define ZOVDQ_RC_STORE_ERROR 40      /* the store cannot be opened, read or written */
-#define ZOVDQ_RC_STORE_BUSY 41       /* the store stayed locked by others for 10 seconds */
+#define ZOVDQ_RC_STORE_BUSY 41       /* the store stayed locked by others past the limit */
 #define ZOVDQ_RC_HOSTS_FILE 42       /* the hosts file or its section for the system is faulty */
 #define ZOVDQ_RC_NO_MEMORY 43        /* the library ran out of memory */
 #define ZOVDQ_RC_INTERNAL 44         /* an unexpected fault inside the library */
+/* 45: the store was made or upgraded by a newer version of the library; this
+ *     one leaves it alone.
+ * 46: the shared host cannot be reached, or the connection to it was lost.
+ * 47: no room is left where the store lives: sends are refused; receive,
+ *     query, clear and delete still work, so the queues can be drained.
+ * 48: the data directory, or a store's folder, is not the user's alone: owned
+ *     by another user, writable by group or others, or a symbolic link where
+ *     a folder or file of the library belongs. */
+#define ZOVDQ_RC_STORE_VERSION 45
+#define ZOVDQ_RC_STORE_FULL 47
+#define ZOVDQ_RC_DATA_DIR 48
 
 /* Limits. */
+#define ZOVDQ_BUSY_LIMIT 10            /* seconds a request waits for others, see Many clients */
 #define ZOVDQ_MAX_ENTRY_LIMIT 1048576u /* the largest maximum entry length, bytes (1 MiB) */
 #define ZOVDQ_MAX_KEY_LENGTH 256       /* longest key, bytes */
 #define ZOVDQ_MAX_DESCRIPTION 50       /* longest description, characters */
