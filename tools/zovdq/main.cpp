@@ -1,6 +1,7 @@
 // main.cpp: the zovdq command line.
 #include "tools/common/flag_values.h"
 #include "tools/zovdq/bench.h"
+#include "tools/zovdq/browse.h"
 #include "tools/zovdq/requests.h"
 #include "zovdq/zovdq.h"
 
@@ -99,6 +100,37 @@ int main(int argc, char **argv) {
 
     CLI::App *levelCmd = app.add_subcommand("level", "Show the library's functional level");
 
+    bool listJson = false;
+    CLI::App *listCmd = app.add_subcommand(
+        "list", "Show every data queue of the system that the user profile may query: type, "
+                "maximum length, key length, force, send id, authority, entries, owner, "
+                "description");
+    listCmd->add_option("SYSTEM", system, "System name")->required();
+    listCmd->add_flag("--json", listJson, "One JSON array of objects");
+
+    BrowseArgs browse;
+    CLI::App *browseCmd = app.add_subcommand(
+        "browse", "Show the entries in the order receives would take them, removing none: "
+                  "length, key, sender information, the time sent (UTC), the data");
+    target(browseCmd);
+    auto *browseKey = browseCmd->add_option("--key", browse.key,
+                                            "Only entries a keyed receive with this search "
+                                            "key selects (default: every entry in key order)");
+    browseKey->check(CLI::Validator(
+        [](const std::string &text) {
+            return text.empty() ? std::string("the key is empty") : std::string();
+        },
+        "KEY"));
+    browseCmd->add_option("--order", browse.order, "EQ, NE, LT, LE, GT or GE (default EQ)")
+        ->check(CLI::IsMember({"EQ", "NE", "LT", "LE", "GT", "GE"}, CLI::ignore_case))
+        ->needs(browseKey);
+    browseCmd->add_option("--limit", browse.limit, "Show at most N entries")
+        ->check(CLI::Range(uint32_t{1}, uint32_t{1000000000}));
+    browseCmd->add_flag("--hex", browse.hex,
+                        "Data as a hex dump in the layout of Tarnel's buffer view (with --json: "
+                        "also as \"hex\")");
+    browseCmd->add_flag("--json", browse.json, "One JSON array of objects");
+
     BenchArgs bench;
     CLI::App *benchCmd = app.add_subcommand(
         "bench", "Load a host: create QUEUE (it must not exist), send and receive on it from "
@@ -131,7 +163,7 @@ int main(int argc, char **argv) {
     benchCmd->add_flag("--json", bench.json, "The closing figures as one JSON object");
 
     try {
-        tools::Refuse_Flag_Values(argc, argv, {"--all", "--force", "--json"});
+        tools::Refuse_Flag_Values(argc, argv, {"--all", "--force", "--json", "--hex"});
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {
         return app.exit(e);
@@ -159,6 +191,10 @@ int main(int argc, char **argv) {
         return runSend(system, queue, send);
     if (*receiveCmd)
         return runReceive(system, queue, receive);
+    if (*listCmd)
+        return runList(system, listJson);
+    if (*browseCmd)
+        return runBrowse(system, queue, browse);
     if (*benchCmd)
         return runBench(system, queue, bench);
     return 2;
