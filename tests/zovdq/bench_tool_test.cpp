@@ -81,6 +81,18 @@ TEST_F(BenchToolTest, TimedRunReceivesWhatItSentAndPrintsItsFigures) {
     EXPECT_FALSE(QueueExists("LOADQ"));
 }
 
+TEST_F(BenchToolTest, ARateIsKept) {
+    // 40 entries at 200 a second take about 0.2 seconds: not much less.
+    auto r = zovdq(
+        {"bench", "SYSA", "LOADQ", "--count", "40", "--rate", "200", "--json", "--producers", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto f = Figures(r.out);
+    EXPECT_EQ(f["received"], 40) << r.out;
+    EXPECT_GE(f["seconds"], 0.19) << r.out;
+    EXPECT_LE(f["sent_per_second"], 210) << r.out;
+    EXPECT_FALSE(QueueExists("LOADQ"));
+}
+
 TEST_F(BenchToolTest, AQueueThatExistsIsLeftAlone) {
     ASSERT_EQ(create("MINE"), 0);
     ASSERT_EQ(send("MINE", "keep"), 0);
@@ -117,6 +129,11 @@ TEST_F(BenchToolTest, BadOptionsAreUsageErrorsThatCreateNothing) {
         {"--count", ""},
         {"--seconds", "1", "--count", "5"},
         {"--json=yes"},
+        {"--rate", "0"},
+        {"--rate", "-3"},
+        {"--rate", "inf"},
+        {"--rate", "1e9"},
+        {"--rate", ""},
     };
     for (const auto &options : bad) {
         std::vector<std::string> args = {"bench", "SYSA", "LOADQ"};

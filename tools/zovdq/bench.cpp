@@ -45,7 +45,7 @@ struct ThreadTally {
     int16_t lastFailure = 0;
     int64_t libraryNs = 0;
     int64_t totalNs = 0;
-    int64_t lastReceiveNs = 0;
+    int64_t pacedNs = 0; // of totalNs, asleep to keep the rate
 };
 
 struct Run {
@@ -71,7 +71,20 @@ struct Run {
 void produce(Run &run, ThreadTally &t) {
     std::string entry(run.args.size, 'b');
     const int64_t begin = nowNs();
-    for (;;) {
+    // With a rate, each producer sends its share at even intervals.
+    const double interval =
+        run.args.rate ? 1e9 * run.args.producers / *run.args.rate : 0; // nanoseconds
+    for (uint64_t sends = 0;; ++sends) {
+        if (interval > 0) {
+            const auto due = Clock::time_point(std::chrono::nanoseconds(
+                begin + static_cast<int64_t>(interval * static_cast<double>(sends))));
+            // In slices, so that an interrupt or the end of the run is not kept waiting.
+            const int64_t asleep = nowNs();
+            while (Clock::now() < due && !run.stopSending())
+                std::this_thread::sleep_until(
+                    std::min(due, Clock::now() + std::chrono::milliseconds(100)));
+            t.pacedNs += nowNs() - asleep;
+        }
         uint64_t number = 0;
         if (run.args.count) {
             number = run.next.fetch_add(1);
@@ -137,7 +150,6 @@ void consume(Run &run, ThreadTally &t) {
             t.latencies.push_back(back - stamp);
         }
         ++t.entries;
-        t.lastReceiveNs = back;
         run.received.fetch_add(1, std::memory_order_relaxed);
     }
     t.totalNs = nowNs() - begin;
@@ -204,7 +216,7 @@ Share shareOf(const std::vector<ThreadTally> &tallies) {
     uint64_t entries = 0;
     for (const ThreadTally &t : tallies) {
         library += t.libraryNs;
-        total += t.totalNs;
+        total += t.totalNs - t.pacedNs;
         entries += t.entries + t.failures;
     }
     if (entries == 0) {
@@ -258,6 +270,11 @@ void report(const Run &run, double seconds, double receiveSeconds, std::vector<i
 } // namespace
 
 int runBench(const std::string &system, const std::string &queue, const BenchArgs &args) {
+    // An interrupt ends the run early (from the first moment on); the queue is
+    // still deleted.
+    interrupted = false;
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
     const int16_t created =
         ZOVDQ_CREATE(0, queue.c_str(), system.c_str(), args.size, ZOVDQ_SEQ_FIFO, ZOVDQ_FORCE_NO,
                      ZOVDQ_AUTH_EXCLUDE, ZOVDQ_SENDID_NO, "zovdq bench");
@@ -271,10 +288,6 @@ int runBench(const std::string &system, const std::string &queue, const BenchArg
     if (created != 0) {
         return reportFailure(system, created);
     }
-    // An interrupt ends the run early; the queue is still deleted.
-    interrupted = false;
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
 
     Run run(args);
     run.system = system;
@@ -309,7 +322,7 @@ int runBench(const std::string &system, const std::string &queue, const BenchArg
     uint64_t failures = 0;
     for (ThreadTally &t : run.consumers) {
         all.insert(all.end(), t.latencies.begin(), t.latencies.end());
-        receiveEnd = std::max(receiveEnd, t.lastReceiveNs);
+        receiveEnd = std::max(receiveEnd, run.startNs + t.totalNs);
         failures += t.failures;
     }
     int16_t lastFailure = 0;

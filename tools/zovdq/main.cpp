@@ -131,6 +131,13 @@ int main(int argc, char **argv) {
                         "also as \"hex\")");
     browseCmd->add_flag("--json", browse.json, "One JSON array of objects");
 
+    // NaN passes every comparison of a range: it is refused first.
+    const CLI::Validator finite(
+        [](const std::string &text) {
+            return std::isfinite(std::strtod(text.c_str(), nullptr)) ? std::string()
+                                                                     : "not a number: " + text;
+        },
+        "NUMBER");
     BenchArgs bench;
     CLI::App *benchCmd = app.add_subcommand(
         "bench", "Load a host: create QUEUE (it must not exist), send and receive on it from "
@@ -149,17 +156,16 @@ int main(int argc, char **argv) {
         ->check(CLI::Range(kBenchMinSize, ZOVDQ_MAX_ENTRY_LIMIT));
     auto *seconds = benchCmd->add_option("--seconds", bench.seconds,
                                          "Send for this long, up to 86400 (default 5)");
-    // NaN passes every comparison of a range: it is refused first.
-    seconds->check(CLI::Validator(
-        [](const std::string &text) {
-            return std::isfinite(std::strtod(text.c_str(), nullptr)) ? std::string()
-                                                                     : "not a number: " + text;
-        },
-        "NUMBER"));
+    seconds->check(finite);
     seconds->check(CLI::Range(0.001, kBenchMaxSeconds));
     benchCmd->add_option("--count", bench.count, "Send this many entries, then stop")
         ->check(CLI::Range(uint64_t{1}, kBenchMaxCount))
         ->excludes(seconds);
+    auto *rate = benchCmd->add_option("--rate", bench.rate,
+                                      "Entries per second of all producers together, paced "
+                                      "evenly (default: as fast as the host takes them)");
+    rate->check(finite);
+    rate->check(CLI::Range(0.001, kBenchMaxRate));
     benchCmd->add_flag("--json", bench.json, "The closing figures as one JSON object");
 
     try {
