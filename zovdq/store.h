@@ -122,14 +122,16 @@ class Store {
     // Every queue that the profile may query (USE), ordered by library and
     // name, with its number of entries, from one read that holds no sender
     // or receiver up.
-    virtual Status list(const std::string &profile, std::vector<QueueListing> &out) = 0;
+    // A store that cannot list says so (the default).
+    virtual Status list(const std::string &profile, std::vector<QueueListing> &out);
     // The entries that receives would take from the queue, in that order
     // (FIFO oldest first, LIFO newest first, keyed in key order, equal keys
     // oldest first), each with its send time, without removing any: one
     // read that takes no write lock. Needs CHANGE, as a receive does; byKey
     // needs a keyed queue and a key of its key length.
+    // A store that cannot browse says so (the default).
     virtual Status browse(const QueueName &queue, const std::string &profile, const Browse &spec,
-                          std::vector<Taken> &out) = 0;
+                          std::vector<Taken> &out);
 };
 
 std::unique_ptr<Store> openSqliteStore(const std::string &path, Status &st);
