@@ -30,8 +30,9 @@
 BOOL Start_Recording(LPCSTR fileName);
 // Ends the recording; the file stays as written.
 void Stop_Recording();
-// Appends request `code`, just run from the menu with return code `rc`, as
-// the next variation; nothing when no recording is on. A failed write is
+// Appends data queue request `code` (1 to 18, 22 to 24), just run from the
+// menu with return code `rc`, as the next variation; nothing for another
+// code or when no recording is on. A failed write is
 // reported on standard error; the program goes on.
 void Record_Request(int16_t code, int16_t rc);
 

@@ -60,7 +60,9 @@ void Stop_Recording() {
 
 void Record_Request(int16_t code, int16_t rc) {
     Recording &r = The_Recording();
-    if (!r.on) {
+    // Data queue requests only (1 to 18, 22 to 24); the DDE commands are not.
+    const bool dataQueue = (code >= 1 && code <= 18) || (code >= 22 && code <= 24);
+    if (!r.on || !dataQueue) {
         return;
     }
     ++r.count;

@@ -15,7 +15,8 @@ Status parseOrder(const char *text, Order &out) {
         return status(ZOVDQ_RC_NULL_POINTER, "No search order was given.");
     std::string_view raw;
     if (!boundedText(text, kOrderField, raw))
-        return status(ZOVDQ_RC_BAD_SEARCH_ORDER, "Search order is longer than 2 characters.");
+        return status(ZOVDQ_RC_BAD_SEARCH_ORDER, "Search order is not ended within " +
+                                                     std::to_string(kOrderField) + " bytes.");
     std::string order = foldUpper(trimTrailingBlanks(raw));
     static const char *const names[] = {"EQ", "NE", "LT", "LE", "GT", "GE"};
     for (int i = 0; i < 6; ++i)

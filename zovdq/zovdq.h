@@ -27,6 +27,8 @@
  *   the first an ASCII letter or '$', '#', '@', the others also digits, '_'
  *   or '.'; folded to upper case. An unqualified name is in library QGPL, so
  *   "TESTQ" and "qgpl/testq" are one queue. Read at most 41 bytes.
+ *   Search order: "EQ", "NE", "LT", "LE", "GT" or "GE", either case. Read at
+ *   most 11 bytes.
  *   Trailing blanks of system names, queue names and search orders are
  *   ignored; any other blank makes the text invalid.
  *

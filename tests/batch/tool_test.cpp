@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 struct Result {
     int status = -1;
-    std::string out;
-    std::string err; // when asked for
+    std::string out; // standard output, or what `redirect` sends to it
+    std::string err; // standard error, from Tool_Errors
 };
 
 std::string Quote(const std::string &s) {
@@ -30,12 +31,11 @@ std::string Quote(const std::string &s) {
     return q + "'";
 }
 
-// Runs tarnel-batch with the arguments, standard input from /dev/null;
-// standard error goes to errFile when one is given.
-Result Tool(const std::string &args, const std::string &errFile = "") {
+// Runs tarnel-batch with the arguments, standard input from /dev/null and
+// the other two as `redirect` says (by default standard error is dropped).
+Result Tool(const std::string &args, const std::string &redirect = "2>/dev/null") {
     Result r;
-    const std::string command = Quote(TARNEL_BATCH_TOOL) + " " + args + " </dev/null 2>" +
-                                (errFile.empty() ? "/dev/null" : Quote(errFile));
+    const std::string command = Quote(TARNEL_BATCH_TOOL) + " " + args + " </dev/null " + redirect;
     FILE *p = popen(command.c_str(), "r");
     if (p == nullptr) {
         return r;
@@ -47,11 +47,18 @@ Result Tool(const std::string &args, const std::string &errFile = "") {
     }
     const int status = pclose(p);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (!errFile.empty()) {
-        r.err = Read_File(errFile);
-    }
     return r;
 }
+
+// Tool with standard error kept apart, in Result::err (through errFile).
+Result Tool_Errors(const std::string &args, const std::string &errFile) {
+    Result r = Tool(args, "2>" + Quote(errFile));
+    r.err = Read_File(errFile);
+    return r;
+}
+
+// Standard error only, in Result::out.
+const std::string Errors_Only = "2>&1 >/dev/null";
 
 class ToolTest : public RunFixture {};
 
@@ -110,6 +117,49 @@ TEST_F(ToolTest, ExitStatus) {
     EXPECT_EQ(Tool("--help").status, 0);
 }
 
+// A log named for the batch file itself, by any of its names, would
+// replace the batch file: a usage error that touches nothing.
+TEST_F(ToolTest, ALogThatIsTheBatchFileIsAUsageError) {
+    Batch(Fixture("example.bat"));
+    const std::string batch = Open_Name;
+    const std::string content = Read_File(batch);
+    const std::string symlink = dir.File("link.log"), hardlink = dir.File("hard.log");
+    ASSERT_EQ(::symlink(batch.c_str(), symlink.c_str()), 0);
+    ASSERT_EQ(::link(batch.c_str(), hardlink.c_str()), 0);
+    const std::string dotted = dir.File(".") + "/" + "run.bat";
+    for (const std::string &logName : {batch, symlink, hardlink, dotted}) {
+        const Result r = Tool(Quote(batch) + " " + Quote(logName), Errors_Only);
+        EXPECT_EQ(r.status, 2) << logName;
+        EXPECT_NE(r.out.find("is the batch file"), std::string::npos) << r.out;
+        EXPECT_EQ(Read_File(batch), content) << logName;
+    }
+}
+
+// A log or an output that cannot be written in full fails the run; the
+// window's run of the same file shows no box for a short log.
+TEST_F(ToolTest, ALogThatCannotBeWrittenIsAnError) {
+    Batch(Fixture("example.bat"));
+    Result r = Tool(Quote(Open_Name) + " /dev/full", Errors_Only);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("tarnel-batch: the result log /dev/full"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("No space left on device"), std::string::npos) << r.out;
+
+    // The boxes on standard output are the run's output as well.
+    Batch(Fixture("tool.bat"));
+    r = Tool(Quote(Open_Name) + " " + Quote(log), "2>&1 >/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("tarnel-batch: the message boxes could not all be written"),
+              std::string::npos)
+        << r.out;
+
+    lstrcpyn(Output_File, "/dev/full", FILE_NAME_SIZE);
+    Execute_Batch();
+    EXPECT_EQ(Batch_Status, BATCH_RAN);
+    for (const auto &box : boxes.boxes) {
+        EXPECT_NE(box.text, "File processing error.") << box.caption;
+    }
+}
+
 TEST_F(ToolTest, FailOnErrorExitsThreeExactlyWhenARequestFailed) {
     const std::string create = Line("C1", "QCRTDTAQ", "c|FAILQ|SYSA|64|0|0|0|0|d|");
     const std::string send = Line("S1", "QSNDDTAQ", "s|FAILQ|2|SYSA|OK|");
@@ -139,7 +189,8 @@ TEST_F(ToolTest, FailOnErrorExitsThreeExactlyWhenARequestFailed) {
     ZOVDQ_DELETE(0, "FAILQ", "SYSA");
     const std::string file = dir.Write("var.bat", empty);
     EXPECT_EQ(Tool("--fail-on-error --yes --variation R1 " + Quote(file)).status, 3);
-    EXPECT_EQ(Tool("--fail-on-error --variation R1 " + Quote(file)).status, 0); // answered Cancel
+    EXPECT_EQ(Tool("--fail-on-error --variation R1 " + Quote(file)).status,
+              0); // answered Cancel
 }
 
 TEST_F(ToolTest, StatsCountEachCommandAndTheRun) {
@@ -152,8 +203,9 @@ TEST_F(ToolTest, StatsCountEachCommandAndTheRun) {
         batch += Line("R" + std::to_string(i), "QRCVDTAQ", "r|STATQ|SYSA|0|0|");
     }
     batch += Line("D1", "QDLTDTAQ", "d|STATQ|SYSA|");
-    const Result r = Tool("--stats " + Quote(dir.Write("stats.bat", batch)) + " " + Quote(log),
-                          dir.File("stats.err"));
+    const Result r =
+        Tool_Errors("--stats " + Quote(dir.Write("stats.bat", batch)) + " " + Quote(log),
+                    dir.File("stats.err"));
     EXPECT_EQ(r.status, 0);
     const std::regex row("([A-Z]+) +([0-9]+) +([0-9]+) +([0-9.]+) +([0-9.]+) +([0-9.]+)\n");
     std::vector<std::string> seen;
@@ -172,7 +224,9 @@ TEST_F(ToolTest, StatsCountEachCommandAndTheRun) {
         << r.err;
     // Nothing of it on standard output, and nothing without the option.
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(Tool(Quote(dir.File("stats.bat")) + " " + Quote(log), dir.File("plain.err")).err, "");
+    EXPECT_EQ(
+        Tool_Errors(Quote(dir.File("stats.bat")) + " " + Quote(log), dir.File("plain.err")).err,
+        "");
 }
 
 TEST_F(ToolTest, NewOptionsRefuseValues) {
