@@ -141,6 +141,9 @@ void consume(Run &run, ThreadTally &t) {
         if (rc != 0) {
             ++t.failures;
             t.lastFailure = rc;
+            // Once nothing more is sent, or without the queue, nothing is left to take.
+            if (!producing || rc == ZOVDQ_RC_QUEUE_NOT_FOUND)
+                break;
             continue;
         }
         int64_t stamp = 0;
