@@ -26,6 +26,9 @@ using Clock = std::chrono::steady_clock;
 
 std::atomic<bool> interrupted{false};
 
+// The number of the entry that tells a consumer that everything is sent.
+constexpr uint64_t kEndMark = UINT64_MAX;
+
 void onSignal(int) {
     interrupted = true;
 }
@@ -111,7 +114,13 @@ void produce(Run &run, ThreadTally &t) {
         }
     }
     t.totalNs = nowNs() - begin;
-    run.producersLeft.fetch_sub(1);
+    // The last producer to end sends each consumer an end mark, behind every
+    // entry, so that no consumer sits out its wait once all is sent.
+    if (run.producersLeft.fetch_sub(1) == 1 && !interrupted) {
+        std::memcpy(entry.data() + 8, &kEndMark, sizeof kEndMark);
+        for (int i = 0; i < run.args.consumers; ++i)
+            ZOVDQ_SEND(0, run.queue.c_str(), run.system.c_str(), entry.data(), run.args.size);
+    }
 }
 
 void consume(Run &run, ThreadTally &t) {
@@ -147,7 +156,11 @@ void consume(Run &run, ThreadTally &t) {
             continue;
         }
         int64_t stamp = 0;
+        uint64_t number = 0;
         std::memcpy(&stamp, room.data(), sizeof stamp);
+        std::memcpy(&number, room.data() + 8, sizeof number);
+        if (number == kEndMark)
+            break;
         {
             std::lock_guard<std::mutex> guard(t.lock);
             t.latencies.push_back(back - stamp);
@@ -261,7 +274,8 @@ void report(const Run &run, double seconds, double receiveSeconds, std::vector<i
                 "failures  %10llu\n"
                 "latency ms  p50 %.3f  p90 %.3f  p99 %.3f  p99.9 %.3f  max %.3f\n"
                 "per send    library %.2f us, tool %.2f us (%.1f%%)\n"
-                "per receive library %.2f us, tool %.2f us (%.1f%%)\n",
+                "per receive library %.2f us (its waits for entries included), tool %.2f us "
+                "(%.1f%%)\n",
                 run.args.producers, run.args.consumers, run.args.size, seconds,
                 static_cast<unsigned long long>(sent), sentRate,
                 static_cast<unsigned long long>(received), receivedRate,

@@ -31,7 +31,8 @@ struct BenchArgs {
 // the latency is that of a host under that load rather than of a queue that
 // grows as fast as it can. Prints the entries per second sent and received, the end-to-end
 // latency (send to receive) p50, p90, p99, p99.9 and max, and the tool's
-// own time per entry beside the time spent in the library; every second on
+// own time per entry beside the time spent in the library (for a receive,
+// its waits for entries included); every second on
 // standard error too when it is a terminal. Exit status 0, or 1 when the
 // queue could not be made or a request failed.
 int runBench(const std::string &system, const std::string &queue, const BenchArgs &args);
