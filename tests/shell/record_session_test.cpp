@@ -12,6 +12,8 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -243,6 +245,32 @@ TEST_F(TarnelTest, BadRecordOptionsAreUsageErrorsThatStartNothing) {
     EXPECT_EQ(hWnd1, 0);
     char help[] = "--help";
     EXPECT_EQ(WinMain(hInstance, prev, help, SW_SHOWNORMAL), 0);
+}
+
+// The binary's own command line: the layer hands WinMain each argument
+// whole (blanks and quotes included) in Windows-1252, and refuses one that
+// 1252 cannot hold; no window opens for a usage error.
+TEST_F(TarnelTest, TheBinaryPassesItsArgumentsWholeAndRefusesWhat1252CannotHold) {
+    TempDir dir;
+    const auto run = [&](const std::string &args) {
+        const std::string command = "QT_QPA_PLATFORM=offscreen " + Quote(TARNEL_BINARY) + " " +
+                                    args + " 2>" + Quote(dir.File("err")) + " >/dev/null";
+        const int status = std::system(command.c_str());
+        return std::pair{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read_File(dir.File("err"))};
+    };
+    auto [status, err] = run("--record " + Quote(dir.File("a \"b\" c.bat")) + " extra");
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(err.find("unknown argument \"extra\""), std::string::npos) << err;
+    std::tie(status, err) = run("--record " + Quote(dir.File("\xe4\xb8\xad.bat"))); // U+4E2D
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(err.find("Windows-1252 cannot represent"), std::string::npos) << err;
+    std::tie(status, err) = run("--record ''");
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(err.find("empty"), std::string::npos) << err;
+    std::tie(status, err) = run("--record " + Quote(dir.File("no/such/dir/x.bat")));
+    EXPECT_EQ(status, 1);
+    std::remove(dir.File("err").c_str());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 } // namespace
