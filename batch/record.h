@@ -18,7 +18,8 @@
 // line feed or the byte 255; a queue name over 32 characters or a key over
 // 257; a search order with blanks; a receive whose "Buffer Length" would
 // have changed its outcome in a batch run, which always receives with the
-// room of the whole buffer.
+// room of the whole buffer. A recording that reaches the size of batch file
+// that a run reads ends with a comment line saying so.
 #pragma once
 
 #include "platform/win16.h"

@@ -4,6 +4,7 @@
 #include "batch/record.h"
 
 #include "batch/log_time.h"
+#include "batch/reader.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,7 +16,8 @@ struct Recording {
     bool on = false;
     std::string name; // for the messages
     OFSTRUCT of{};
-    int count = 0; // requests recorded
+    int count = 0;     // requests recorded
+    int64_t bytes = 0; // written to the file
 };
 
 Recording &The_Recording() {
@@ -32,6 +34,7 @@ bool Append(Recording &r, const std::string &text, UINT mode) {
     _llseek(hf, 0, FILE_END);
     const long n = _hwrite(hf, text.data(), static_cast<long>(text.size()));
     const bool closed = _lclose(hf) != HFILE_ERROR;
+    r.bytes += n > 0 ? n : 0;
     return n == static_cast<long>(text.size()) && closed;
 }
 
@@ -66,7 +69,16 @@ void Record_Request(int16_t code, int16_t rc) {
         return;
     }
     ++r.count;
-    if (!Append(r, Recorded_Variation(code, rc, r.count), OF_REOPEN)) {
+    std::string lines = Recorded_Variation(code, rc, r.count);
+    // A batch run reads a file of at most MAX_BATCH_FILE_SIZE bytes: the
+    // recording ends, saying so, before the file would grow past that.
+    const std::string full = "|" + std::string(16, ' ') + "|" + std::string(11, ' ') +
+                             "|Recording ended: a batch run reads no more than this|\r\n";
+    if (r.bytes + static_cast<int64_t>(lines.size() + full.size()) > MAX_BATCH_FILE_SIZE) {
+        lines = full;
+        r.on = false;
+    }
+    if (!Append(r, lines, OF_REOPEN)) {
         std::fprintf(stderr, "tarnel: request REC%04d could not be written to the record file %s\n",
                      r.count, r.name.c_str());
     }

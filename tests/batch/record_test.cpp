@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -263,6 +264,33 @@ TEST_F(RecordTest, AReceiveWithARoomOfItsOwnIsRecordedWhenTheRoomDidNotDecide) {
             << c.room << " " << c.rc << " " << c.entry << "\n"
             << recorded;
     }
+}
+
+TEST_F(RecordTest, ARecordingEndsBeforeItOutgrowsWhatABatchRunReads) {
+    const std::string file = dir.File("long.bat");
+    ASSERT_TRUE(Start_Recording(file.c_str()));
+    std::strcpy(DQ_Name, "Q");
+    std::strcpy(Sys_Name, "SYSA");
+    BufLength = 511;
+    std::memset(Buf, 'd', 511);
+    int recorded = 0;
+    for (; recorded < 100000; ++recorded) {
+        const auto before = std::filesystem::file_size(file);
+        Record_Request(5, 0);
+        // The closing line, not a send of 511 bytes.
+        if (std::filesystem::file_size(file) - before < 600) {
+            break;
+        }
+    }
+    const std::string all = Read_File(file);
+    EXPECT_LE(all.size(), static_cast<size_t>(MAX_BATCH_FILE_SIZE));
+    EXPECT_GT(all.size(), static_cast<size_t>(MAX_BATCH_FILE_SIZE) - 2000);
+    EXPECT_TRUE(all.ends_with("\r\n|                |           |Recording ended: a batch run "
+                              "reads no more than this|\r\n"))
+        << all.substr(all.size() - 200);
+    Record_Request(5, 0);
+    EXPECT_EQ(Read_File(file).size(), all.size()) << "nothing after the end";
+    Stop_Recording();
 }
 
 } // namespace
