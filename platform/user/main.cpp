@@ -12,6 +12,7 @@
 #include "platform/user/app_start.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ bool Command_Line(int argc, char **argv, std::string &line) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // --version prints the program's version resource and needs no display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        const ResourceTable *table = AppResources();
+        std::printf("%s\n", table && table->version ? table->version : "unknown version");
+        return 0;
+    }
     win16u::StartWindowSystem(argc, argv);
     RegisterResources(win16u::kProgramInstance, AppResources());
     std::string line;

@@ -1,4 +1,5 @@
 // main.cpp: the zovdq command line.
+#include "tarnel_version.h"
 #include "tools/common/flag_values.h"
 #include "tools/zovdq/bench.h"
 #include "tools/zovdq/browse.h"
@@ -24,6 +25,7 @@ int main(int argc, char **argv) {
                  "receive takes nothing when standard output is closed, not open for writing "
                  "or a pipe that nothing reads; a write that fails after the take says on "
                  "standard error that the entry was taken and its length (exit 1)."};
+    app.set_version_flag("--version", "zovdq " TARNEL_VERSION);
     app.require_subcommand(1);
     app.fallthrough();
     std::optional<uint32_t> mode;
@@ -174,6 +176,8 @@ int main(int argc, char **argv) {
     } catch (const CLI::CallForHelp &e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp &e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion &e) {
         return app.exit(e);
     } catch (const CLI::ParseError &e) {
         app.exit(e);
