@@ -12,7 +12,8 @@ const char kUsage[] = "Usage: tarnel [--record FILE]\n"
                       "  --record FILE  record every data queue request run from the menu in\n"
                       "                 FILE (created anew) as a batch variation, so that\n"
                       "                 \"tarnel-batch FILE LOG\" replays the session\n"
-                      "  --help         show this and end\n";
+                      "  --help         show this and end\n"
+                      "  --version      show the version and end (given alone)\n";
 
 // The arguments of the line: blanks and tabs separate them; double quotes
 // enclose blanks, and two of them inside quotes stand for one.

@@ -5,6 +5,7 @@
 //                    FILE (created anew) as a batch variation, so that
 //                    "tarnel-batch FILE LOG" replays the session
 //     --help         shows this and ends
+//     --version      (main(), before the window system) shows the version
 //
 // The line is WinMain's: Windows-1252 text, arguments separated by blanks,
 // an argument in double quotes may hold blanks, and two double quotes in it
