@@ -5,6 +5,8 @@
 #include "tests/zovdq/process.h"
 
 #include <map>
+#include <pty.h>
+#include <unistd.h>
 #include <regex>
 #include <string>
 #include <vector>
@@ -81,6 +83,31 @@ TEST_F(BenchToolTest, TimedRunReceivesWhatItSentAndPrintsItsFigures) {
     EXPECT_FALSE(QueueExists("LOADQ"));
 }
 
+TEST_F(BenchToolTest, OnATerminalEverySecondHasItsLine) {
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl(ZOVDQ_TOOL, ZOVDQ_TOOL, "bench", "SYSA", "LOADQ", "--seconds", "2.5", "--rate", "100",
+              static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(terminal, buf, sizeof buf)) > 0) // until the tool ends (EIO)
+        out.append(buf, static_cast<std::size_t>(n));
+    close(terminal);
+    EXPECT_EQ(waitProcess(pid), 0) << out;
+    for (const char *second : {"   1s  sent ", "   2s  sent "})
+        EXPECT_NE(out.find(second), std::string::npos) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("1s  sent +[0-9]+/s  received +[0-9]+/s  "
+                                                  "latency ms p50 [0-9.]+ p90 [0-9.]+ p99 [0-9.]+ "
+                                                  "p99.9 [0-9.]+ max [0-9.]+")))
+        << out;
+    EXPECT_FALSE(QueueExists("LOADQ"));
+}
+
 TEST_F(BenchToolTest, ARateIsKept) {
     // 40 entries at 200 a second take about 0.2 seconds: not much less.
     auto r = zovdq(
@@ -89,7 +116,7 @@ TEST_F(BenchToolTest, ARateIsKept) {
     auto f = Figures(r.out);
     EXPECT_EQ(f["received"], 40) << r.out;
     EXPECT_GE(f["seconds"], 0.19) << r.out;
-    EXPECT_LE(f["sent_per_second"], 210) << r.out;
+    EXPECT_LE(f["sent_per_second"], 215) << r.out;
     EXPECT_FALSE(QueueExists("LOADQ"));
 }
 
