@@ -3,7 +3,9 @@
 
 #include "platform/win16.h"
 
-// Runs the batch file Open_Name and writes the result log Output_File.
+// Runs the batch file Open_Name and writes the result log Output_File. A log
+// that names the batch file (by any name) is refused with a box, before
+// either file is opened.
 void Execute_Batch();
 // Looks up the variation Variation in Open_Name, shows it and runs it on OK.
 void Get_Var();
@@ -13,9 +15,10 @@ int16_t DisplayParams(int16_t code, LPSTR cmd, LPSTR tstid);
 // How the last Execute_Batch or Get_Var ended, for callers that report it
 // (the console tool's exit status); the program itself does not look at it.
 enum BatchStatus : int16_t {
-    BATCH_RAN = 0,        // the run or the lookup reached its end
-    BATCH_NOT_LOADED = 1, // the batch file could not be loaded
-    BATCH_NO_LOG = 2,     // the result log could not be created
+    BATCH_RAN = 0,          // the run or the lookup reached its end
+    BATCH_NOT_LOADED = 1,   // the batch file could not be loaded
+    BATCH_NO_LOG = 2,       // the result log could not be created
+    BATCH_LOG_IS_BATCH = 3, // the result log named the batch file: nothing ran, no file touched
 };
 extern int16_t Batch_Status;
 
@@ -24,6 +27,15 @@ extern int16_t Batch_Status;
 // Null (the default) in the program; the console tool sets it to show progress.
 using BatchProgressHook = void (*)(int32_t charsRead, int32_t inputLength, LPCSTR testid);
 extern BatchProgressHook Batch_Progress_Hook;
+// Called after each request that a batch run or a single variation ran, with
+// its command code, its keyword as read, its return code and the time the
+// request took (Run_Command alone, in nanoseconds). Null (the default) in the
+// program; the console tool sets it for its statistics and its exit status.
+using BatchRequestHook = void (*)(int16_t code, LPCSTR command, int16_t rc, int64_t nanoseconds);
+extern BatchRequestHook Batch_Request_Hook;
+// Runs the request of command code `code` (read with keyword `command`) and
+// reports it to Batch_Request_Hook; returns its return code.
+int16_t Run_Batch_Request(int16_t code, LPCSTR command);
 // Called just before a batch run shows a message box (null by default), so
 // that the console tool can clear its progress line first.
 extern void (*Batch_Before_Box)();

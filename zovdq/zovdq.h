@@ -357,6 +357,60 @@ ZOVDQ_API int16_t ZOVDQ_STOP(ZOVDQ_HWND hwnd, const char *system);
 /* *level = ZOVDQ_FUNCTIONAL_LEVEL. */
 ZOVDQ_API int16_t ZOVDQ_GETCAPABILITY(ZOVDQ_HWND hwnd, int16_t *level);
 
+/* Extension functions: reading a host without changing it, for the tools
+ * (zovdq list, zovdq browse). Each is one read of the host that takes no
+ * lock holding a sender or receiver up; the callbacks run after that read,
+ * outside the library's locks, and may call the library. A callback that
+ * returns nonzero ends the calls (the function still returns 0). Both
+ * return a put's deferred error, as every request does. */
+
+/* A queue as ZOVDQ_LISTQUEUES gives it; the texts are NUL-terminated. */
+typedef struct ZOVDQ_QUEUEINFO {
+    char library[11];
+    char name[11];
+    uint32_t maxLength;
+    int16_t sequence;  /* ZOVDQ_SEQ_FIFO, _LIFO or _KEYED */
+    int16_t keyLength; /* 0 for a queue that is not keyed */
+    int16_t force;     /* ZOVDQ_FORCE_* */
+    int16_t authority; /* ZOVDQ_AUTH_*: what other profiles may do */
+    int16_t sendId;    /* 1: entries carry sender information */
+    char description[ZOVDQ_MAX_DESCRIPTION + 1];
+    char owner[11];   /* the user profile that created it */
+    uint32_t entries; /* its number of entries at the read */
+} ZOVDQ_QUEUEINFO;
+typedef int (*ZOVDQ_QUEUECALLBACK)(void *context, const ZOVDQ_QUEUEINFO *queue);
+/* Calls callback once for each queue of the system that the caller's user
+ * profile may query (USE), ordered by library and name. */
+ZOVDQ_API int16_t ZOVDQ_LISTQUEUES(ZOVDQ_HWND hwnd, const char *system,
+                                   ZOVDQ_QUEUECALLBACK callback, void *context);
+
+/* An entry as ZOVDQ_BROWSE gives it. data and key stay valid until the
+ * callback returns. */
+typedef struct ZOVDQ_ENTRYINFO {
+    const void *data;
+    uint32_t length;
+    const char *key;    /* a keyed queue's entry key, NUL-terminated; "" otherwise */
+    uint16_t keyLength; /* its bytes (a key may hold NULs) */
+    int16_t hasSender;  /* 1: senderInfo holds the sender (the 36-byte layout); else blanks */
+    char senderInfo[ZOVDQ_SENDER_INFO_SIZE];
+    int64_t sentAt; /* when the host stored it: milliseconds since 1970-01-01 UTC; -1 unknown */
+    int16_t asHost; /* conversion mode 1: 1 when data and key could not be converted to
+                       Windows-1252 (a receive would get ZOVDQ_RC_CONVERSION) and stand as the
+                       host holds them */
+} ZOVDQ_ENTRYINFO;
+typedef int (*ZOVDQ_ENTRYCALLBACK)(void *context, const ZOVDQ_ENTRYINFO *entry);
+/* Calls callback for the entries of the queue in the order in which
+ * receives would take them (FIFO oldest first, LIFO newest first, keyed in
+ * key order, equal keys oldest first), at most limit of them (0: all),
+ * removing none. With key null every entry; with a key (exactly the
+ * queue's key length) and a search order only those that a keyed receive
+ * with them selects, which needs a keyed queue. Data and keys are converted
+ * as a receive converts them. Needs CHANGE, the authority a receive needs,
+ * since it shows what a receive would take. */
+ZOVDQ_API int16_t ZOVDQ_BROWSE(ZOVDQ_HWND hwnd, const char *queue, const char *system,
+                               const char *key, const char *searchOrder, uint32_t limit,
+                               ZOVDQ_ENTRYCALLBACK callback, void *context);
+
 #ifdef __cplusplus
 }
 #endif

@@ -199,7 +199,9 @@ TEST_F(ServerTest, AServerThatStopsTerminatesTheConversation) {
         server->Signal(SIGTERM);
         EXPECT_EQ(server->Wait(), 0);
         EXPECT_EQ(Await_Boxes(1), Texts{"DDE Server terminated"});
-        // The server is gone: a post to it fails and says so.
+        // The server is gone: once the bus has said so, a post to it fails
+        // and says so (until then the post is handed to the bus).
+        ASSERT_TRUE(ddetest::PumpUntil([] { return !win16test::IsRemoteWindow(hWndServer); }));
         Command(335);
         EXPECT_EQ(Boxes(), Texts{"PostMessage failed: the DDE server's window cannot be "
                                  "reached.\nNothing has been sent."});

@@ -19,8 +19,21 @@ bool writeRaw(std::FILE *out, const char *data, std::size_t length);
 // false when it could not all be written.
 bool writeHex(std::FILE *out, const char *data, std::size_t length);
 
+// Writes a dump in the layout of Tarnel's buffer view: its column ruler, then
+// per 16 bytes the line number ("%5X" from column 1), each byte in hex in
+// pairs (columns 7, 9, 13, 15, ...) and as a character from column 59 (a
+// printable ASCII character as it is, a zero byte blank, any other '.');
+// a last line of fewer bytes shows those. False when it could not all be
+// written.
+bool writeDump(std::FILE *out, const char *data, std::size_t length);
+
 // Writes the four fields of the 36-byte sender information and the received key.
 void writeSender(std::FILE *out, const char *senderInfo, const std::string &key);
+
+// The exit status of a run that ended with `status` once standard output is
+// flushed: a run that succeeded but whose output could not all be written
+// says so on standard error and ends with 1; any other status stays.
+int finishOutput(int status);
 
 // Reports a return code other than 0 with the host's message for it; returns exit status 1.
 int reportFailure(const std::string &system, int16_t rc);
