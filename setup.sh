@@ -11,6 +11,7 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev qt6-qpa-plugins
     fonts-dejavu-core libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev libinih-dev dbus-daemon dbus-bin xvfb xauth xdotool strace
+    postgresql libpq-dev
 )
 
 install_packages() {

@@ -51,7 +51,7 @@ bool makeDirs(const std::string &path) {
 struct HostsParse {
     std::string system;
     bool found = false;
-    std::string type, store, profile;
+    std::string type, store, profile, conninfo;
     std::string error;
 };
 
@@ -67,11 +67,33 @@ int onValue(void *user, const char *section, const char *name, const char *value
         parse->store = value;
     else if (key == "profile")
         parse->profile = value;
+    else if (key == "conninfo")
+        parse->conninfo = value;
     else {
         parse->error = "unknown setting '" + printable(key) + "'";
         return 0;
     }
     return 1;
+}
+
+// A section for a PostgreSQL host: its connection string, and no user profile,
+// since the server knows whom the connection authenticates as.
+Status postgresHost(const std::string &system, const HostsParse &parse, Host &out) {
+    if (!parse.store.empty() && parse.store != "postgresql")
+        return status(ZOVDQ_RC_HOSTS_FILE, "Hosts file: system " + system +
+                                               " is a PostgreSQL host; its store is postgresql.");
+    if (parse.conninfo.empty())
+        return status(ZOVDQ_RC_HOSTS_FILE,
+                      "Hosts file: PostgreSQL host " + system + " needs a conninfo.");
+    if (!parse.profile.empty())
+        return status(ZOVDQ_RC_HOSTS_FILE,
+                      "Hosts file: PostgreSQL host " + system +
+                          " takes no profile: its user profile is the role the connection "
+                          "authenticates as (user in conninfo).");
+    out.type = StoreType::Postgresql;
+    out.conninfo = parse.conninfo;
+    out.profile.clear();
+    return {};
 }
 
 } // namespace
@@ -104,7 +126,13 @@ Status resolveHost(const std::string &system, Host &out) {
                               (parse.error.empty() ? "not valid" : parse.error) + ".");
     }
     out.profile = loginProfile();
+    if (parse.found &&
+        (parse.type == "postgresql" || (parse.type.empty() && parse.store == "postgresql")))
+        return postgresHost(system, parse, out);
     if (parse.found) {
+        if (!parse.conninfo.empty())
+            return status(ZOVDQ_RC_HOSTS_FILE, "Hosts file: conninfo of system " + system +
+                                                   " needs store = postgresql.");
         if (!parse.type.empty() && parse.type != "sqlite")
             return status(ZOVDQ_RC_HOSTS_FILE, "Hosts file: store type '" + printable(parse.type) +
                                                    "' of system " + system + " is not supported.");

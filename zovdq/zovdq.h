@@ -15,10 +15,43 @@
  *   $XDG_CONFIG_HOME/zovdq/hosts.conf (default ~/.config/zovdq/hosts.conf)
  *   may give a system a section of its own:
  *       [SYSA]
- *       type    = sqlite            ; the only store type so far
+ *       type    = sqlite            ; the store type: sqlite (the default) or postgresql
  *       store   = /path/to/sysa.db  ; relative paths start at the hosts file's folder
  *       profile = TESTER            ; user profile used on this system
  *   Section names are system names (case folded); unknown keys are refused.
+ *
+ * Shared hosts (PostgreSQL)
+ *   A host that a team shares from many machines is a PostgreSQL database:
+ *       [SYSB]
+ *       store    = postgresql       ; or type = postgresql
+ *       conninfo = host=db.example.org dbname=zovdq sslmode=verify-full
+ *   conninfo is libpq's connection string (or URI): host, port, dbname, user,
+ *   sslmode and the rest; the PG* environment variables and ~/.pgpass work
+ *   as for psql, so no password needs to stand in the hosts file. Its user
+ *   profile is the PostgreSQL role the connection authenticates as, and the
+ *   server itself checks every request against the queue's owner and
+ *   authority: ordinary roles reach the data only through the functions of
+ *   the schema zovdq, never the tables. A section with a profile, or without
+ *   a conninfo, gets ZOVDQ_RC_HOSTS_FILE. A queue's owner is the whole role
+ *   name; sender information shows it as the profile with ASCII letters
+ *   folded, cut to 10 characters (the host writes that part itself).
+ *   Set-up, by the database's owner: `zovdq host init SYSB` creates the
+ *   schema, or upgrades it to this library's version (running it again
+ *   changes nothing), and `zovdq host grant SYSB ROLE` lets a tester's role
+ *   use the host. A host without the schema, with an older version or a
+ *   newer one than this library's gets ZOVDQ_RC_STORE_ERROR with a message
+ *   that says which; a role not granted gets ZOVDQ_RC_NOT_AUTHORIZED.
+ *   Receives on such a host skip the entries that other receives are taking
+ *   instead of waiting for them; a waiting receive sleeps on LISTEN/NOTIFY
+ *   and wakes on a send from any machine. Force: a forced queue's requests
+ *   commit synchronously; those of other queues commit asynchronously, so
+ *   they return before their commit is on disk and a crash of the server
+ *   (not of any client) may undo the last fraction of a second of them. A
+ *   request that waits more than 10 seconds for another's lock gets
+ *   ZOVDQ_RC_STORE_BUSY. A host that cannot be reached, or a connection that
+ *   drops (a server restart, a terminated session), gives
+ *   ZOVDQ_RC_CONNECTION_LOST, and the next call connects again: a receive
+ *   that gets it took nothing, a send that gets it may have stored its entry.
  *
  * Names
  *   System name: 1 to 19 characters of ASCII letters, digits, '_', '-' and
@@ -90,6 +123,9 @@ typedef uint16_t ZOVDQ_HWND;
 #define ZOVDQ_RC_HOSTS_FILE 42       /* the hosts file or its section for the system is faulty */
 #define ZOVDQ_RC_NO_MEMORY 43        /* the library ran out of memory */
 #define ZOVDQ_RC_INTERNAL 44         /* an unexpected fault inside the library */
+#define ZOVDQ_RC_CONNECTION_LOST                                                                   \
+    46 /* a PostgreSQL host cannot be reached or the connection                                    \
+          dropped; the next call connects again (see Hosts) */
 
 /* Limits. */
 #define ZOVDQ_MAX_ENTRY_LIMIT 1048576u /* the largest maximum entry length, bytes (1 MiB) */
@@ -107,7 +143,8 @@ typedef uint16_t ZOVDQ_HWND;
 
 /* Force to auxiliary storage: 1 = every send, put and receive of the queue
  * is on disk (fsync) before the call returns; 0 = committed, so it survives
- * the death of any process, but the operating system writes it later. */
+ * the death of any client process, but is written to disk later (on a
+ * PostgreSQL host, see Shared hosts). */
 #define ZOVDQ_FORCE_NO 0
 #define ZOVDQ_FORCE_YES 1
 

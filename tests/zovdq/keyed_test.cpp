@@ -5,7 +5,7 @@
 
 namespace {
 
-using KeyedTest = ZovdqTest;
+using KeyedTest = StoreTest;
 
 // Entries a1 (AA), b1 (BB), c1 (CC), b2 (BB), sent in that order.
 void fill(const char *queue) {
@@ -14,7 +14,7 @@ void fill(const char *queue) {
         ASSERT_EQ(ZovdqTest::sendKeyed(queue, data, key), 0);
 }
 
-TEST_F(KeyedTest, EachSearchOrderTakesTheFirstMatchInKeyOrder) {
+TEST_P(KeyedTest, EachSearchOrderTakesTheFirstMatchInKeyOrder) {
     struct Case {
         const char *order, *key, *data, *recKey;
     };
@@ -43,7 +43,7 @@ TEST_F(KeyedTest, EachSearchOrderTakesTheFirstMatchInKeyOrder) {
     }
 }
 
-TEST_F(KeyedTest, EqualKeysComeOldestFirstAndMissesLeaveEntries) {
+TEST_P(KeyedTest, EqualKeysComeOldestFirstAndMissesLeaveEntries) {
     fill("KQ");
     std::string got, key, all;
     while (receiveKeyed("KQ", "BB", "EQ", got, key) == 0)
@@ -54,7 +54,7 @@ TEST_F(KeyedTest, EqualKeysComeOldestFirstAndMissesLeaveEntries) {
     EXPECT_EQ(got, "a1");
 }
 
-TEST_F(KeyedTest, ReceivedKeyIsEndedByANul) {
+TEST_P(KeyedTest, ReceivedKeyIsEndedByANul) {
     ASSERT_EQ(createKeyed("KQ", 5), 0);
     ASSERT_EQ(sendKeyed("KQ", "data", "K 1 2"), 0) << "blanks are part of a key";
     char buf[16], sender[36], recKey[300];
@@ -67,7 +67,7 @@ TEST_F(KeyedTest, ReceivedKeyIsEndedByANul) {
     EXPECT_EQ(recKey[6], ' ') << "nothing written behind the NUL";
 }
 
-TEST_F(KeyedTest, KeysOfTheWrongLengthAreRefused) {
+TEST_P(KeyedTest, KeysOfTheWrongLengthAreRefused) {
     ASSERT_EQ(createKeyed("KQ", 3), 0);
     for (const char *key : {"", "AB", "ABCD", "ABC "}) {
         SCOPED_TRACE(key);
@@ -79,7 +79,7 @@ TEST_F(KeyedTest, KeysOfTheWrongLengthAreRefused) {
     ASSERT_EQ(sendKeyed("KQ", "x", "ABC"), 0);
 }
 
-TEST_F(KeyedTest, BadSearchOrdersAreRefused) {
+TEST_P(KeyedTest, BadSearchOrdersAreRefused) {
     fill("KQ");
     char tooLong[3] = {'E', 'Q', 'X'}; // no terminator within the field
     for (const char *order : {"", "XX", "E", "=", "EQX"}) {
@@ -100,5 +100,7 @@ TEST_F(KeyedTest, BadSearchOrdersAreRefused) {
         << "three characters do not fit the field";
     EXPECT_EQ(receiveKeyed("KQ", "BB", "E", got, key), ZOVDQ_RC_BAD_SEARCH_ORDER);
 }
+
+ZOVDQ_FOR_EACH_STORE(KeyedTest);
 
 } // namespace

@@ -21,7 +21,7 @@ std::vector<std::string> lines(const std::string &path) {
     return out;
 }
 
-class StressTest : public ZovdqTest {
+class StressTest : public StoreTest {
   protected:
     pid_t sender(const std::string &prefix, long count) {
         return startProcess({ZOVDQ_WORKER, "send", "SYSA", "Q", prefix, std::to_string(count),
@@ -51,7 +51,7 @@ class StressTest : public ZovdqTest {
     }
 };
 
-TEST_F(StressTest, EveryEntrySentIsReceivedExactlyOnce) {
+TEST_P(StressTest, EveryEntrySentIsReceivedExactlyOnce) {
     ASSERT_EQ(create("Q"), 0);
     std::vector<std::string> prefixes = {"A", "B", "C"};
     std::vector<pid_t> senders, receivers;
@@ -74,7 +74,7 @@ TEST_F(StressTest, EveryEntrySentIsReceivedExactlyOnce) {
         EXPECT_TRUE(got.count(entry)) << entry << " lost";
 }
 
-TEST_F(StressTest, KilledProcessesLoseNothingAndDoubleNothing) {
+TEST_P(StressTest, KilledProcessesLoseNothingAndDoubleNothing) {
     ASSERT_EQ(create("Q"), 0);
     std::mt19937 random(12345);
     std::vector<std::string> prefixes;
@@ -136,5 +136,7 @@ TEST_F(StressTest, KilledProcessesLoseNothingAndDoubleNothing) {
     std::printf("sent %zu, found %zu, missing %d, receivers killed %d\n", sentEntries.size(),
                 got.size(), missing, receiversKilled);
 }
+
+ZOVDQ_FOR_EACH_STORE(StressTest);
 
 } // namespace
