@@ -141,6 +141,7 @@ BEGIN
         PERFORM zovdq.commit_as(q.force);
         DELETE FROM zovdq.entries WHERE queue_id = q.id;
         DELETE FROM zovdq.queues WHERE id = q.id;
+        PERFORM pg_notify('zovdq_q' || q.id, '');
     END IF;
     RETURN rc;
 END $$;
@@ -250,7 +251,8 @@ BEGIN
     xid := pg_current_xact_id()::text;
 END $$;
 
--- Listens, from the caller's commit on, for sends to a queue it may receive from.
+-- Listens, from the caller's commit on, for sends to a queue it may receive
+-- from (and its deletion), and for nothing else.
 CREATE OR REPLACE FUNCTION zovdq.listen(p_library text, p_name text) RETURNS smallint
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
@@ -260,6 +262,7 @@ BEGIN
     SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
     rc := zovdq.refusal(q, 2::smallint, 0::smallint);
     IF rc = 0 THEN
+        UNLISTEN *;
         EXECUTE format('LISTEN %I', 'zovdq_q' || q.id);
     END IF;
     RETURN rc;

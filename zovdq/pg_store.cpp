@@ -7,6 +7,7 @@
 // stays when the caller refuses it (or the connection drops) before the commit.
 // A lost connection gives CONNECTION_LOST, and the next request connects again.
 #include "zovdq/pg_connection.h"
+#include "zovdq/pg_listener.h"
 #include "zovdq/pg_schema.h"
 #include "zovdq/refusals.h"
 #include "zovdq/store.h"
@@ -52,7 +53,8 @@ std::string profileOf(const std::string &role) {
 
 class PgStore final : public Store {
   public:
-    PgStore(const std::string &conninfo, const std::string &system) : conn_(conninfo, system) {}
+    PgStore(const std::string &conninfo, const std::string &system)
+        : conn_(conninfo, system), listeners_(std::make_shared<ListenerPool>(conninfo, system)) {}
     ~PgStore() override = default;
 
     // Connects and checks the schema; the role's profile.
@@ -66,8 +68,9 @@ class PgStore final : public Store {
     Status send(const QueueName &queue, const std::string &profile, const NewEntry &entry) override;
     Status receive(const QueueName &queue, const std::string &profile, const Take &spec,
                    const std::function<Status(Taken &)> &accept, Taken &out) override;
-    bool peek(const QueueName &, const Take &) override { return true; }
-    std::vector<std::string> changeFiles() const override { return {}; }
+    std::unique_ptr<EntryWatch> watch(const QueueName &queue, const Take &, Status &st) override {
+        return listenFor(listeners_, queue, role_, st);
+    }
 
   private:
     // Rolls back, on every way out of a request, the transaction it did not commit.
@@ -88,6 +91,7 @@ class PgStore final : public Store {
     bool committed(const std::string &xid);
 
     PgConnection conn_;
+    std::shared_ptr<ListenerPool> listeners_;
     bool verified_ = false; // the schema of this connection was checked
     std::string role_;
 };

@@ -45,7 +45,7 @@ Status takeWaiting(Call &call, const QueueName &name, const Take &take, int32_t 
     };
     bool forever = waitTime < 0;
     Clock::time_point deadline = start + std::chrono::seconds(forever ? 0 : waitTime);
-    ChangeWatch *watch = nullptr;
+    std::unique_ptr<EntryWatch> watch;
     bool last = false;
     for (;;) {
         Status st = store->receive(name, conv.profile, take, accept, out);
@@ -57,27 +57,20 @@ Status takeWaiting(Call &call, const QueueName &name, const Take &take, int32_t 
             return st;
         }
         if (!watch) {
-            // Look once more after the watch is set, so that no send slips between.
-            watch = &ChangeWatch::forThisThread(store->changeFiles());
+            // Look once more after the watch is armed, so that no send slips between.
+            watch = store->watch(name, take, st);
+            if (!watch)
+                return st;
             continue;
         }
-        // Wait until an entry for us may be there; for a change other than an
-        // arrival, look first without the write lock.
-        for (;;) {
-            call.lock.unlock();
-            ChangeWatch::Woke woke = watch->wait(deadline, forever, *stop);
-            call.lock.lock();
-            if (conv.generation != generation)
-                return status(ZOVDQ_RC_STOPPED, "Receive from data queue " + name.text() +
-                                                    " ended: the conversation was stopped.");
-            if (woke == ChangeWatch::Woke::TimedOut) {
-                last = true;
-                break;
-            }
-            // An arrival is committed already; any other change may still be under way.
-            if (woke == ChangeWatch::Woke::Arrived || store->peek(name, take))
-                break;
-        }
+        call.lock.unlock();
+        EntryWatch::Woke woke = watch->wait(deadline, forever, *stop);
+        call.lock.lock();
+        if (conv.generation != generation || woke == EntryWatch::Woke::Stopped)
+            return status(ZOVDQ_RC_STOPPED, "Receive from data queue " + name.text() +
+                                                " ended: the conversation was stopped.");
+        // Past the deadline, one last look, then the answer.
+        last = woke == EntryWatch::Woke::TimedOut;
     }
 }
 

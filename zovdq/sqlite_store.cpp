@@ -7,6 +7,7 @@
 // synchronous=FULL (fsync at commit) is switched on for forced queues.
 #include "zovdq/store.h"
 
+#include "zovdq/waiter.h"
 #include "zovdq/zovdq.h"
 
 #include <sqlite3.h>
@@ -149,10 +150,8 @@ class SqliteStore final : public Store {
     Status send(const QueueName &queue, const std::string &profile, const NewEntry &entry) override;
     Status receive(const QueueName &queue, const std::string &profile, const Take &spec,
                    const std::function<Status(Taken &)> &accept, Taken &out) override;
-    bool peek(const QueueName &queue, const Take &spec) override;
-    std::vector<std::string> changeFiles() const override {
-        return {path_ + ".notify", path_ + "-wal"};
-    }
+    std::unique_ptr<EntryWatch> watch(const QueueName &queue, const Take &spec,
+                                      Status &st) override;
 
   private:
     // Rolls back, on every way out of a request (an exception included), the
@@ -462,21 +461,30 @@ Stmt SqliteStore::entryStatement(const Take &spec, const QueueAttrs &attrs) cons
     return attrs.sequence == ZOVDQ_SEQ_LIFO ? kFirstLifo : kFirstFifo;
 }
 
-bool SqliteStore::peek(const QueueName &queue, const Take &spec) {
-    Ending end{*this};
-    if (!begin(false, false).ok())
-        return true;
-    QueueAttrs attrs;
-    sqlite3_int64 id = 0;
-    bool there = true;
-    if (find(queue, attrs, id).ok() && attrs.keyed() == spec.keyed) {
-        Use use(stmts_[entryStatement(spec, attrs)]);
-        sqlite3_bind_int64(*use, 1, id);
-        if (spec.keyed)
-            bindBlob(*use, 2, spec.key);
-        there = sqlite3_step(*use) != SQLITE_DONE;
+namespace {
+
+// For now every committed send of the store wakes every watch.
+class SqliteWatch final : public EntryWatch {
+  public:
+    explicit SqliteWatch(ChangeWatch &changes) : changes_(changes) {}
+    Woke wait(std::chrono::steady_clock::time_point deadline, bool forever,
+              const StopSignal &stop) override {
+        switch (changes_.wait(deadline, forever, stop)) {
+        case ChangeWatch::Woke::Stopped: return Woke::Stopped;
+        case ChangeWatch::Woke::TimedOut: return Woke::TimedOut;
+        default: return Woke::Maybe;
+        }
     }
-    return there;
+
+  private:
+    ChangeWatch &changes_;
+};
+
+} // namespace
+
+std::unique_ptr<EntryWatch> SqliteStore::watch(const QueueName &, const Take &, Status &) {
+    return std::make_unique<SqliteWatch>(
+        ChangeWatch::forThisThread({path_ + ".notify", path_ + "-wal"}));
 }
 
 Status SqliteStore::receive(const QueueName &queue, const std::string &profile, const Take &spec,

@@ -5,7 +5,9 @@
 #include "zovdq/names.h"
 #include "zovdq/sender.h"
 #include "zovdq/status.h"
+#include "zovdq/stop_signal.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,6 +59,20 @@ struct Taken {
     uint32_t length = 0;
 };
 
+// An armed watch for entries of one queue: every send to that queue (and
+// key, where it matters) committed after Store::watch returned wakes it, also
+// one committed while nobody waits on it; so does deleting the queue. It may
+// also wake when nothing for it arrived (Maybe means: look again).
+class EntryWatch {
+  public:
+    enum class Woke { Maybe, Stopped, TimedOut };
+    virtual ~EntryWatch() = default;
+    // Waits until a send may have brought an entry, the stop signal is raised
+    // or the deadline passes (never, when forever).
+    virtual Woke wait(std::chrono::steady_clock::time_point deadline, bool forever,
+                      const StopSignal &stop) = 0;
+};
+
 class Store {
   public:
     virtual ~Store() = default;
@@ -75,12 +91,13 @@ class Store {
     // entry stays and its status is returned.
     virtual Status receive(const QueueName &queue, const std::string &profile, const Take &spec,
                            const std::function<Status(Taken &)> &accept, Taken &out) = 0;
-    // Whether an entry that `spec` selects is there now, without taking it
-    // or waiting for a writer (true also when the store fails, so that the
-    // receive that follows reports it).
-    virtual bool peek(const QueueName &queue, const Take &spec) = 0;
-    // Files that change when entries arrive, for waiting receives to watch.
-    virtual std::vector<std::string> changeFiles() const = 0;
+    // Arms a watch for entries that `spec` would take from the queue. A
+    // waiting receive receives, arms, receives again, then waits and receives
+    // after each wake; how a receive after a wake looks (without the write
+    // lock, until there is an entry to take) is the store's own business.
+    // Null with st set when the store cannot watch.
+    virtual std::unique_ptr<EntryWatch> watch(const QueueName &queue, const Take &spec,
+                                              Status &st) = 0;
 };
 
 std::unique_ptr<Store> openSqliteStore(const std::string &path, Status &st);

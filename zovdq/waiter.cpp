@@ -4,25 +4,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 namespace zovdq {
-
-StopSignal::StopSignal() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-
-StopSignal::~StopSignal() {
-    if (fd_ >= 0)
-        close(fd_);
-}
-
-void StopSignal::raise() {
-    uint64_t one = 1;
-    if (fd_ >= 0 && write(fd_, &one, sizeof one) < 0) {
-        // The counter cannot overflow from a single raise; nothing to do.
-    }
-}
 
 ChangeWatch &ChangeWatch::forThisThread(const std::vector<std::string> &files) {
     thread_local ChangeWatch watch;

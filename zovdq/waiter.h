@@ -1,26 +1,14 @@
 // waiter.h: waiting, without polling, for another process to commit to a store.
 #pragma once
 
+#include "zovdq/stop_signal.h"
+
 #include <chrono>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace zovdq {
-
-// A signal that a conversation raises once when it is stopped.
-class StopSignal {
-  public:
-    StopSignal();
-    ~StopSignal();
-    StopSignal(const StopSignal &) = delete;
-    StopSignal &operator=(const StopSignal &) = delete;
-    void raise();
-    int fd() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // Watches files (those that stores change when entries arrive) with inotify.
 // One instance per thread, kept for the thread's life: closing an inotify

@@ -123,9 +123,19 @@ typedef uint16_t ZOVDQ_HWND;
 #define ZOVDQ_RC_HOSTS_FILE 42       /* the hosts file or its section for the system is faulty */
 #define ZOVDQ_RC_NO_MEMORY 43        /* the library ran out of memory */
 #define ZOVDQ_RC_INTERNAL 44         /* an unexpected fault inside the library */
-#define ZOVDQ_RC_CONNECTION_LOST                                                                   \
-    46 /* a PostgreSQL host cannot be reached or the connection                                    \
-          dropped; the next call connects again (see Hosts) */
+/* 45: the store was made or upgraded by a newer version of the library; this
+ *     one leaves it alone.
+ * 46: a PostgreSQL host cannot be reached, or the connection to it dropped;
+ *     the next call connects again (see Shared hosts).
+ * 47: no room is left where the store lives: sends are refused; receive,
+ *     query, clear and delete still work, so the queues can be drained.
+ * 48: the data directory, or a store's folder, is not the user's alone: owned
+ *     by another user, writable by group or others, or a symbolic link where
+ *     a folder or file of the library belongs. */
+#define ZOVDQ_RC_STORE_VERSION 45
+#define ZOVDQ_RC_CONNECTION_LOST 46
+#define ZOVDQ_RC_STORE_FULL 47
+#define ZOVDQ_RC_DATA_DIR 48
 
 /* Limits. */
 #define ZOVDQ_MAX_ENTRY_LIMIT 1048576u /* the largest maximum entry length, bytes (1 MiB) */
