@@ -37,6 +37,20 @@ Status ownersWork(Status st, const std::string &system) {
 
 } // namespace
 
+Status schemaVersionOk(const std::string &host, int version, bool upgrading) {
+    std::string has = "Host " + host + " has data queue schema version " + std::to_string(version);
+    if (version > kPgSchemaVersion)
+        return status(ZOVDQ_RC_STORE_VERSION, has + ", newer than this library's " +
+                                                  std::to_string(kPgSchemaVersion) + ".");
+    if (upgrading || version == kPgSchemaVersion)
+        return {};
+    if (version == 0)
+        return status(ZOVDQ_RC_STORE_ERROR, "Host " + host +
+                                                " has no data queue schema; its owner sets it up "
+                                                "with zovdq host init.");
+    return status(ZOVDQ_RC_STORE_ERROR, has + "; its owner upgrades it with zovdq host init.");
+}
+
 Status initPostgresHost(const std::string &system) {
     std::unique_ptr<PgConnection> conn;
     if (Status st = connectAdmin(system, conn); !st.ok())
@@ -58,10 +72,8 @@ Status initPostgresHost(const std::string &system) {
                        "reading the schema version");
         version = res.rows() ? res.int32(0) : 0;
     }
-    if (st.ok() && version > kPgSchemaVersion)
-        st = status(ZOVDQ_RC_STORE_ERROR,
-                    "Host " + host + " has data queue schema version " + std::to_string(version) +
-                        ", newer than this library's " + std::to_string(kPgSchemaVersion) + ".");
+    if (st.ok())
+        st = schemaVersionOk(host, version, true);
     if (st.ok())
         st = conn->exec(kPgSchema, "creating the schema");
     if (st.ok())

@@ -109,20 +109,8 @@ Status PgStore::ready() {
             conn_.run(kHello.sql, PgParams(), res, "reading the schema version", kHello.name);
         !st.ok())
         return st;
-    const std::string &host = conn_.host();
-    if (res.isNull(0))
-        return status(ZOVDQ_RC_STORE_ERROR, "Host " + host +
-                                                " has no data queue schema; its owner sets it up "
-                                                "with zovdq host init.");
-    int version = res.int32(0);
-    if (version > kPgSchemaVersion)
-        return status(ZOVDQ_RC_STORE_ERROR,
-                      "Host " + host + " has data queue schema version " + std::to_string(version) +
-                          ", newer than this library's " + std::to_string(kPgSchemaVersion) + ".");
-    if (version < kPgSchemaVersion)
-        return status(ZOVDQ_RC_STORE_ERROR, "Host " + host + " has data queue schema version " +
-                                                std::to_string(version) +
-                                                "; its owner upgrades it with zovdq host init.");
+    if (Status st = schemaVersionOk(conn_.host(), res.int32(0), false); !st.ok())
+        return st;
     role_ = res.bytes(1);
     verified_ = true;
     return {};

@@ -38,9 +38,10 @@
  *   Set-up, by the database's owner: `zovdq host init SYSB` creates the
  *   schema, or upgrades it to this library's version (running it again
  *   changes nothing), and `zovdq host grant SYSB ROLE` lets a tester's role
- *   use the host. A host without the schema, with an older version or a
- *   newer one than this library's gets ZOVDQ_RC_STORE_ERROR with a message
- *   that says which; a role not granted gets ZOVDQ_RC_NOT_AUTHORIZED.
+ *   use the host. A host without the schema, or with an older version than
+ *   this library's, gets ZOVDQ_RC_STORE_ERROR (its owner runs host init); one
+ *   with a newer version ZOVDQ_RC_STORE_VERSION, from requests and host init
+ *   alike. A role not granted gets ZOVDQ_RC_NOT_AUTHORIZED.
  *   Receives on such a host skip the entries that other receives are taking
  *   instead of waiting for them; a waiting receive sleeps on LISTEN/NOTIFY
  *   and wakes on a send from any machine. Force: a forced queue's requests
