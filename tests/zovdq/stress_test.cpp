@@ -1,6 +1,7 @@
 // Several processes on one queue: nothing lost, nothing doubled, also when
 // processes are killed in the middle of their requests.
 #include "tests/zovdq/home.h"
+#include "tests/zovdq/pg_host.h"
 #include "tests/zovdq/process.h"
 
 #include <chrono>
@@ -74,7 +75,10 @@ TEST_P(StressTest, EveryEntrySentIsReceivedExactlyOnce) {
         EXPECT_TRUE(got.count(entry)) << entry << " lost";
 }
 
+// Eight senders and eight receivers, killed at random and started again; on
+// PostgreSQL the server also ends random sessions of theirs.
 TEST_P(StressTest, KilledProcessesLoseNothingAndDoubleNothing) {
+    constexpr int kWorkers = 8;
     ASSERT_EQ(create("Q"), 0);
     std::mt19937 random(12345);
     std::vector<std::string> prefixes;
@@ -90,15 +94,25 @@ TEST_P(StressTest, KilledProcessesLoseNothingAndDoubleNothing) {
         receivers[receiver(nextReceiver, 1)] = nextReceiver;
         ++nextReceiver;
     };
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kWorkers; ++i) {
         newSender();
         newReceiver();
     }
+    int sessionsEnded = 0;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
     while (std::chrono::steady_clock::now() < end) {
         // Pacing between kills, so that they fall at random points of the requests.
         std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 60));
-        if (random() % 2) {
+        int action = static_cast<int>(random() % (onPostgres() ? 3 : 2));
+        if (action == 2) {
+            // The server ends a session of a worker, whichever it is doing.
+            PgSession admin("postgres", "postgres");
+            sessionsEnded += admin.value("SELECT count(pg_terminate_backend(pid)) FROM "
+                                         "(SELECT pid FROM pg_stat_activity WHERE datname = $1 "
+                                         "AND application_name = 'zovdq' ORDER BY random() "
+                                         "LIMIT 1) s",
+                                         {database}) == "1";
+        } else if (action == 1) {
             auto it = std::next(senders.begin(), static_cast<long>(random() % senders.size()));
             kill(it->first, SIGKILL);
             waitProcess(it->first);
@@ -133,8 +147,8 @@ TEST_P(StressTest, KilledProcessesLoseNothingAndDoubleNothing) {
     for (const std::string &entry : sentEntries)
         missing += got.count(entry) ? 0 : 1;
     EXPECT_LE(missing, receiversKilled);
-    std::printf("sent %zu, found %zu, missing %d, receivers killed %d\n", sentEntries.size(),
-                got.size(), missing, receiversKilled);
+    std::printf("sent %zu, found %zu, missing %d, receivers killed %d, sessions ended %d\n",
+                sentEntries.size(), got.size(), missing, receiversKilled, sessionsEnded);
 }
 
 ZOVDQ_FOR_EACH_STORE(StressTest);
