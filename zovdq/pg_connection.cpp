@@ -167,16 +167,22 @@ Status PgConnection::failure(const PGresult *res, const char *what) const {
     return status(ZOVDQ_RC_STORE_ERROR, "Host " + host_ + ": " + what + ": " + text + ".");
 }
 
+Status PgConnection::prepare(const char *sql, const char *name, const char *what) {
+    if (std::find(prepared_.begin(), prepared_.end(), name) != prepared_.end())
+        return {};
+    PgResult prepared(PQprepare(conn_, name, sql, 0, nullptr));
+    if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+        return failure(prepared.get(), what);
+    prepared_.emplace_back(name);
+    return {};
+}
+
 Status PgConnection::run(const char *sql, const PgParams &params, PgResult &out, const char *what,
                          const char *name) {
     PGresult *res;
     if (name) {
-        if (std::find(prepared_.begin(), prepared_.end(), name) == prepared_.end()) {
-            PgResult prepared(PQprepare(conn_, name, sql, 0, nullptr));
-            if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
-                return failure(prepared.get(), what);
-            prepared_.emplace_back(name);
-        }
+        if (Status st = prepare(sql, name, what); !st.ok())
+            return st;
         res = PQexecPrepared(conn_, name, params.count(), params.values(), params.lengths(),
                              params.formats(), 1);
     } else {
@@ -192,6 +198,53 @@ Status PgConnection::run(const char *sql, const PgParams &params, PgResult &out,
     if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)
         return failure(res, what);
     return {};
+}
+
+Status PgConnection::runBegun(const char *sql, const PgParams &params, PgResult &out,
+                              const char *what, const char *name) {
+    if (Status st = prepare(sql, name, what); !st.ok())
+        return st;
+    if (!PQenterPipelineMode(conn_) ||
+        !PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) ||
+        !PQsendQueryPrepared(conn_, name, params.count(), params.values(), params.lengths(),
+                             params.formats(), 1) ||
+        !PQpipelineSync(conn_)) {
+        Status st = failure(nullptr, what);
+        drop(); // a pipeline half sent leaves the connection of no use
+        return st;
+    }
+    // The results of BEGIN and of the statement, each followed by a null,
+    // then the sync's.
+    std::vector<PgResult> results;
+    for (;;) {
+        PGresult *res = PQgetResult(conn_);
+        if (!res) {
+            if (PQstatus(conn_) != CONNECTION_OK)
+                break;
+            continue;
+        }
+        if (PQresultStatus(res) == PGRES_PIPELINE_SYNC) {
+            PQclear(res);
+            break;
+        }
+        results.emplace_back(res);
+    }
+    Status st;
+    for (const PgResult &res : results) {
+        ExecStatusType kind = PQresultStatus(res.get());
+        if (st.ok() && kind != PGRES_TUPLES_OK && kind != PGRES_COMMAND_OK)
+            st = failure(res.get(), what);
+    }
+    if (st.ok() && results.size() != 2)
+        st = failure(nullptr, what);
+    if (!PQexitPipelineMode(conn_)) {
+        if (st.ok())
+            st = failure(nullptr, what);
+        drop(); // still in the pipeline: of no use for the next request
+    }
+    if (st.ok())
+        out = results[1];
+    return st;
 }
 
 Status PgConnection::exec(const char *sql, const char *what) {

@@ -75,6 +75,10 @@ class PgConnection {
     // message of a failure.
     Status run(const char *sql, const PgParams &params, PgResult &out, const char *what,
                const char *name = nullptr);
+    // Begins a transaction and runs a prepared statement in it, in one round
+    // trip (a pipeline); the transaction stays open for the caller to end.
+    Status runBegun(const char *sql, const PgParams &params, PgResult &out, const char *what,
+                    const char *name);
     // Runs statements without parameters (text results).
     Status exec(const char *sql, const char *what);
     // The status for a failed result: the connection lost (CONNECTION_LOST),
@@ -83,6 +87,9 @@ class PgConnection {
     Status failure(const PGresult *res, const char *what) const;
 
   private:
+    // Prepares a statement under its name once per connection.
+    Status prepare(const char *sql, const char *name, const char *what);
+
     std::string conninfo_, host_;
     PGconn *conn_ = nullptr;
     std::vector<std::string> prepared_; // names prepared on this connection

@@ -46,7 +46,11 @@ class PgWatch final : public EntryWatch {
         : pool_(std::move(pool)), queue_(std::move(queue)), role_(std::move(role)),
           conn_(pool_->take()) {}
     ~PgWatch() override {
-        if (conn_->connected())
+        // Sends to the queue need not notify a session that waits no more.
+        PgResult res;
+        if (conn_->connected() &&
+            conn_->run("SELECT zovdq.unlisten()", PgParams(), res, "ending the wait", "unlisten")
+                .ok())
             pool_->give(std::move(conn_));
     }
 

@@ -19,6 +19,25 @@
 
 namespace zovdq {
 
+// Pieces that several functions share, written once here and put into each
+// of them: a call of a PL/pgSQL helper would cost a good part of a send.
+//
+// Why the caller may not do what it asks of queue q (a row of zovdq.queues,
+// all null when there is none), or 0; right and kind are SQL expressions.
+#define REFUSAL(right, kind)                                                                       \
+    "CASE WHEN q.id IS NULL THEN 21 "                                                              \
+    "WHEN q.owner <> session_user::text AND q.authority < (" right ") THEN 25 "                    \
+    "WHEN (" kind ") = 2 AND q.key_length = 0 THEN 22 "                                            \
+    "WHEN (" kind ") = 1 AND q.key_length > 0 THEN 23 ELSE 0 END"
+// A forced queue's commit waits for the disk; any other's does not.
+#define COMMIT_AS(force)                                                                           \
+    "PERFORM set_config('synchronous_commit', CASE WHEN NOT " force " THEN 'off' "                 \
+    "WHEN current_setting('synchronous_commit') IN ('off', 'local') THEN 'on' "                    \
+    "ELSE current_setting('synchronous_commit') END, true)"
+// Takes queue q's advisory lock: shared by sends, alone for deletes and for
+// registering a waiting receive.
+#define LOCK_QUEUE(how) "PERFORM " how "(2053066352, (q.id & 2147483647)::integer)"
+
 const char *const kPgSchema = R"sql(
 CREATE SCHEMA IF NOT EXISTS zovdq;
 REVOKE ALL ON SCHEMA zovdq FROM PUBLIC;
@@ -41,8 +60,9 @@ CREATE TABLE IF NOT EXISTS zovdq.queues(
     owner text NOT NULL,
     UNIQUE (library, name));
 
--- Entries of a queue that is gone never stay behind: a delete locks the
--- queue's row against every send, which holds it in KEY SHARE.
+-- Entries of a queue that is gone never stay behind: a send holds the
+-- queue's advisory lock (class 2053066352, the queue's id) shared, a delete
+-- holds it alone.
 CREATE TABLE IF NOT EXISTS zovdq.entries(
     id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
     queue_id bigint NOT NULL,
@@ -53,39 +73,30 @@ CREATE INDEX IF NOT EXISTS entries_in_order ON zovdq.entries(queue_id, id);
 CREATE INDEX IF NOT EXISTS entries_by_key ON zovdq.entries(queue_id, key, id)
     WHERE key IS NOT NULL;
 
-REVOKE ALL ON zovdq.meta, zovdq.queues, zovdq.entries FROM PUBLIC;
+-- The sessions that listen for a waiting receive, and the queue they wait
+-- on. A send notifies only a queue that has one: a notification is the
+-- dearest part of a commit, and the cluster's notifying commits take turns.
+-- A session that registers holds the queue's advisory lock alone, so that
+-- every send after it sees it and every send before it is committed.
+CREATE UNLOGGED TABLE IF NOT EXISTS zovdq.waiters(
+    queue_id bigint NOT NULL,
+    pid integer NOT NULL,
+    PRIMARY KEY (queue_id, pid));
 
+REVOKE ALL ON zovdq.meta, zovdq.queues, zovdq.entries, zovdq.waiters FROM PUBLIC;
+
+-- The functions are PL/pgSQL, whose plans each session keeps; an SQL
+-- function that cannot be inlined would be planned again on every call.
 CREATE OR REPLACE FUNCTION zovdq.version() RETURNS integer
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
-$$ SELECT version FROM zovdq.meta $$;
-
--- Why the caller may not do what it asks of queue q (a row of zovdq.queues,
--- all null when there is none), or 0.
-CREATE OR REPLACE FUNCTION zovdq.refusal(q zovdq.queues, p_right smallint, p_kind smallint)
-RETURNS smallint LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
-    SELECT CASE
-        WHEN q.id IS NULL THEN 21
-        WHEN q.owner <> session_user::text AND q.authority < p_right THEN 25
-        WHEN p_kind = 2 AND q.key_length = 0 THEN 22
-        WHEN p_kind = 1 AND q.key_length > 0 THEN 23
-        ELSE 0 END::smallint
-$$;
-
--- A forced queue's commit waits for the disk; any other's does not.
-CREATE OR REPLACE FUNCTION zovdq.commit_as(p_force boolean) RETURNS void
-LANGUAGE sql SET search_path = pg_catalog, pg_temp AS $$
-    SELECT set_config('synchronous_commit',
-        CASE WHEN NOT p_force THEN 'off'
-             WHEN current_setting('synchronous_commit') IN ('off', 'local') THEN 'on'
-             ELSE current_setting('synchronous_commit') END, true)
-$$;
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+$$ BEGIN RETURN (SELECT version FROM zovdq.meta); END $$;
 
 CREATE OR REPLACE FUNCTION zovdq.create_queue(p_library text, p_name text, p_max_length integer,
     p_sequence smallint, p_key_length smallint, p_force boolean, p_authority smallint,
     p_sender_id boolean, p_description bytea) RETURNS smallint
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
-    PERFORM zovdq.commit_as(p_force);
+    )sql" COMMIT_AS("p_force") R"sql(;
     INSERT INTO zovdq.queues(library, name, max_length, sequence, key_length, force, authority,
                              sender_id, description, owner)
     VALUES (p_library, p_name, p_max_length, p_sequence, p_key_length, p_force, p_authority,
@@ -106,7 +117,7 @@ DECLARE
     q zovdq.queues;
 BEGIN
     SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
-    rc := zovdq.refusal(q, p_right, p_kind);
+    rc := )sql" REFUSAL("p_right", "p_kind") R"sql(;
     IF rc = 0 THEN
         max_length := q.max_length; sequence := q.sequence; key_length := q.key_length;
         force := q.force; authority := q.authority; sender_id := q.sender_id;
@@ -120,10 +131,10 @@ DECLARE
     q zovdq.queues;
     rc smallint;
 BEGIN
-    SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name FOR KEY SHARE;
-    rc := zovdq.refusal(q, 2::smallint, 0::smallint);
+    SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
+    rc := )sql" REFUSAL("2", "0") R"sql(;
     IF rc = 0 THEN
-        PERFORM zovdq.commit_as(q.force);
+        )sql" COMMIT_AS("q.force") R"sql(;
         DELETE FROM zovdq.entries WHERE queue_id = q.id;
     END IF;
     RETURN rc;
@@ -136,11 +147,13 @@ DECLARE
     rc smallint;
 BEGIN
     SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name FOR UPDATE;
-    rc := zovdq.refusal(q, 3::smallint, 0::smallint);
+    rc := )sql" REFUSAL("3", "0") R"sql(;
     IF rc = 0 THEN
-        PERFORM zovdq.commit_as(q.force);
+        )sql" LOCK_QUEUE("pg_advisory_xact_lock") R"sql(;
+        )sql" COMMIT_AS("q.force") R"sql(;
         DELETE FROM zovdq.entries WHERE queue_id = q.id;
         DELETE FROM zovdq.queues WHERE id = q.id;
+        DELETE FROM zovdq.waiters WHERE queue_id = q.id;
         PERFORM pg_notify('zovdq_q' || q.id, '');
     END IF;
     RETURN rc;
@@ -149,12 +162,13 @@ END $$;
 -- The sender's information with its user profile (bytes 27 to 36) put in by
 -- the host: the role's name, ASCII letters folded, cut to 10 characters.
 CREATE OR REPLACE FUNCTION zovdq.stamped(p_sender bytea) RETURNS bytea
-LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
-    SELECT overlay(p_sender PLACING convert_to(rpad(regexp_replace(
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    RETURN overlay(p_sender PLACING convert_to(rpad(regexp_replace(
         translate(left(session_user::text, 10), 'abcdefghijklmnopqrstuvwxyz',
                   'ABCDEFGHIJKLMNOPQRSTUVWXYZ'), '[^ -~]', '?', 'g'), 10), 'UTF8')
-        FROM 27 FOR 10)
-$$;
+        FROM 27 FOR 10);
+END $$;
 
 CREATE OR REPLACE FUNCTION zovdq.send(p_library text, p_name text, p_keyed boolean, p_key bytea,
     p_data bytea, p_sender bytea, OUT rc smallint, OUT max_length integer,
@@ -163,9 +177,14 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     q zovdq.queues;
 BEGIN
-    SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name FOR KEY SHARE;
-    rc := zovdq.refusal(q, 2::smallint, CASE WHEN p_keyed THEN 2 ELSE 1 END::smallint);
+    SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
+    rc := )sql" REFUSAL("2::smallint", "CASE WHEN p_keyed THEN 2 ELSE 1 END") R"sql(;
     IF rc <> 0 THEN
+        RETURN;
+    END IF;
+    )sql" LOCK_QUEUE("pg_advisory_xact_lock_shared") R"sql(;
+    IF NOT EXISTS (SELECT 1 FROM zovdq.queues WHERE id = q.id) THEN
+        rc := 21; -- deleted meanwhile
         RETURN;
     END IF;
     max_length := q.max_length;
@@ -175,12 +194,14 @@ BEGIN
     ELSIF p_keyed AND octet_length(p_key) <> q.key_length THEN
         rc := 11;
     ELSE
-        PERFORM zovdq.commit_as(q.force);
+        )sql" COMMIT_AS("q.force") R"sql(;
         INSERT INTO zovdq.entries(queue_id, key, data, sender)
         VALUES (q.id, CASE WHEN p_keyed THEN p_key END, p_data,
                 CASE WHEN q.sender_id AND octet_length(p_sender) = 36
                      THEN zovdq.stamped(p_sender) END);
-        PERFORM pg_notify('zovdq_q' || q.id, '');
+        IF EXISTS (SELECT 1 FROM zovdq.waiters WHERE queue_id = q.id) THEN
+            PERFORM pg_notify('zovdq_q' || q.id, '');
+        END IF;
     END IF;
 END $$;
 
@@ -200,7 +221,7 @@ DECLARE
     e zovdq.entries;
 BEGIN
     SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
-    rc := zovdq.refusal(q, 2::smallint, CASE WHEN p_keyed THEN 2 ELSE 1 END::smallint);
+    rc := )sql" REFUSAL("2::smallint", "CASE WHEN p_keyed THEN 2 ELSE 1 END") R"sql(;
     IF rc <> 0 THEN
         RETURN;
     END IF;
@@ -243,7 +264,7 @@ BEGIN
         rc := 27;
         RETURN;
     END IF;
-    PERFORM zovdq.commit_as(q.force);
+    )sql" COMMIT_AS("q.force") R"sql(;
     DELETE FROM zovdq.entries WHERE id = e.id;
     data := e.data;
     key := e.key;
@@ -252,7 +273,8 @@ BEGIN
 END $$;
 
 -- Listens, from the caller's commit on, for sends to a queue it may receive
--- from (and its deletion), and for nothing else.
+-- from (and its deletion), and for nothing else; registers the session as
+-- waiting on it, and forgets sessions that are gone.
 CREATE OR REPLACE FUNCTION zovdq.listen(p_library text, p_name text) RETURNS smallint
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
@@ -260,12 +282,25 @@ DECLARE
     rc smallint;
 BEGIN
     SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
-    rc := zovdq.refusal(q, 2::smallint, 0::smallint);
+    rc := )sql" REFUSAL("2", "0") R"sql(;
     IF rc = 0 THEN
         UNLISTEN *;
+        DELETE FROM zovdq.waiters w
+        WHERE w.pid = pg_backend_pid()
+           OR NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = w.pid);
+        )sql" LOCK_QUEUE("pg_advisory_xact_lock") R"sql(;
+        INSERT INTO zovdq.waiters VALUES (q.id, pg_backend_pid());
         EXECUTE format('LISTEN %I', 'zovdq_q' || q.id);
     END IF;
     RETURN rc;
+END $$;
+
+-- The session no longer waits.
+CREATE OR REPLACE FUNCTION zovdq.unlisten() RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    UNLISTEN *;
+    DELETE FROM zovdq.waiters WHERE pid = pg_backend_pid();
 END $$;
 
 -- The owner's: lets a role use the host.
@@ -298,5 +333,9 @@ END $$;
 
 REVOKE ALL ON ALL FUNCTIONS IN SCHEMA zovdq FROM PUBLIC;
 )sql";
+
+#undef REFUSAL
+#undef COMMIT_AS
+#undef LOCK_QUEUE
 
 } // namespace zovdq

@@ -226,8 +226,6 @@ Status PgStore::receive(const QueueName &queue, const std::string &, const Take 
     if (Status st = ready(); !st.ok())
         return st;
     Ending end{conn_};
-    if (Status st = conn_.exec("BEGIN", "beginning the receive"); !st.ok())
-        return st;
     PgParams params = queueParams(queue);
     params.flag(spec.keyed).number(static_cast<int>(spec.order));
     if (spec.keyed)
@@ -236,7 +234,8 @@ Status PgStore::receive(const QueueName &queue, const std::string &, const Take 
         params.null();
     params.number(spec.room);
     PgResult res;
-    if (Status st = run(kTake, params, res, "taking the entry"); !st.ok())
+    if (Status st = conn_.runBegun(kTake.sql, params, res, "taking the entry", kTake.name);
+        !st.ok())
         return st;
     int16_t rc = res.int16(0);
     if (rc == ZOVDQ_RC_BAD_KEY)
