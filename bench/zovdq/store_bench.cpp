@@ -6,13 +6,14 @@
 // send returns, on each host. It starts a PostgreSQL cluster of its own
 // (with fsync, as a real host), and commits the bare queue asynchronously as
 // the library does for a queue without force.
-//   zovdq_store_bench [SECONDS]   seconds per measurement (default 3)
+//   zovdq_store_bench [SECONDS]   seconds per measurement (default 2), in 3 rounds
 #include "bench/zovdq/bench_home.h"
 #include "bench/zovdq/wake_probe.h"
 #include "zovdq/zovdq.h"
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,6 +27,12 @@
 namespace {
 
 const std::string kEntry(100, 'e');
+constexpr int kRounds = 3;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 int64_t nowNs() {
     timespec ts;
@@ -147,7 +154,7 @@ void printWake(const char *host, const WakeFigures &w) {
 } // namespace
 
 int main(int argc, char **argv) {
-    double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+    double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
     std::string home = makeBenchHome();
     std::string info = home + "/pg.info";
     if (!run(std::string(ZOVDQ_PG_CLUSTER) + " start " + info + " " + ZOVDQ_TOOL +
@@ -175,16 +182,23 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::string bare = "host=" + socket + " dbname=bench user=zovdq_owner";
-    std::printf("send+receive pairs per second, %.0f s each, one shared queue, 100-byte "
-                "entries, no force\n",
-                seconds);
+    std::printf("send+receive pairs per second, medians of %d rounds of %.0f s, one shared "
+                "queue, 100-byte entries, no force\n",
+                kRounds, seconds);
     std::printf("%-8s %12s %12s %12s %18s\n", "clients", "SQLite lib", "PG lib", "PG bare",
                 "PG lib / PG bare");
     for (int clients : {1, 16}) {
-        double lite = pairsPerSecond(clients, seconds, libraryClient("LITE"));
-        double pg = pairsPerSecond(clients, seconds, libraryClient("PG"));
-        double raw = pairsPerSecond(clients, seconds, bareClient(bare));
-        std::printf("%-8d %12.0f %12.0f %12.0f %18.2f\n", clients, lite, pg, raw, pg / raw);
+        // Rounds taken in turn, so that a change in the machine's load falls
+        // on every column alike; the medians.
+        std::vector<double> lite, pg, raw, ratio;
+        for (int round = 0; round < kRounds; ++round) {
+            lite.push_back(pairsPerSecond(clients, seconds, libraryClient("LITE")));
+            pg.push_back(pairsPerSecond(clients, seconds, libraryClient("PG")));
+            raw.push_back(pairsPerSecond(clients, seconds, bareClient(bare)));
+            ratio.push_back(pg.back() / raw.back());
+        }
+        std::printf("%-8d %12.0f %12.0f %12.0f %18.2f\n", clients, median(lite), median(pg),
+                    median(raw), median(ratio));
         std::fflush(stdout);
     }
     WakeFigures w;

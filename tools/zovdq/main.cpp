@@ -22,7 +22,7 @@ int main(int argc, char **argv) {
                "Its database's owner sets it up once with 'zovdq host init SYSB' (again after\n"
                "an upgrade of the library) and lets each tester's role use it with\n"
                "'zovdq host grant SYSB ROLE'. Return code 46: the host cannot be reached or\n"
-               "the connection dropped; the next request connects again.");
+               "the connection dropped; the next request connects again.\n");
     app.require_subcommand(1);
     app.fallthrough();
     std::optional<uint32_t> mode;
