@@ -44,7 +44,9 @@
  *   alike. A role not granted gets ZOVDQ_RC_NOT_AUTHORIZED.
  *   Receives on such a host skip the entries that other receives are taking
  *   instead of waiting for them; a waiting receive sleeps on LISTEN/NOTIFY
- *   and wakes on a send from any machine. Force: a forced queue's requests
+ *   and wakes on a send from any machine. A conversation holds one
+ *   connection, and one more for each of its receives that waits at the same
+ *   time (kept, idle, for the next wait until ZOVDQ_STOP). Force: a forced queue's requests
  *   commit synchronously; those of other queues commit asynchronously, so
  *   they return before their commit is on disk and a crash of the server
  *   (not of any client) may undo the last fraction of a second of them. A
