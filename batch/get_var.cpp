@@ -11,15 +11,17 @@
 namespace {
 
 // Reads the ids of the lines up to the one named Variation; true when found,
-// with the cursor after its id columns. A line needs at least its delimiter:
-// the end of the input is no line, not even for an empty name.
+// with the cursor after its id columns. Lines end as in a batch run: the
+// search stops once the last character read (tc) is the end mark. A line
+// needs at least its delimiter, whatever byte that is: the end of the
+// input is no line, not even for an empty name.
 bool Find_Variation(char *SearchVar) {
     char tc;
     for (;;) {
-        get_id(SearchVar, &tc);
-        if (delimiter == END_MARK) {
+        if (End_Of_Input()) {
             return false;
         }
+        get_id(SearchVar, &tc);
         if (std::strncmp(Variation, SearchVar, TESTID_SIZE - 1) == 0) {
             return true;
         }

@@ -3,10 +3,14 @@
 
 #include "shell/request_state.h"
 
-char Get_Char() {
+bool End_Of_Input() {
     // Char_Count bounds the reading; a rewind only moves InFilePos back, so
     // the position stays inside the block.
-    if (InFilePos == nullptr || Char_Count >= InFileLen) {
+    return InFilePos == nullptr || Char_Count >= InFileLen;
+}
+
+char Get_Char() {
+    if (End_Of_Input()) {
         return END_MARK;
     }
     ++Char_Count;
@@ -20,8 +24,11 @@ void UnGet_Char() {
     }
 }
 
+// A byte 255 ends the input where it stands, except in a line whose
+// delimiter it is: there it closes fields, and the line ends at its line
+// feed as any other.
 char Skip_Line(char tc) {
-    while (tc != '\n' && tc != END_MARK) {
+    while (tc != '\n' && !(tc == END_MARK && (delimiter != END_MARK || End_Of_Input()))) {
         tc = Get_Char();
     }
     return tc;

@@ -7,18 +7,38 @@
 #include "batch/log_time.h"
 #include "shell/request_state.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 namespace {
+
+// The system's error of the first step of the log that failed since the
+// log was created; 0 while the log holds everything written to it.
+int logFailure = 0;
+
+void Note_Failure() {
+    if (logFailure == 0) {
+        logFailure = errno != 0 ? errno : EIO;
+    }
+}
+
+// The message box of a failed step, with the failure noted.
+void Log_Error(LPCSTR step) {
+    Note_Failure();
+    File_Error(step);
+}
 
 // Writes all of `count` bytes, in pieces of at most 65,534: the 16-bit
 // write's count of 65,535 would read as HFILE_ERROR.
 void Write_Bytes(HFILE hf, const char *bytes, size_t count) {
     while (count > 0) {
         const UINT chunk = count > 0xFFFE ? 0xFFFE : static_cast<UINT>(count);
+        errno = 0;
         const UINT n = _lwrite(hf, bytes, chunk);
         if (n == static_cast<UINT>(HFILE_ERROR) || n == 0) {
+            // Not shown: the window's run goes on without a word.
+            Note_Failure();
             return;
         }
         bytes += n;
@@ -51,13 +71,13 @@ bool Append_To_Log(const char *bytes, size_t count, LPCSTR openStep) {
     }
     Outfp = OpenFile(nullptr, &OutOfStruct, OF_REOPEN | OF_WRITE);
     if (Outfp == HFILE_ERROR) {
-        File_Error(openStep);
+        Log_Error(openStep);
         return false;
     }
     _llseek(Outfp, 0, FILE_END);
     Write_Bytes(Outfp, bytes, count);
     if (_lclose(Outfp) == HFILE_ERROR) {
-        File_Error("CLOSE");
+        Log_Error("CLOSE");
     }
     return true;
 }
@@ -101,14 +121,19 @@ void End_Log_Run() {
     Flush_Log();
     run.open = false;
     if (_lclose(Outfp) == HFILE_ERROR) {
-        File_Error("CLOSE");
+        Log_Error("CLOSE");
     }
 }
 
+int Log_Failure() {
+    return logFailure;
+}
+
 int16_t Create_Output_File() {
+    logFailure = 0;
     Outfp = OpenFile(Output_File, &OutOfStruct, OF_CREATE | OF_WRITE);
     if (Outfp == HFILE_ERROR) {
-        File_Error("OPEN");
+        Log_Error("OPEN");
         return 0;
     }
     Take_Log_Time();
@@ -116,7 +141,7 @@ int16_t Create_Output_File() {
     wsprintf(filedata, "\r\n%s\r\n", w);
     Write_Bytes(Outfp, lpfiledata, static_cast<size_t>(lstrlen(lpfiledata)));
     if (_lclose(Outfp) == HFILE_ERROR) {
-        File_Error("CLOSE");
+        Log_Error("CLOSE");
         return 0;
     }
     return 1;

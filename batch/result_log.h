@@ -14,6 +14,11 @@
 // Creates (empties) Output_File and writes the date line; 1 on success, 0
 // after an open or close failure (reported in a message box).
 int16_t Create_Output_File();
+// The system's error (errno) of the first open, write or close of the log
+// that failed since Create_Output_File, or 0 when the log holds everything
+// written to it. Failed opens and closes have shown their box; a short
+// write is not shown to the window's user.
+int Log_Failure();
 // The two header lines of a request variation.
 void out_header(LPCSTR varid, LPCSTR command);
 // Appends a NUL-terminated text.

@@ -2,21 +2,26 @@
 #include "buffers/buffer_slots.h"
 #include "buffers/buffers.h"
 
-#include "requests/requests.h"
 #include "shell/request_state.h"
 
-void adjust_buf() {
+void keep_buf_size() {
+    buf_size = *buf_slot(wCurrentBuf).size;
+}
+
+BOOL buf_size_ok() {
+    if (buf_size != 0) {
+        return TRUE;
+    }
+    // Empty, not a number or out of range: the dialog reads all of them as 0.
+    MessageBox(hWnd1, "Buffer size must be a number from 1 to 65535.", "Adjust Buffer Size",
+               MB_ICONERROR);
+    keep_buf_size();
+    return FALSE;
+}
+
+BOOL adjust_buf() {
     BufferSlot slot = buf_slot(wCurrentBuf);
     WORD requested = buf_size;
-    if (requested == 0) {
-        // Empty, not a number or out of range: the dialog reads all of them as 0.
-        MessageBox(hWnd1, "Buffer size must be a number from 1 to 65535.", "Adjust Buffer Size",
-                   MB_ICONERROR);
-        buf_size = *slot.size;
-        return;
-    }
-    // A pending receive request would complete into the block's old place.
-    Cancel_Buffer_Requests(wCurrentBuf);
     unlock_buf();
     HGLOBAL hNew = *slot.handle != 0 ? GlobalReAlloc(*slot.handle, requested, GMEM_MOVEABLE)
                                      : GlobalAlloc(GMEM_MOVEABLE, requested);
@@ -24,10 +29,11 @@ void adjust_buf() {
         // The old block is still there: the buffer keeps it and its size.
         lock_buf(wCurrentBuf);
         report_alloc_failure();
-        return;
+        return FALSE;
     }
     *slot.handle = hNew;
     *slot.size = block_size(hNew);
     lock_buf(wCurrentBuf);
     set_vscroll_range();
+    return TRUE;
 }

@@ -9,8 +9,17 @@ void alloc_bufs();
 void switch_buf();
 // Fills the current buffer with blanks.
 void flush_buf();
-// Resizes the current buffer to buf_size (set by the resize dialog).
-void adjust_buf();
+// Whether buf_size, as the resize dialog read it, is a size a buffer can
+// have (1 to 65535). If not, says so in a box and puts buf_size back to the
+// current buffer's size.
+BOOL buf_size_ok();
+// Puts buf_size back to the current buffer's size: the resize does not run.
+void keep_buf_size();
+// Resizes the current buffer to buf_size, checked by buf_size_ok. The block
+// may move: whatever holds its address must let go first. When the memory
+// cannot be had, says so ("ALLOCATE"), keeps the old block and size and
+// returns FALSE.
+BOOL adjust_buf();
 // Sets NUMLINES and the vertical scroll range and position of window hWnd
 // for the current buffer's size and the client height (WM_SIZE passes its
 // window: hWnd1 is not yet set when the first one arrives).

@@ -6,6 +6,7 @@
 
 #include "buffers/buffers.h"
 #include "requests/parm_dlg.h"
+#include "requests/send_fill.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ BOOL init_dialog(HWND hWndDlg) {
         ShowWindow(GetDlgItem(hWndDlg, layout->hideLabel), SW_HIDE);
         ShowWindow(GetDlgItem(hWndDlg, layout->hideEdit), SW_HIDE);
     }
+    if (wType >= 5 && wType <= 8)
+        Limit_Fill_Text(hWndDlg);
     return TRUE;
 }
 

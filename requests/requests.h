@@ -10,10 +10,12 @@ int16_t Run_Command(int16_t cmd);
 void Show_Results();
 // Splits the current buffer's sender information into the display fields.
 void MoveSenderInfo();
-// Cancels, with the library, every receive request still pending on data
-// buffer `buffer` (1 to 5): called before that buffer's block is resized,
-// since the library would otherwise complete the request into the old block.
-void Cancel_Buffer_Requests(WORD buffer);
+// Ends, with the library, every receive request that would complete into
+// the current buffer's block: called before the block is resized, since it
+// may move. The library ends them quietly: a put's deferred error stays for
+// the user's next request and the host's last message stays. Returns how
+// many it ended, or -1 when it could not (the block must not move then).
+int16_t Cancel_Buffer_Requests();
 
 // The window handle that Run_Command passes to the data queue library and
 // as the sender of DDE messages: 0 when Send_Null_Win is set, else hWnd1.

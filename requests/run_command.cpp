@@ -1,7 +1,6 @@
 // run_command.cpp: one command code, one call of the data queue library.
 #include "requests/requests.h"
 
-#include "requests/pending_requests.h"
 #include "shell/request_state.h"
 #include "zovdq/zovdq.h"
 
@@ -63,17 +62,7 @@ int16_t receive_request(HWND hwnd, bool keyed) {
         rc = ZOVDQ_RECEIVEREQUEST(hwnd, DQ_Name, Sys_Name, WaitTime, SendId, Buf, lplRecLength,
                                   lpachSenderInfo);
     *lplRecLength = 0;
-    if (rc == 0)
-        Track_Request(wCurrentBuf, keyed, DQ_Name, Sys_Name, Key_Name);
     return rc;
-}
-
-// After a receive data or a cancel: the request is forgotten when the host
-// completed or cancelled it, or holds no such request. On any other error
-// it is kept, so that a resize of its buffer still cancels it.
-void request_ended(int16_t rc, bool keyed) {
-    if (rc == ZOVDQ_RC_OK || rc == ZOVDQ_RC_NO_REQUEST)
-        Drop_Request(keyed, DQ_Name, Sys_Name, Key_Name);
 }
 
 int16_t query(HWND hwnd) {
@@ -96,7 +85,6 @@ int16_t get_message(HWND hwnd) {
 
 int16_t Run_Command(int16_t cmd) {
     HWND hwnd = Request_Window_Handle();
-    int16_t rc;
 
     switch (cmd) {
     case 1:
@@ -106,11 +94,7 @@ int16_t Run_Command(int16_t cmd) {
         return ZOVDQ_CREATEKEYED(hwnd, DQ_Name, Sys_Name, MaxLength, Force, Authority, SendId,
                                  Description, KeyLength);
     case 3: return ZOVDQ_CLEAR(hwnd, DQ_Name, Sys_Name);
-    case 4:
-        rc = ZOVDQ_DELETE(hwnd, DQ_Name, Sys_Name);
-        if (rc == 0)
-            Drop_Queue_Requests(DQ_Name, Sys_Name); // the host dropped them with the queue
-        return rc;
+    case 4: return ZOVDQ_DELETE(hwnd, DQ_Name, Sys_Name);
     case 5: return ZOVDQ_SEND(hwnd, DQ_Name, Sys_Name, Buf, send_length());
     case 6: return ZOVDQ_SENDKEYED(hwnd, DQ_Name, Sys_Name, Buf, send_length(), Key_Name);
     case 7: return ZOVDQ_PUT(hwnd, DQ_Name, Sys_Name, Buf, send_length());
@@ -119,31 +103,15 @@ int16_t Run_Command(int16_t cmd) {
     case 10: return receive_keyed(hwnd);
     case 11: return receive_request(hwnd, false);
     case 12: return receive_request(hwnd, true);
-    case 13:
-        rc = ZOVDQ_RECEIVEDATA(hwnd, DQ_Name, Sys_Name);
-        request_ended(rc, false);
-        return rc;
-    case 14:
-        rc = ZOVDQ_RECEIVEDATAKEYED(hwnd, DQ_Name, Sys_Name, Key_Name);
-        request_ended(rc, true);
-        return rc;
+    case 13: return ZOVDQ_RECEIVEDATA(hwnd, DQ_Name, Sys_Name);
+    case 14: return ZOVDQ_RECEIVEDATAKEYED(hwnd, DQ_Name, Sys_Name, Key_Name);
     case 15: return query(hwnd);
     case 16: return ZOVDQ_SETMODE(hwnd, Sys_Name, Mode);
     case 17: return get_message(hwnd);
-    case 18:
-        rc = ZOVDQ_STOP(hwnd, Sys_Name);
-        if (rc == 0)
-            Drop_System_Requests(Sys_Name);
-        return rc;
+    case 18: return ZOVDQ_STOP(hwnd, Sys_Name);
     case 22: return ZOVDQ_GETCAPABILITY(hwnd, &FuncLevel);
-    case 23:
-        rc = ZOVDQ_CANCELREQUEST(hwnd, DQ_Name, Sys_Name);
-        request_ended(rc, false);
-        return rc;
-    case 24:
-        rc = ZOVDQ_CANCELREQUESTKEYED(hwnd, DQ_Name, Sys_Name, Key_Name);
-        request_ended(rc, true);
-        return rc;
+    case 23: return ZOVDQ_CANCELREQUEST(hwnd, DQ_Name, Sys_Name);
+    case 24: return ZOVDQ_CANCELREQUESTKEYED(hwnd, DQ_Name, Sys_Name, Key_Name);
     case 26:
     case 27:
     case 28:

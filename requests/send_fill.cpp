@@ -18,9 +18,6 @@ char RepChar[2];        // the repeat character and its NUL
 char filename[128];     // the input file's name, at most 127 characters
 HFILE fp = HFILE_ERROR; // the input file while it is read
 
-// The dialog manager reads texts of at most 32767 bytes.
-const WORD MAX_EDIT_READ = 0x7FFF;
-
 // The amount written from a repeat or a file: "Buffer Length", never more
 // than the buffer holds. A buffer whose block could not be allocated has
 // size 0 and no address, so nothing is written to it.
@@ -36,7 +33,8 @@ void file_error(LPCSTR step) {
 void fill_manual(HWND hDlg) {
     if (buf_size == 0 || Buf == nullptr)
         return;
-    WORD room = buf_size < MAX_EDIT_READ ? buf_size : MAX_EDIT_READ;
+    const WORD most = MAX_FILL_TEXT + 1; // the longest text and its NUL
+    WORD room = buf_size < most ? buf_size : most;
     GetDlgItemText(hDlg, IDC_FILL_TEXT, Buf, (int16_t)room);
 }
 
@@ -65,6 +63,10 @@ BOOL fill_from_file(HWND hDlg) {
 }
 
 } // namespace
+
+void Limit_Fill_Text(HWND hDlg) {
+    SendDlgItemMessage(hDlg, IDC_FILL_TEXT, EM_LIMITTEXT, MAX_FILL_TEXT, 0);
+}
 
 BOOL Fill_Send_Buffer(HWND hDlg) {
     Repeat_Fill = IsDlgButtonChecked(hDlg, IDC_REPEAT) ? 1 : 0;

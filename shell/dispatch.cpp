@@ -71,12 +71,44 @@ void Run_Request(HWND hWnd, const RequestCommand &c) {
     Show_Results();
 }
 
+// After a resize that failed: the buffer is as it was, but the receive
+// requests that would have completed into it are gone.
+void Report_Cancelled_Requests(int16_t count) {
+    char text[100] = "The buffer keeps its size. Its pending receive request was cancelled.";
+    if (count > 1) {
+        wsprintf(text, "The buffer keeps its size. Its %i pending receive requests were cancelled.",
+                 count);
+    }
+    MessageBox(hWnd1, text, "Adjust Buffer Size", MB_OK);
+}
+
+// The resize may move the current buffer's block, and a pending receive
+// request would complete into the old one: the library ends those requests
+// first, and the block moves only once it holds none.
+void Adjust_Buffer() {
+    if (!buf_size_ok()) {
+        return;
+    }
+    int16_t cancelled = Cancel_Buffer_Requests();
+    if (cancelled < 0) {
+        MessageBox(hWnd1,
+                   "The buffer keeps its size: its pending receive requests could not be "
+                   "cancelled.",
+                   "Adjust Buffer Size", MB_ICONERROR);
+        keep_buf_size();
+        return;
+    }
+    if (!adjust_buf() && cancelled > 0) {
+        Report_Cancelled_Requests(cancelled);
+    }
+}
+
 void Run_Buffer_Command(HWND hWnd, WPARAM id) {
     switch (id) {
     case IDM_ADJUST_BUFFER:
         wType = 19;
         if (Open_Dialog(hWnd, "DLG_ADJUST", lpfnParmDlgProc)) {
-            adjust_buf();
+            Adjust_Buffer();
         }
         break;
     case IDM_FLUSH_BUFFER: flush_buf(); break;

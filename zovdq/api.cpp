@@ -1,4 +1,4 @@
-// api.cpp: the 21 C functions of zovdq.h. No exception leaves the library.
+// api.cpp: the C functions of zovdq.h. No exception leaves the library.
 #include "zovdq/zovdq.h"
 
 #include "zovdq/ops.h"
@@ -119,6 +119,10 @@ int16_t ZOVDQ_CANCELREQUEST(ZOVDQ_HWND, const char *queue, const char *system) {
 int16_t ZOVDQ_CANCELREQUESTKEYED(ZOVDQ_HWND, const char *queue, const char *system,
                                  const char *key) {
     return guarded([&] { return completeRequest(queue, system, true, key, true); });
+}
+
+int16_t ZOVDQ_RELEASEAREA(ZOVDQ_HWND, const void *area, uint32_t size, int16_t *count) {
+    return guarded([&] { return releaseArea(area, size, count); });
 }
 
 int16_t ZOVDQ_QUERY(ZOVDQ_HWND, const char *queue, const char *system, uint32_t *maxLength,

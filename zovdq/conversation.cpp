@@ -44,15 +44,39 @@ void Conversation::end() {
     stop = std::make_shared<StopSignal>();
 }
 
+namespace {
+
+// Every conversation of this process, by system name. Never destroyed:
+// threads may still wait in a conversation at exit.
+struct Registry {
+    std::mutex mu;
+    std::map<std::string, std::shared_ptr<Conversation>> all;
+};
+
+Registry &registry() {
+    static auto *r = new Registry;
+    return *r;
+}
+
+} // namespace
+
 std::shared_ptr<Conversation> conversationFor(const std::string &system) {
-    // Never destroyed: threads may still wait in a conversation at exit.
-    static auto *mu = new std::mutex;
-    static auto *all = new std::map<std::string, std::shared_ptr<Conversation>>;
-    std::lock_guard<std::mutex> lock(*mu);
-    auto &conv = (*all)[system];
+    Registry &r = registry();
+    std::lock_guard<std::mutex> lock(r.mu);
+    auto &conv = r.all[system];
     if (!conv)
         conv = std::make_shared<Conversation>(system);
     return conv;
+}
+
+std::vector<std::shared_ptr<Conversation>> allConversations() {
+    Registry &r = registry();
+    std::lock_guard<std::mutex> lock(r.mu);
+    std::vector<std::shared_ptr<Conversation>> convs;
+    convs.reserve(r.all.size());
+    for (const auto &entry : r.all)
+        convs.push_back(entry.second);
+    return convs;
 }
 
 std::string requestKey(const QueueName &queue, bool keyed, const std::string &searchKey) {

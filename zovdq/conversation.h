@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace zovdq {
 
@@ -60,6 +61,9 @@ class Conversation {
 
 // The conversation for a valid, folded system name; made on first use.
 std::shared_ptr<Conversation> conversationFor(const std::string &system);
+
+// Every conversation made so far (unlocked).
+std::vector<std::shared_ptr<Conversation>> allConversations();
 
 // Key of a pending request in Conversation::requests.
 std::string requestKey(const QueueName &queue, bool keyed, const std::string &searchKey);

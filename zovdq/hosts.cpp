@@ -1,7 +1,14 @@
 // hosts.cpp: the hosts file and the default data directory.
+//
+// The hosts file is read strictly, so that a slip in it never sends a system
+// to another store unnoticed: every fault is refused with its line and the
+// reason. inih parses the lines; the reader below feeds them, counting them,
+// with leading blanks dropped (inih would take an indented line for the
+// continuation of the value above), and catches what inih passes over.
 #include "zovdq/hosts.h"
 
 #include "zovdq/names.h"
+#include "zovdq/store_files.h"
 #include "zovdq/zovdq.h"
 
 #include <ini.h>
@@ -9,12 +16,18 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <map>
 #include <pwd.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace zovdq {
 namespace {
+
+constexpr std::size_t kHostsFileLimit = 64 * 1024;
+constexpr char kSqliteHeader[16] = "SQLite format 3"; // and its NUL
 
 std::string homeDir() {
     const char *home = std::getenv("HOME");
@@ -48,55 +61,215 @@ bool makeDirs(const std::string &path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-struct HostsParse {
-    std::string system;
-    bool found = false;
-    std::string type, store, profile, conninfo;
-    std::string error;
+// The settings a section may hold, each at most once and never empty.
+const char *const kSettings[] = {"type", "store", "profile", "conninfo"};
+
+struct Setting {
+    std::string value;
+    int line = 0;
 };
 
-int onValue(void *user, const char *section, const char *name, const char *value) {
-    auto *parse = static_cast<HostsParse *>(user);
-    if (foldUpper(section) != parse->system)
-        return 1;
-    parse->found = true;
-    std::string key = name;
-    if (key == "type")
-        parse->type = value;
-    else if (key == "store")
-        parse->store = value;
-    else if (key == "profile")
-        parse->profile = value;
-    else if (key == "conninfo")
-        parse->conninfo = value;
-    else {
-        parse->error = "unknown setting '" + printable(key) + "'";
-        return 0;
+struct HostsParse {
+    std::string_view text;
+    std::size_t pos = 0;
+    int line = 0;
+    std::string system; // the section wanted
+    std::set<std::string> sections;
+    std::string section;        // folded name of the section being read
+    std::set<std::string> keys; // of that section
+    std::map<std::string, Setting> wanted;
+    bool found = false;
+    int errorLine = 0;
+    std::string error;
+    void fail(const std::string &why) {
+        if (error.empty()) {
+            error = why;
+            errorLine = line;
+        }
     }
-    return 1;
+};
+
+// A section heading "[NAME]" (after leading blanks), as inih reads it.
+void headingSeen(HostsParse &parse, std::string_view line) {
+    std::size_t end = line.find(']');
+    if (line.empty() || line[0] != '[' || end == std::string_view::npos)
+        return; // inih reports it
+    std::string raw(line.substr(1, end - 1));
+    while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t'))
+        raw.pop_back();
+    std::string name;
+    if (!parseSystem(raw.c_str(), name).ok()) {
+        parse.fail("section [" + printable(raw) + "] is not a system name");
+        name = raw;
+    } else if (!parse.sections.insert(name).second) {
+        parse.fail("section [" + name + "] is given twice");
+    }
+    parse.section = name;
+    parse.keys.clear();
+    if (name == parse.system)
+        parse.found = true;
 }
 
-// A section for a PostgreSQL host: its connection string, and no user profile,
-// since the server knows whom the connection authenticates as.
-Status postgresHost(const std::string &system, const HostsParse &parse, Host &out) {
-    if (!parse.store.empty() && parse.store != "postgresql")
-        return status(ZOVDQ_RC_HOSTS_FILE, "Hosts file: system " + system +
-                                               " is a PostgreSQL host; its store is postgresql.");
-    if (parse.conninfo.empty())
-        return status(ZOVDQ_RC_HOSTS_FILE,
-                      "Hosts file: PostgreSQL host " + system + " needs a conninfo.");
-    if (!parse.profile.empty())
-        return status(ZOVDQ_RC_HOSTS_FILE,
-                      "Hosts file: PostgreSQL host " + system +
-                          " takes no profile: its user profile is the role the connection "
-                          "authenticates as (user in conninfo).");
+// inih's reader: the next line, at most num - 1 bytes with its newline.
+char *readLine(char *str, int num, void *stream) {
+    auto &parse = *static_cast<HostsParse *>(stream);
+    if (parse.pos >= parse.text.size())
+        return nullptr;
+    std::size_t end = parse.text.find('\n', parse.pos);
+    end = end == std::string_view::npos ? parse.text.size() : end + 1;
+    std::string_view line = parse.text.substr(parse.pos, end - parse.pos);
+    parse.pos = end;
+    ++parse.line;
+    while (!line.empty() && (line[0] == ' ' || line[0] == '\t'))
+        line.remove_prefix(1);
+    // Room for the line, a '\r' inih may see, and the NUL.
+    if (line.size() + 2 > static_cast<std::size_t>(num)) {
+        parse.fail("line longer than " + std::to_string(num - 3) + " characters");
+        line = line.substr(0, 0);
+    }
+    headingSeen(parse, line);
+    std::memcpy(str, line.data(), line.size());
+    str[line.size()] = '\0';
+    return str;
+}
+
+int onValue(void *user, const char *section, const char *name, const char *value) {
+    auto &parse = *static_cast<HostsParse *>(user);
+    std::string key = name;
+    bool known = false;
+    for (const char *setting : kSettings)
+        known = known || key == setting;
+    if (!section[0])
+        parse.fail("setting '" + printable(key) + "' stands before any [SYSTEM] section");
+    else if (!known)
+        parse.fail("unknown setting '" + printable(key) + "'");
+    else if (!parse.keys.insert(key).second)
+        parse.fail("setting '" + key + "' is given twice in section [" + parse.section + "]");
+    else if (!value[0])
+        parse.fail("setting '" + key + "' has no value");
+    else if (parse.section == parse.system)
+        parse.wanted[key] = Setting{value, parse.line};
+    return parse.error.empty() ? 1 : 0;
+}
+
+Status hostsError(const std::string &file, int line, const std::string &why) {
+    return status(ZOVDQ_RC_HOSTS_FILE,
+                  "Hosts file " + file + ", line " + std::to_string(line) + ": " + why + ".");
+}
+
+// Reads the hosts file whole: false (st unset) when there is none.
+bool readHostsFile(const std::string &file, std::string &text, Status &st) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            st = status(ZOVDQ_RC_HOSTS_FILE,
+                        "Hosts file " + file + " cannot be read: " + std::strerror(errno) + ".");
+        return false;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        st = status(ZOVDQ_RC_HOSTS_FILE, "Hosts file " + file + " is not a regular file.");
+        return false;
+    }
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0 && text.size() <= kHostsFileLimit;)
+        text.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    if (text.size() > kHostsFileLimit)
+        st = status(ZOVDQ_RC_HOSTS_FILE, "Hosts file " + file + " is longer than " +
+                                             std::to_string(kHostsFileLimit) + " bytes.");
+    return st.ok();
+}
+
+// A store named by the hosts file: a SQLite database, or an empty file, or
+// none yet in a folder that exists. Otherwise the reason.
+std::string storeFault(const std::string &path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT)
+            return std::strerror(errno);
+        std::string folder = path.substr(0, path.find_last_of('/') + 1);
+        struct stat dir;
+        if (stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))
+            return "its folder does not exist";
+        return {};
+    }
+    if (S_ISLNK(info.st_mode))
+        return "is a symbolic link";
+    if (!S_ISREG(info.st_mode))
+        return "is not a regular file";
+    if (info.st_size == 0)
+        return {};
+    char header[sizeof kSqliteHeader] = {};
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    bool database = fd >= 0 && read(fd, header, sizeof header) == sizeof header &&
+                    std::memcmp(header, kSqliteHeader, sizeof header) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return database ? std::string() : "is not a SQLite database";
+}
+
+// A section for a PostgreSQL host: its connection string, and no user
+// profile, since the server knows whom the connection authenticates as.
+Status postgresHost(const std::string &file, const HostsSection &section, Host &out) {
+    if (!section.store.empty() && section.store != "postgresql")
+        return hostsError(file, section.storeLine,
+                          "the store of a PostgreSQL host is postgresql, not a path");
+    if (section.conninfo.empty())
+        return hostsError(file, section.typeLine ? section.typeLine : section.storeLine,
+                          "a PostgreSQL host needs a conninfo");
+    if (!section.profile.empty())
+        return hostsError(file, section.profileLine,
+                          "a PostgreSQL host takes no profile: its user profile is the role the "
+                          "connection authenticates as (user in conninfo)");
     out.type = StoreType::Postgresql;
-    out.conninfo = parse.conninfo;
+    out.conninfo = section.conninfo;
     out.profile.clear();
     return {};
 }
 
 } // namespace
+
+Status parseHosts(std::string_view text, const std::string &file, const std::string &system,
+                  HostsSection &out) {
+    std::size_t nul = text.find('\0');
+    if (nul != std::string_view::npos) {
+        int line = 1;
+        for (std::size_t i = 0; i < nul; ++i)
+            line += text[i] == '\n';
+        return hostsError(file, line, "a NUL byte");
+    }
+    HostsParse parse;
+    parse.text = text;
+    parse.system = system;
+    int line = ini_parse_stream(readLine, &parse, onValue, &parse);
+    if (!parse.error.empty())
+        return hostsError(file, parse.errorLine, parse.error);
+    if (line < 0)
+        return status(ZOVDQ_RC_NO_MEMORY, "Hosts file " + file + " cannot be read: no memory.");
+    if (line > 0)
+        return hostsError(file, line, "not [SYSTEM] or setting = value");
+    out.found = parse.found;
+    struct Field {
+        const char *key;
+        std::string HostsSection::*value;
+        int HostsSection::*line;
+    };
+    static const Field fields[] = {
+        {"type", &HostsSection::type, &HostsSection::typeLine},
+        {"store", &HostsSection::store, &HostsSection::storeLine},
+        {"profile", &HostsSection::profile, &HostsSection::profileLine},
+        {"conninfo", &HostsSection::conninfo, &HostsSection::conninfoLine},
+    };
+    for (auto &[key, setting] : parse.wanted)
+        for (const Field &field : fields)
+            if (key == field.key) {
+                out.*field.value = setting.value;
+                out.*field.line = setting.line;
+            }
+    return {};
+}
 
 std::string loginProfile() {
     std::string name;
@@ -114,41 +287,46 @@ std::string loginProfile() {
 Status resolveHost(const std::string &system, Host &out) {
     std::string configDir = baseDir("XDG_CONFIG_HOME", ".config") + "/zovdq";
     std::string hostsFile = configDir + "/hosts.conf";
-    HostsParse parse;
-    parse.system = system;
-    if (access(hostsFile.c_str(), F_OK) == 0) {
-        int line = ini_parse(hostsFile.c_str(), onValue, &parse);
-        if (line < 0)
-            return status(ZOVDQ_RC_HOSTS_FILE, "Hosts file " + hostsFile + " cannot be read.");
-        if (line > 0)
-            return status(ZOVDQ_RC_HOSTS_FILE,
-                          "Hosts file " + hostsFile + ", line " + std::to_string(line) + ": " +
-                              (parse.error.empty() ? "not valid" : parse.error) + ".");
-    }
+    HostsSection section;
+    std::string text;
+    Status st;
+    if (readHostsFile(hostsFile, text, st))
+        st = parseHosts(text, hostsFile, system, section);
+    if (!st.ok())
+        return st;
     out.profile = loginProfile();
-    if (parse.found &&
-        (parse.type == "postgresql" || (parse.type.empty() && parse.store == "postgresql")))
-        return postgresHost(system, parse, out);
-    if (parse.found) {
-        if (!parse.conninfo.empty())
-            return status(ZOVDQ_RC_HOSTS_FILE, "Hosts file: conninfo of system " + system +
-                                                   " needs store = postgresql.");
-        if (!parse.type.empty() && parse.type != "sqlite")
-            return status(ZOVDQ_RC_HOSTS_FILE, "Hosts file: store type '" + printable(parse.type) +
-                                                   "' of system " + system + " is not supported.");
-        if (!parse.profile.empty() && !parseProfile(parse.profile, out.profile))
-            return status(ZOVDQ_RC_HOSTS_FILE, "Hosts file: user profile '" +
-                                                   printable(parse.profile) + "' of system " +
-                                                   system + " is not valid.");
-        if (!parse.store.empty()) {
-            out.storePath = parse.store[0] == '/' ? parse.store : configDir + "/" + parse.store;
+    if (section.found && (section.type == "postgresql" ||
+                          (section.type.empty() && section.store == "postgresql")))
+        return postgresHost(hostsFile, section, out);
+    if (section.found) {
+        if (!section.conninfo.empty())
+            return hostsError(hostsFile, section.conninfoLine,
+                              "conninfo is for a section with store = postgresql");
+        if (!section.type.empty() && section.type != "sqlite")
+            return hostsError(hostsFile, section.typeLine,
+                              "store type '" + printable(section.type) + "' is not supported");
+        if (!section.profile.empty() && !parseProfile(section.profile, out.profile))
+            return hostsError(hostsFile, section.profileLine,
+                              "user profile '" + printable(section.profile) + "' is not valid");
+        if (!section.store.empty()) {
+            std::string path =
+                section.store[0] == '/' ? section.store : configDir + "/" + section.store;
+            if (std::string fault = storeFault(path); !fault.empty())
+                return hostsError(hostsFile, section.storeLine,
+                                  "store " + printable(path) + " " + fault);
+            out.storePath = path;
             return {};
         }
     }
-    std::string dataDir = baseDir("XDG_DATA_HOME", ".local/share") + "/zovdq";
+    std::string base = baseDir("XDG_DATA_HOME", ".local/share");
+    std::string dataDir = base + "/zovdq";
     if (!makeDirs(dataDir))
         return status(ZOVDQ_RC_STORE_ERROR, "Data directory " + dataDir + " cannot be created: " +
                                                 std::strerror(errno) + ".");
+    if (st = checkPrivateFolder(base, true, "Data directory"); !st.ok())
+        return st;
+    if (st = checkPrivateFolder(dataDir, false, "Data directory"); !st.ok())
+        return st;
     out.storePath = dataDir + "/" + system + ".db";
     return {};
 }

@@ -14,7 +14,7 @@ namespace zovdq {
 constexpr std::size_t kSystemField = 21;
 constexpr std::size_t kQueueField = 41;
 constexpr std::size_t kKeyField = 300;
-constexpr std::size_t kOrderField = 3;
+constexpr std::size_t kOrderField = 11; // two letters, trailing blanks, the NUL
 constexpr std::size_t kDescriptionField = 100;
 
 struct QueueName {

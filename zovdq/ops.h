@@ -47,4 +47,8 @@ int16_t receiveEntry(const char *queue, const char *system, int32_t waitTime, bo
 int16_t completeRequest(const char *queue, const char *system, bool keyed, const char *key,
                         bool cancel);
 
+// Ends the pending requests of every conversation that would write into
+// the size bytes at area; *count (if given) = how many.
+int16_t releaseArea(const void *area, uint32_t size, int16_t *count);
+
 } // namespace zovdq

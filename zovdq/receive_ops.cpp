@@ -4,7 +4,10 @@
 #include "zovdq/ebcdic.h"
 #include "zovdq/zovdq.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace zovdq {
 namespace {
@@ -16,7 +19,8 @@ Status parseOrder(const char *text, Order &out) {
         return status(ZOVDQ_RC_NULL_POINTER, "No search order was given.");
     std::string_view raw;
     if (!boundedText(text, kOrderField, raw))
-        return status(ZOVDQ_RC_BAD_SEARCH_ORDER, "Search order is longer than 2 characters.");
+        return status(ZOVDQ_RC_BAD_SEARCH_ORDER, "Search order is not ended within " +
+                                                     std::to_string(kOrderField) + " bytes.");
     std::string order = foldUpper(trimTrailingBlanks(raw));
     static const char *const names[] = {"EQ", "NE", "LT", "LE", "GT", "GE"};
     for (int i = 0; i < 6; ++i)
@@ -45,10 +49,15 @@ Status takeWaiting(Call &call, const QueueName &name, const Take &take, int32_t 
     };
     bool forever = waitTime < 0;
     Clock::time_point deadline = start + std::chrono::seconds(forever ? 0 : waitTime);
+    Take limited = take;
+    if (waitTime != 0) {
+        limited.deadline = deadline;
+        limited.forever = forever;
+    }
     std::unique_ptr<EntryWatch> watch;
     bool last = false;
     for (;;) {
-        Status st = store->receive(name, conv.profile, take, accept, out);
+        Status st = store->receive(name, conv.profile, limited, accept, out);
         if (st.rc != ZOVDQ_RC_NO_ENTRY || waitTime == 0 || last) {
             if (st.rc == ZOVDQ_RC_NO_ENTRY && waitTime > 0)
                 st = status(ZOVDQ_RC_NO_ENTRY, "No entry received from data queue " + name.text() +
@@ -106,6 +115,20 @@ Status receiveInto(Call &call, const QueueName &name, const Request &req) {
         *req.recLength = 0;
     }
     return st;
+}
+
+// Whether the n bytes at p share a byte with [lo, hi).
+bool overlaps(const void *p, std::size_t n, std::uintptr_t lo, std::uintptr_t hi) {
+    std::uintptr_t start = reinterpret_cast<std::uintptr_t>(p);
+    return p && n > 0 && start < hi && lo < start + n;
+}
+
+// Whether the request would write into [lo, hi).
+bool writesInto(const Request &req, std::uintptr_t lo, std::uintptr_t hi) {
+    return overlaps(req.data, req.take.room, lo, hi) ||
+           overlaps(req.recLength, sizeof *req.recLength, lo, hi) ||
+           overlaps(req.senderInfo, ZOVDQ_SENDER_INFO_SIZE, lo, hi) ||
+           overlaps(req.recKey, ZOVDQ_KEY_AREA_SIZE, lo, hi);
 }
 
 } // namespace
@@ -203,6 +226,23 @@ int16_t completeRequest(const char *queue, const char *system, bool keyed, const
     if (st = call.conv->open(); !st.ok())
         return finish(call, st);
     return finish(call, receiveInto(call, name, req));
+}
+
+int16_t releaseArea(const void *area, uint32_t size, int16_t *count) {
+    // Copied first: when memory runs out, it runs out before any request ends.
+    std::vector<std::shared_ptr<Conversation>> convs = allConversations();
+    std::uintptr_t lo = reinterpret_cast<std::uintptr_t>(area);
+    std::uintptr_t hi = lo + size;
+    int ended = 0;
+    for (const std::shared_ptr<Conversation> &conv : convs) {
+        std::lock_guard<std::mutex> lock(conv->mu);
+        ended += static_cast<int>(std::erase_if(conv->requests, [&](const auto &entry) {
+            return area && writesInto(entry.second, lo, hi);
+        }));
+    }
+    if (count)
+        *count = static_cast<int16_t>(std::min(ended, 0x7FFF));
+    return ZOVDQ_RC_OK;
 }
 
 } // namespace zovdq

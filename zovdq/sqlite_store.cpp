@@ -1,12 +1,21 @@
 // sqlite_store.cpp: the embedded host, one SQLite database per system.
 //
-// Every request is one transaction; writers begin with BEGIN IMMEDIATE so
-// concurrent processes queue on the write lock (busy_timeout) instead of
-// failing half-way. The database runs in WAL mode: a commit is on disk for
-// every other process at once and survives any process being killed;
-// synchronous=FULL (fsync at commit) is switched on for forced queues.
+// Every request is one transaction. A write transaction first takes the
+// store's fair write lock (store_lock.h), then BEGIN IMMEDIATE, which then
+// finds SQLite's own lock free; reads (a query, a receive that looks after a
+// wake) take no write lock at all. The database runs in WAL mode: a commit is
+// on disk for every other process at once and survives any process being
+// killed; synchronous=FULL (fsync at commit) is switched on for forced queues
+// only, and checkpoints run beside the requests (checkpointer.h). The schema
+// is set up once, when the store is made; a store of a newer schema version
+// is refused. Beside the database: <store>-lock, <store>-wake/ (waiter.h),
+// <store>-reserve (store_files.h) and SQLite's -wal and -shm, none of them
+// opened through a symbolic link.
 #include "zovdq/store.h"
 
+#include "zovdq/checkpointer.h"
+#include "zovdq/store_files.h"
+#include "zovdq/store_lock.h"
 #include "zovdq/waiter.h"
 #include "zovdq/zovdq.h"
 
@@ -15,14 +24,16 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
 namespace zovdq {
 namespace {
 
-constexpr int kBusyTimeoutMs = 10000;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBusyLimitSeconds = ZOVDQ_BUSY_LIMIT;
 constexpr int kSchemaVersion = 1;
 
 const char *const kSchema = R"sql(
@@ -131,13 +142,12 @@ std::string columnBytes(sqlite3_stmt *stmt, int column) {
 
 class SqliteStore final : public Store {
   public:
-    explicit SqliteStore(std::string path) : path_(std::move(path)) {}
+    explicit SqliteStore(std::string path) : path_(std::move(path)), wake_(path_ + "-wake") {}
     ~SqliteStore() override {
+        checkpointer_.reset();
         for (sqlite3_stmt *stmt : stmts_)
             sqlite3_finalize(stmt);
         sqlite3_close_v2(db_);
-        if (notifyFd_ >= 0)
-            ::close(notifyFd_);
     }
 
     Status open();
@@ -161,30 +171,59 @@ class SqliteStore final : public Store {
         SqliteStore &store;
         ~Ending() { store.rollback(); }
     };
+    // How long a write may wait for the write lock.
+    struct Limit {
+        Clock::time_point deadline;
+        bool forever = false;
+        static Limit busy() { return {Clock::now() + std::chrono::seconds(kBusyLimitSeconds)}; }
+        static Limit of(const Take &spec) {
+            return spec.deadline == Clock::time_point{} ? busy()
+                                                        : Limit{spec.deadline, spec.forever};
+        }
+    };
 
     Status error(const char *what) const;
     Status exec(Stmt which);
-    Status begin(bool write, bool force);
+    // A transaction: a write one takes the write lock first, within limit.
+    Status begin(WriteLocked *write, const Limit &limit, bool force);
     void rollback() noexcept;
     Status commit();
+    // After a write's commit and the write lock's release.
+    void afterWrite();
+    Status setUp();
     // Looks the queue up inside a transaction: rc QUEUE_NOT_FOUND when absent.
     Status find(const QueueName &queue, QueueAttrs &attrs, sqlite3_int64 &id);
-    // A write transaction on an existing queue that grants the right, with
-    // the synchronous level that the queue's force asks for.
-    Status beginOn(const QueueName &queue, const std::string &profile, Right right, Kind kind,
-                   QueueAttrs &attrs, sqlite3_int64 &id);
+    // A transaction on an existing queue that grants the right, with the
+    // synchronous level that the queue's force asks for (write) or none.
+    Status beginOn(WriteLocked *write, const Limit &limit, const QueueName &queue,
+                   const std::string &profile, Right right, Kind kind, QueueAttrs &attrs,
+                   sqlite3_int64 &id);
+    Stmt entryStatement(const Take &spec, const QueueAttrs &attrs) const;
+    // The next entry that spec selects: rc NO_ENTRY when there is none.
+    Status selectEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
+                       sqlite3_int64 id, Taken *out, sqlite3_int64 &entryId);
+    Status takeEntry(const QueueName &queue, const std::string &profile, const Take &spec,
+                     const std::function<Status(Taken &)> &accept, Taken &out);
+    // Runs a request that empties the store; on a full disk it lets the
+    // reserve go and runs it once more.
+    template <typename F> Status draining(F &&request) {
+        Status st = request();
+        if (st.rc == ZOVDQ_RC_STORE_FULL && reserve_.release())
+            st = request();
+        return st;
+    }
+    static int onCommit(void *self, sqlite3 *, const char *, int frames);
 
     std::string path_;
     sqlite3 *db_ = nullptr;
     sqlite3_stmt *stmts_[kStmtCount] = {};
-    // Written after every committed send: waiting receives watch it, and
-    // look only once the entry is there for every reader.
-    void notify();
-    Stmt entryStatement(const Take &spec, const QueueAttrs &attrs) const;
-
-    int notifyFd_ = -1;
-    bool full_ = false;
-    std::unordered_map<std::string, bool> forced_; // last force seen per queue
+    std::unique_ptr<StoreLock> lock_;
+    std::unique_ptr<Checkpointer> checkpointer_;
+    WakeFiles wake_;
+    Reserve reserve_;
+    bool full_ = false;                             // synchronous=FULL now
+    std::unordered_map<std::string, bool> forced_;  // last force seen per queue
+    std::unordered_map<std::string, bool> emptied_; // the last receive found none
 };
 
 Status SqliteStore::error(const char *what) const {
@@ -195,6 +234,8 @@ Status SqliteStore::error(const char *what) const {
         return status(ZOVDQ_RC_STORE_BUSY, text);
     if (code == SQLITE_NOMEM)
         return status(ZOVDQ_RC_NO_MEMORY, text);
+    if (code == SQLITE_FULL)
+        return status(ZOVDQ_RC_STORE_FULL, text);
     return status(ZOVDQ_RC_STORE_ERROR, text);
 }
 
@@ -206,15 +247,22 @@ Status SqliteStore::exec(Stmt which) {
     return {};
 }
 
-Status SqliteStore::begin(bool write, bool force) {
-    if (write && force != full_) {
+Status SqliteStore::begin(WriteLocked *write, const Limit &limit, bool force) {
+    if (!write)
+        return exec(kBegin);
+    if (!write->take(limit.deadline, limit.forever))
+        return status(ZOVDQ_RC_STORE_BUSY, "Store " + path_ +
+                                               " stayed locked by another process past the "
+                                               "request's limit (its wait time, else " +
+                                               std::to_string(kBusyLimitSeconds) + " seconds).");
+    if (force != full_) {
         // A pragma acts when it is compiled, so it cannot be a cached statement.
         if (sqlite3_exec(db_, force ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL",
                          nullptr, nullptr, nullptr) != SQLITE_OK)
             return error("setting the force level");
         full_ = force;
     }
-    return exec(write ? kBeginImmediate : kBegin);
+    return exec(kBeginImmediate);
 }
 
 void SqliteStore::rollback() noexcept {
@@ -229,6 +277,16 @@ Status SqliteStore::commit() {
     if (!st.ok())
         rollback();
     return st;
+}
+
+void SqliteStore::afterWrite() {
+    if (checkpointer_->overLimit())
+        checkpointer_->checkpointNow();
+}
+
+int SqliteStore::onCommit(void *self, sqlite3 *, const char *, int frames) {
+    static_cast<SqliteStore *>(self)->checkpointer_->committed(frames);
+    return SQLITE_OK;
 }
 
 Status SqliteStore::find(const QueueName &queue, QueueAttrs &attrs, sqlite3_int64 &id) {
@@ -252,13 +310,14 @@ Status SqliteStore::find(const QueueName &queue, QueueAttrs &attrs, sqlite3_int6
     return {};
 }
 
-Status SqliteStore::beginOn(const QueueName &queue, const std::string &profile, Right right,
-                            Kind kind, QueueAttrs &attrs, sqlite3_int64 &id) {
+Status SqliteStore::beginOn(WriteLocked *write, const Limit &limit, const QueueName &queue,
+                            const std::string &profile, Right right, Kind kind, QueueAttrs &attrs,
+                            sqlite3_int64 &id) {
     std::string name = queue.text();
     auto known = forced_.find(name);
     bool force = known != forced_.end() && known->second;
     for (int attempt = 0;; ++attempt) {
-        if (Status st = begin(true, force); !st.ok())
+        if (Status st = begin(write, limit, force); !st.ok())
             return st;
         Status st = find(queue, attrs, id);
         if (st.ok())
@@ -269,7 +328,7 @@ Status SqliteStore::beginOn(const QueueName &queue, const std::string &profile, 
         }
         forced_[name] = attrs.force;
         // The level cannot change inside a transaction: begin again at FULL.
-        if (attrs.force && !full_ && attempt == 0) {
+        if (write && attrs.force && !full_ && attempt == 0) {
             rollback();
             force = true;
             continue;
@@ -279,59 +338,51 @@ Status SqliteStore::beginOn(const QueueName &queue, const std::string &profile, 
 }
 
 Status SqliteStore::open() {
-    int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    std::string folder = path_.substr(0, path_.find_last_of('/') + 1);
+    if (Status st = checkPrivateFolder(folder.empty() ? "." : folder, true, "Store folder");
+        !st.ok())
+        return st;
+    Status st;
+    int fd = openStoreFile(path_, O_RDWR | O_CREAT, st);
     if (fd < 0)
-        return status(ZOVDQ_RC_STORE_ERROR,
-                      "Store " + path_ + " cannot be opened: " + std::strerror(errno) + ".");
+        return st;
     ::close(fd);
-    notifyFd_ = ::open((path_ + ".notify").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (notifyFd_ < 0)
+    if (lock_ = StoreLock::open(path_ + "-lock", st); !lock_)
+        return st;
+    std::string wakeFolder = path_ + "-wake";
+    if (mkdir(wakeFolder.c_str(), 0700) != 0 && errno != EEXIST)
         return status(ZOVDQ_RC_STORE_ERROR,
-                      "Store " + path_ + ".notify cannot be opened: " + std::strerror(errno) + ".");
-    int rc =
-        sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+                      "Folder " + wakeFolder + " cannot be made: " + std::strerror(errno) + ".");
+    if (st = checkPrivateFolder(wakeFolder, false, "Wake folder"); !st.ok())
+        return st;
+    if (st = reserve_.open(path_ + "-reserve"); !st.ok())
+        return st;
+    // SQLite opens its own files without following links too; say why.
+    for (const char *own : {"-wal", "-shm", "-journal"}) {
+        struct stat info;
+        if (lstat((path_ + own).c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+            return status(ZOVDQ_RC_DATA_DIR, "Store file " + path_ + own +
+                                                 " is a symbolic link; the library follows none.");
+    }
+    int rc = sqlite3_open_v2(path_.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
     if (rc != SQLITE_OK)
         return error("opening");
     if (sqlite3_db_readonly(db_, "main") == 1)
         return status(ZOVDQ_RC_STORE_ERROR, "Store " + path_ + " cannot be written.");
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // Writers never meet SQLite's lock behind the write lock; a reader may
+    // meet it for a moment while a log is recovered or truncated.
+    sqlite3_busy_timeout(db_, kBusyLimitSeconds * 1000);
     sqlite3_extended_result_codes(db_, 0);
-    // Turning WAL on needs a moment alone with a new database; other
-    // processes opening it at the same time make it busy for that moment.
-    for (int tries = 0;; ++tries) {
-        rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_BUSY || tries == 200)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (rc != SQLITE_OK)
-        return error("opening");
-    int persist = 1; // keep the WAL file, which waiting receives watch
-    sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
     if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         return error("opening");
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return error("opening");
-    int version = -1;
-    sqlite3_exec(
-        db_, "PRAGMA user_version",
-        [](void *out, int, char **values, char **) {
-            *static_cast<int *>(out) = values[0] ? std::atoi(values[0]) : 0;
-            return 0;
-        },
-        &version, nullptr);
-    if (version > kSchemaVersion) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return status(ZOVDQ_RC_STORE_ERROR,
-                      "Store " + path_ + " was written by a newer version of the library.");
-    }
-    if (version < 0 || sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db_, "PRAGMA user_version=1", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        Status st = error("setting up");
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (st = setUp(); !st.ok())
         return st;
-    }
+    checkpointer_ = std::make_unique<Checkpointer>(path_, *lock_);
+    sqlite3_wal_hook(db_, onCommit, this);
+    // A log that one burst made long is cut back when it starts again.
+    sqlite3_exec(db_, "PRAGMA journal_size_limit=16777216", nullptr, nullptr, nullptr);
     for (int i = 0; i < kStmtCount; ++i)
         if (sqlite3_prepare_v3(db_, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &stmts_[i], nullptr) !=
             SQLITE_OK)
@@ -339,69 +390,153 @@ Status SqliteStore::open() {
     return {};
 }
 
-Status SqliteStore::create(const QueueName &queue, const QueueAttrs &attrs) {
-    Ending end{*this};
-    if (Status st = begin(true, attrs.force); !st.ok())
+// The schema version, read in a transaction of its own (a read).
+int schemaVersion(sqlite3 *db) {
+    int version = -1;
+    sqlite3_exec(
+        db, "PRAGMA user_version",
+        [](void *out, int, char **values, char **) {
+            *static_cast<int *>(out) = values[0] ? std::atoi(values[0]) : 0;
+            return 0;
+        },
+        &version, nullptr);
+    return version;
+}
+
+Status SqliteStore::setUp() {
+    int version = schemaVersion(db_);
+    if (version < 0)
+        return error("opening");
+    if (version > kSchemaVersion)
+        return status(ZOVDQ_RC_STORE_VERSION,
+                      "Store " + path_ + " has schema version " + std::to_string(version) +
+                          ", newer than this library's " + std::to_string(kSchemaVersion) + ".");
+    if (version == kSchemaVersion)
+        return {};
+    // A new store: made once, by the first process that gets the write lock.
+    WriteLocked write(*lock_);
+    Limit limit = Limit::busy();
+    if (!write.take(limit.deadline, false))
+        return status(ZOVDQ_RC_STORE_BUSY,
+                      "Store " + path_ + " stayed locked by another process while it was made.");
+    if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return error("setting up");
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return error("setting up");
+    version = schemaVersion(db_);
+    std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
+    if (version == 0 &&
+        (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
+         sqlite3_exec(db_, setVersion.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)) {
+        Status st = error("setting up");
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return st;
-    QueueAttrs existing;
-    sqlite3_int64 id = 0;
-    Status st = find(queue, existing, id);
-    if (st.ok())
-        return status(ZOVDQ_RC_QUEUE_EXISTS, "Data queue " + queue.text() + " exists already.");
-    if (st.rc != ZOVDQ_RC_QUEUE_NOT_FOUND)
-        return st;
-    {
-        Use use(stmts_[kInsertQueue]);
-        bindText(*use, 1, queue.library);
-        bindText(*use, 2, queue.name);
-        sqlite3_bind_int64(*use, 3, attrs.maxLength);
-        sqlite3_bind_int(*use, 4, attrs.sequence);
-        sqlite3_bind_int(*use, 5, attrs.keyLength);
-        sqlite3_bind_int(*use, 6, attrs.force ? 1 : 0);
-        sqlite3_bind_int(*use, 7, attrs.authority);
-        sqlite3_bind_int(*use, 8, attrs.senderId ? 1 : 0);
-        bindText(*use, 9, attrs.description);
-        bindText(*use, 10, attrs.owner);
-        if (sqlite3_step(*use) != SQLITE_DONE)
-            return error("creating the data queue");
     }
-    forced_[queue.text()] = attrs.force;
-    return commit();
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        Status st = error("setting up");
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return st;
+    }
+    return {};
+}
+
+Status SqliteStore::create(const QueueName &queue, const QueueAttrs &attrs) {
+    WriteLocked write(*lock_);
+    Status st;
+    {
+        Ending end{*this};
+        if (st = begin(&write, Limit::busy(), attrs.force); !st.ok())
+            return st;
+        QueueAttrs existing;
+        sqlite3_int64 id = 0;
+        st = find(queue, existing, id);
+        if (st.ok())
+            return status(ZOVDQ_RC_QUEUE_EXISTS, "Data queue " + queue.text() + " exists already.");
+        if (st.rc != ZOVDQ_RC_QUEUE_NOT_FOUND)
+            return st;
+        {
+            Use use(stmts_[kInsertQueue]);
+            bindText(*use, 1, queue.library);
+            bindText(*use, 2, queue.name);
+            sqlite3_bind_int64(*use, 3, attrs.maxLength);
+            sqlite3_bind_int(*use, 4, attrs.sequence);
+            sqlite3_bind_int(*use, 5, attrs.keyLength);
+            sqlite3_bind_int(*use, 6, attrs.force ? 1 : 0);
+            sqlite3_bind_int(*use, 7, attrs.authority);
+            sqlite3_bind_int(*use, 8, attrs.senderId ? 1 : 0);
+            bindText(*use, 9, attrs.description);
+            bindText(*use, 10, attrs.owner);
+            if (sqlite3_step(*use) != SQLITE_DONE)
+                return error("creating the data queue");
+        }
+        forced_[queue.text()] = attrs.force;
+        st = commit();
+    }
+    write.release();
+    afterWrite();
+    return st;
 }
 
 Status SqliteStore::clear(const QueueName &queue, const std::string &profile) {
-    Ending end{*this};
-    QueueAttrs attrs;
-    sqlite3_int64 id = 0;
-    if (Status st = beginOn(queue, profile, Right::Change, Kind::Any, attrs, id); !st.ok())
+    return draining([&]() -> Status {
+        WriteLocked write(*lock_);
+        Status st;
+        {
+            Ending end{*this};
+            QueueAttrs attrs;
+            sqlite3_int64 id = 0;
+            if (st = beginOn(&write, Limit::busy(), queue, profile, Right::Change, Kind::Any, attrs,
+                             id);
+                !st.ok())
+                return st;
+            Use use(stmts_[kDeleteEntries]);
+            sqlite3_bind_int64(*use, 1, id);
+            if (sqlite3_step(*use) != SQLITE_DONE)
+                return error("clearing the data queue");
+            st = commit();
+        }
+        write.release();
+        afterWrite();
         return st;
-    Use use(stmts_[kDeleteEntries]);
-    sqlite3_bind_int64(*use, 1, id);
-    if (sqlite3_step(*use) != SQLITE_DONE)
-        return error("clearing the data queue");
-    return commit();
+    });
 }
 
 Status SqliteStore::remove(const QueueName &queue, const std::string &profile) {
-    Ending end{*this};
-    QueueAttrs attrs;
-    sqlite3_int64 id = 0;
-    if (Status st = beginOn(queue, profile, Right::All, Kind::Any, attrs, id); !st.ok())
-        return st;
-    for (Stmt which : {kDeleteEntries, kDeleteQueue}) {
-        Use use(stmts_[which]);
-        sqlite3_bind_int64(*use, 1, id);
-        if (sqlite3_step(*use) != SQLITE_DONE)
-            return error("deleting the data queue");
+    Status st = draining([&]() -> Status {
+        WriteLocked write(*lock_);
+        Status done;
+        {
+            Ending end{*this};
+            QueueAttrs attrs;
+            sqlite3_int64 id = 0;
+            if (done = beginOn(&write, Limit::busy(), queue, profile, Right::All, Kind::Any, attrs,
+                               id);
+                !done.ok())
+                return done;
+            for (Stmt which : {kDeleteEntries, kDeleteQueue}) {
+                Use use(stmts_[which]);
+                sqlite3_bind_int64(*use, 1, id);
+                if (sqlite3_step(*use) != SQLITE_DONE)
+                    return error("deleting the data queue");
+            }
+            done = commit();
+        }
+        write.release();
+        afterWrite();
+        return done;
+    });
+    if (st.ok()) {
+        forced_.erase(queue.text());
+        emptied_.erase(queue.text());
+        wake_.deleted(queue);
     }
-    forced_.erase(queue.text());
-    return commit();
+    return st;
 }
 
 Status SqliteStore::check(const QueueName &queue, const std::string &profile, Right right,
                           Kind kind, QueueAttrs &out) {
     Ending end{*this};
-    if (Status st = begin(false, false); !st.ok())
+    if (Status st = begin(nullptr, {}, false); !st.ok())
         return st;
     sqlite3_int64 id = 0;
     Status st = find(queue, out, id);
@@ -412,47 +547,49 @@ Status SqliteStore::check(const QueueName &queue, const std::string &profile, Ri
 
 Status SqliteStore::send(const QueueName &queue, const std::string &profile,
                          const NewEntry &entry) {
-    Ending end{*this};
-    QueueAttrs attrs;
-    sqlite3_int64 id = 0;
-    Kind kind = entry.keyed ? Kind::Keyed : Kind::Plain;
-    if (Status st = beginOn(queue, profile, Right::Change, kind, attrs, id); !st.ok())
-        return st;
+    // The reserve stays for draining: a send needs it in place.
+    if (!reserve_.ready())
+        return status(ZOVDQ_RC_STORE_FULL, "Store " + path_ +
+                                               ": the disk is full; entries can be received, "
+                                               "sends wait for room.");
+    WriteLocked write(*lock_);
     Status st;
-    if (entry.data.size() > attrs.maxLength)
-        st = status(ZOVDQ_RC_ENTRY_TOO_LONG, "Entry of " + std::to_string(entry.data.size()) +
-                                                 " bytes is longer than the maximum of " +
-                                                 std::to_string(attrs.maxLength) +
-                                                 " of data queue " + queue.text() + ".");
-    else if (entry.keyed && entry.key.size() != static_cast<std::size_t>(attrs.keyLength))
-        st = status(ZOVDQ_RC_BAD_KEY, "Key of " + std::to_string(entry.key.size()) +
-                                          " bytes does not have the key length " +
-                                          std::to_string(attrs.keyLength) + " of data queue " +
-                                          queue.text() + ".");
-    if (!st.ok())
-        return st;
     {
-        Use use(stmts_[kInsertEntry]);
-        sqlite3_bind_int64(*use, 1, id);
-        if (entry.keyed)
-            bindBlob(*use, 2, entry.key);
-        bindBlob(*use, 3, entry.data);
-        if (attrs.senderId && entry.sender)
-            bindBlob(*use, 4, std::string_view(entry.sender->data(), entry.sender->size()));
-        if (sqlite3_step(*use) != SQLITE_DONE)
-            return error("storing the entry");
+        Ending end{*this};
+        QueueAttrs attrs;
+        sqlite3_int64 id = 0;
+        Kind kind = entry.keyed ? Kind::Keyed : Kind::Plain;
+        if (st = beginOn(&write, Limit::busy(), queue, profile, Right::Change, kind, attrs, id);
+            !st.ok())
+            return st;
+        if (entry.data.size() > attrs.maxLength)
+            return status(ZOVDQ_RC_ENTRY_TOO_LONG, "Entry of " + std::to_string(entry.data.size()) +
+                                                       " bytes is longer than the maximum of " +
+                                                       std::to_string(attrs.maxLength) +
+                                                       " of data queue " + queue.text() + ".");
+        if (entry.keyed && entry.key.size() != static_cast<std::size_t>(attrs.keyLength))
+            return status(ZOVDQ_RC_BAD_KEY, "Key of " + std::to_string(entry.key.size()) +
+                                                " bytes does not have the key length " +
+                                                std::to_string(attrs.keyLength) +
+                                                " of data queue " + queue.text() + ".");
+        {
+            Use use(stmts_[kInsertEntry]);
+            sqlite3_bind_int64(*use, 1, id);
+            if (entry.keyed)
+                bindBlob(*use, 2, entry.key);
+            bindBlob(*use, 3, entry.data);
+            if (attrs.senderId && entry.sender)
+                bindBlob(*use, 4, std::string_view(entry.sender->data(), entry.sender->size()));
+            if (sqlite3_step(*use) != SQLITE_DONE)
+                return error("storing the entry");
+        }
+        st = commit();
     }
-    st = commit();
+    write.release();
     if (st.ok())
-        notify();
+        wake_.sent(queue, entry.keyed, entry.key);
+    afterWrite();
     return st;
-}
-
-void SqliteStore::notify() {
-    const char one = 1;
-    if (::pwrite(notifyFd_, &one, 1, 0) < 0) {
-        // Waiting receives then wake on the WAL file or at their time; no entry is lost.
-    }
 }
 
 Stmt SqliteStore::entryStatement(const Take &spec, const QueueAttrs &attrs) const {
@@ -461,83 +598,112 @@ Stmt SqliteStore::entryStatement(const Take &spec, const QueueAttrs &attrs) cons
     return attrs.sequence == ZOVDQ_SEQ_LIFO ? kFirstLifo : kFirstFifo;
 }
 
-namespace {
-
-// For now every committed send of the store wakes every watch.
-class SqliteWatch final : public EntryWatch {
-  public:
-    explicit SqliteWatch(ChangeWatch &changes) : changes_(changes) {}
-    Woke wait(std::chrono::steady_clock::time_point deadline, bool forever,
-              const StopSignal &stop) override {
-        switch (changes_.wait(deadline, forever, stop)) {
-        case ChangeWatch::Woke::Stopped: return Woke::Stopped;
-        case ChangeWatch::Woke::TimedOut: return Woke::TimedOut;
-        default: return Woke::Maybe;
-        }
-    }
-
-  private:
-    ChangeWatch &changes_;
-};
-
-} // namespace
-
-std::unique_ptr<EntryWatch> SqliteStore::watch(const QueueName &, const Take &, Status &) {
-    return std::make_unique<SqliteWatch>(
-        ChangeWatch::forThisThread({path_ + ".notify", path_ + "-wal"}));
-}
-
-Status SqliteStore::receive(const QueueName &queue, const std::string &profile, const Take &spec,
-                            const std::function<Status(Taken &)> &accept, Taken &out) {
-    Ending end{*this};
-    QueueAttrs attrs;
-    sqlite3_int64 id = 0;
-    Kind kind = spec.keyed ? Kind::Keyed : Kind::Plain;
-    if (Status st = beginOn(queue, profile, Right::Change, kind, attrs, id); !st.ok())
-        return st;
+Status SqliteStore::selectEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
+                                sqlite3_int64 id, Taken *out, sqlite3_int64 &entryId) {
     if (spec.keyed && spec.key.size() != static_cast<std::size_t>(attrs.keyLength))
         return status(ZOVDQ_RC_BAD_KEY, "Search key of " + std::to_string(spec.key.size()) +
                                             " bytes does not have the key length " +
                                             std::to_string(attrs.keyLength) + " of data queue " +
                                             queue.text() + ".");
-    Stmt which = entryStatement(spec, attrs);
+    Use use(stmts_[entryStatement(spec, attrs)]);
+    sqlite3_bind_int64(*use, 1, id);
+    if (spec.keyed)
+        bindBlob(*use, 2, spec.key);
+    int rc = sqlite3_step(*use);
+    if (rc == SQLITE_DONE)
+        return status(ZOVDQ_RC_NO_ENTRY, "No entry received from data queue " + queue.text() + ".");
+    if (rc != SQLITE_ROW)
+        return error("reading the entry");
+    entryId = sqlite3_column_int64(*use, 0);
+    if (!out)
+        return {};
+    const void *data = sqlite3_column_blob(*use, 1);
+    out->length = static_cast<uint32_t>(sqlite3_column_bytes(*use, 1));
+    if (out->length > spec.room)
+        return status(ZOVDQ_RC_ROOM_TOO_SMALL,
+                      "Entry of " + std::to_string(out->length) +
+                          " bytes does not fit in the room of " + std::to_string(spec.room) +
+                          " bytes; it stays on data queue " + queue.text() + ".");
+    out->data.assign(static_cast<const char *>(data), data ? out->length : 0);
+    std::string sender = columnBytes(*use, 2);
+    out->hasSender = sender.size() == out->sender.size();
+    if (out->hasSender)
+        std::memcpy(out->sender.data(), sender.data(), sender.size());
+    out->key = columnBytes(*use, 3);
+    return {};
+}
+
+Status SqliteStore::receive(const QueueName &queue, const std::string &profile, const Take &spec,
+                            const std::function<Status(Taken &)> &accept, Taken &out) {
+    Kind kind = spec.keyed ? Kind::Keyed : Kind::Plain;
+    bool &emptied = emptied_[queue.text()];
+    if (emptied) {
+        // The last look found nothing (a waiting receive, after a wake):
+        // look without the write lock, and take it only for an entry.
+        Ending end{*this};
+        QueueAttrs attrs;
+        sqlite3_int64 id = 0, entryId = 0;
+        Status st = beginOn(nullptr, {}, queue, profile, Right::Change, kind, attrs, id);
+        if (st.ok())
+            st = selectEntry(queue, spec, attrs, id, nullptr, entryId);
+        if (!st.ok())
+            return st;
+    }
+    Status st = draining([&] { return takeEntry(queue, profile, spec, accept, out); });
+    emptied = st.rc == ZOVDQ_RC_NO_ENTRY;
+    return st;
+}
+
+Status SqliteStore::takeEntry(const QueueName &queue, const std::string &profile, const Take &spec,
+                              const std::function<Status(Taken &)> &accept, Taken &out) {
+    WriteLocked write(*lock_);
     Status st;
-    sqlite3_int64 entryId = 0;
     {
-        Use use(stmts_[which]);
-        sqlite3_bind_int64(*use, 1, id);
-        if (spec.keyed)
-            bindBlob(*use, 2, spec.key);
-        int rc = sqlite3_step(*use);
-        if (rc == SQLITE_DONE)
-            return status(ZOVDQ_RC_NO_ENTRY,
-                          "No entry received from data queue " + queue.text() + ".");
-        if (rc != SQLITE_ROW)
-            return error("reading the entry");
-        entryId = sqlite3_column_int64(*use, 0);
-        const void *data = sqlite3_column_blob(*use, 1);
-        out.length = static_cast<uint32_t>(sqlite3_column_bytes(*use, 1));
-        if (out.length > spec.room)
-            return status(ZOVDQ_RC_ROOM_TOO_SMALL,
-                          "Entry of " + std::to_string(out.length) +
-                              " bytes does not fit in the room of " + std::to_string(spec.room) +
-                              " bytes; it stays on data queue " + queue.text() + ".");
-        out.data.assign(static_cast<const char *>(data), data ? out.length : 0);
-        std::string sender = columnBytes(*use, 2);
-        out.hasSender = sender.size() == out.sender.size();
-        if (out.hasSender)
-            std::memcpy(out.sender.data(), sender.data(), sender.size());
-        out.key = columnBytes(*use, 3);
+        Ending end{*this};
+        QueueAttrs attrs;
+        sqlite3_int64 id = 0, entryId = 0;
+        Kind kind = spec.keyed ? Kind::Keyed : Kind::Plain;
+        if (st = beginOn(&write, Limit::of(spec), queue, profile, Right::Change, kind, attrs, id);
+            !st.ok())
+            return st;
+        if (st = selectEntry(queue, spec, attrs, id, &out, entryId); !st.ok())
+            return st;
+        if (st = accept(out); !st.ok())
+            return st;
+        {
+            Use use(stmts_[kDeleteEntry]);
+            sqlite3_bind_int64(*use, 1, entryId);
+            if (sqlite3_step(*use) != SQLITE_DONE)
+                return error("removing the entry");
+        }
+        st = commit();
     }
-    if (st = accept(out); !st.ok())
-        return st;
-    {
-        Use use(stmts_[kDeleteEntry]);
-        sqlite3_bind_int64(*use, 1, entryId);
-        if (sqlite3_step(*use) != SQLITE_DONE)
-            return error("removing the entry");
+    write.release();
+    afterWrite();
+    return st;
+}
+
+// Waits on the queue's wake file (or its key's).
+class SqliteWatch final : public EntryWatch {
+  public:
+    explicit SqliteWatch(const std::string &file) : files_(FileWatch::forThisThread({file})) {}
+    ~SqliteWatch() override { files_.clear(); }
+    Woke wait(Clock::time_point deadline, bool forever, const StopSignal &stop) override {
+        switch (files_.wait(deadline, forever, stop)) {
+        case FileWatch::Woke::Stopped: return Woke::Stopped;
+        case FileWatch::Woke::TimedOut: return Woke::TimedOut;
+        default: return Woke::Maybe;
+        }
     }
-    return commit();
+
+  private:
+    FileWatch &files_;
+};
+
+std::unique_ptr<EntryWatch> SqliteStore::watch(const QueueName &queue, const Take &spec, Status &) {
+    // A file that cannot be made (a full disk) is watched by looking now and then.
+    return std::make_unique<SqliteWatch>(
+        wake_.arm(queue, spec.keyed, spec.order == Order::EQ, spec.key));
 }
 
 } // namespace

@@ -49,6 +49,11 @@ struct Take {
     Order order = Order::EQ;
     std::string key; // host bytes
     uint32_t room = 0;
+    // How long the receive may wait for other clients of the store (a lock
+    // held by another process): until its own deadline when it waits
+    // (forever for wait time -1), else (deadline zero) the busy limit.
+    std::chrono::steady_clock::time_point deadline{};
+    bool forever = false;
 };
 
 struct Taken {

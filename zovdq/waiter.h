@@ -1,47 +1,83 @@
-// waiter.h: waiting, without polling, for another process to commit to a store.
+// waiter.h: the wake files of a SQLite store, and waiting on them without
+// polling.
+//
+// Every queue that a receive waits on has a wake file in the folder
+// <store>-wake beside the store: <LIBRARY>,<QUEUE>, and for a keyed queue
+// one more per group of keys, <LIBRARY>,<QUEUE>,k<n> (n = a hash of the key,
+// 0..15). After it commits, a send reads one byte of the queue's file and of
+// its key's file; a waiting receive watches (inotify IN_ACCESS) the file of
+// its key when it searches for an equal key, else the queue's file. So a
+// send wakes only the receives waiting on its queue (and key), and costs a
+// sender nothing for waiters elsewhere. Deleting a queue wakes them all.
 #pragma once
 
+#include "zovdq/names.h"
 #include "zovdq/stop_signal.h"
 
 #include <chrono>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zovdq {
 
-// Watches files (those that stores change when entries arrive) with inotify.
-// One instance per thread, kept for the thread's life: closing an inotify
-// instance makes the kernel wait for a grace period, some milliseconds.
-class ChangeWatch {
+// The sending side: wakes the receives that watch a queue's files.
+class WakeFiles {
+  public:
+    explicit WakeFiles(std::string folder) : folder_(std::move(folder)) {}
+    ~WakeFiles();
+    WakeFiles(const WakeFiles &) = delete;
+    WakeFiles &operator=(const WakeFiles &) = delete;
+
+    // The file that a receive for `spec` waits on: made when missing, with
+    // its one byte. Empty when it cannot be made.
+    std::string arm(const QueueName &queue, bool keyed, bool equalKey, std::string_view key);
+    // After a send: wakes the queue's watchers, and its key's.
+    void sent(const QueueName &queue, bool keyed, std::string_view key);
+    // After a delete: wakes every watcher of the queue.
+    void deleted(const QueueName &queue);
+
+  private:
+    std::string queueFile(const QueueName &queue) const;
+    std::string keyFile(const QueueName &queue, std::string_view key) const;
+    void ping(const std::string &path);
+
+    std::string folder_;
+    std::unordered_map<std::string, int> fds_; // open wake files, read to wake
+};
+
+// The waiting side: one inotify instance per thread, kept for the thread's
+// life (closing one makes the kernel wait for a grace period, some ms).
+class FileWatch {
   public:
     using Clock = std::chrono::steady_clock;
-    // Arrived: a store's first file changed, which it writes after it
-    // committed an entry; Changed: another file did.
-    enum class Woke { Arrived, Changed, Stopped, TimedOut };
+    enum class Woke { Changed, Stopped, TimedOut };
 
     // This thread's watch, watching the files from now on and no others
-    // (earlier changes are forgotten). Files[0] is the store's arrival file.
-    static ChangeWatch &forThisThread(const std::vector<std::string> &files);
+    // (earlier events are forgotten).
+    static FileWatch &forThisThread(const std::vector<std::string> &files);
 
-    ChangeWatch();
-    ~ChangeWatch();
-    ChangeWatch(const ChangeWatch &) = delete;
-    ChangeWatch &operator=(const ChangeWatch &) = delete;
+    FileWatch();
+    ~FileWatch();
+    FileWatch(const FileWatch &) = delete;
+    FileWatch &operator=(const FileWatch &) = delete;
 
-    // Waits until a file changes, the stop signal is raised or the deadline
-    // passes (never, when forever). Without inotify it re-checks every 100 ms.
+    // Waits until a watched file is read or written, the stop signal is
+    // raised or the deadline passes (never, when forever). Without a file to
+    // watch (inotify missing, or a file that could not be made) it looks
+    // again every 100 ms.
     Woke wait(Clock::time_point deadline, bool forever, const StopSignal &stop);
+    // Stops watching (when the receive is done).
+    void clear() { watch({}); }
 
   private:
     void watch(const std::vector<std::string> &files);
-    // Reads the queued events; whether one was an arrival.
-    bool drain();
+    void drain();
 
     int fd_ = -1;
-    std::set<int> watched_;  // watch descriptors of the files watched now
-    std::set<int> arrivals_; // those of them for arrival files
-    bool watching_ = false;
+    std::set<int> watched_;
 };
 
 } // namespace zovdq

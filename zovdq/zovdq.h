@@ -63,6 +63,8 @@
  *   the first an ASCII letter or '$', '#', '@', the others also digits, '_'
  *   or '.'; folded to upper case. An unqualified name is in library QGPL, so
  *   "TESTQ" and "qgpl/testq" are one queue. Read at most 41 bytes.
+ *   Search order: "EQ", "NE", "LT", "LE", "GT" or "GE", either case. Read at
+ *   most 11 bytes.
  *   Trailing blanks of system names, queue names and search orders are
  *   ignored; any other blank makes the text invalid.
  *
@@ -88,7 +90,7 @@ extern "C" {
 
 typedef uint16_t ZOVDQ_HWND;
 
-/* Functional level returned by ZOVDQ_GETCAPABILITY: 1 = all 21 functions
+/* Functional level returned by ZOVDQ_GETCAPABILITY: 1 = every function
  * as documented here (plain, LIFO and keyed queues, receive requests,
  * conversion mode 1, sender information). */
 #define ZOVDQ_FUNCTIONAL_LEVEL 1
@@ -122,7 +124,7 @@ typedef uint16_t ZOVDQ_HWND;
 #define ZOVDQ_RC_REQUEST_PENDING 29  /* receive request: one is pending for that queue (key) */
 #define ZOVDQ_RC_STOPPED 30          /* the conversation was stopped while the receive waited */
 #define ZOVDQ_RC_STORE_ERROR 40      /* the store cannot be opened, read or written */
-#define ZOVDQ_RC_STORE_BUSY 41       /* the store stayed locked by others for 10 seconds */
+#define ZOVDQ_RC_STORE_BUSY 41       /* the store stayed locked by others past the limit */
 #define ZOVDQ_RC_HOSTS_FILE 42       /* the hosts file or its section for the system is faulty */
 #define ZOVDQ_RC_NO_MEMORY 43        /* the library ran out of memory */
 #define ZOVDQ_RC_INTERNAL 44         /* an unexpected fault inside the library */
@@ -141,6 +143,7 @@ typedef uint16_t ZOVDQ_HWND;
 #define ZOVDQ_RC_DATA_DIR 48
 
 /* Limits. */
+#define ZOVDQ_BUSY_LIMIT 10            /* seconds a request waits for others, see Many clients */
 #define ZOVDQ_MAX_ENTRY_LIMIT 1048576u /* the largest maximum entry length, bytes (1 MiB) */
 #define ZOVDQ_MAX_KEY_LENGTH 256       /* longest key, bytes */
 #define ZOVDQ_MAX_DESCRIPTION 50       /* longest description, characters */
@@ -265,7 +268,10 @@ ZOVDQ_API int16_t ZOVDQ_RECEIVE(ZOVDQ_HWND hwnd, const char *queue, const char *
  * and for keyed queues one per search key; a keyed receive data or cancel
  * finds the request whose search key is byte for byte the key given (the
  * text as given, before any conversion). ZOVDQ_STOP and deleting the queue
- * drop them. */
+ * drop them. A receive data or cancel that returns a put's deferred error
+ * (see ZOVDQ_PUT) has done none of its work: the request stays pending.
+ * Before the areas are freed or moved, ZOVDQ_RELEASEAREA ends the requests
+ * that use them. */
 ZOVDQ_API int16_t ZOVDQ_RECEIVEREQUEST(ZOVDQ_HWND hwnd, const char *queue, const char *system,
                                        int32_t waitTime, int16_t sendId, void *data,
                                        uint32_t *recLength, char *senderInfo);
@@ -284,6 +290,20 @@ ZOVDQ_API int16_t ZOVDQ_RECEIVEDATAKEYED(ZOVDQ_HWND hwnd, const char *queue, con
 ZOVDQ_API int16_t ZOVDQ_CANCELREQUEST(ZOVDQ_HWND hwnd, const char *queue, const char *system);
 ZOVDQ_API int16_t ZOVDQ_CANCELREQUESTKEYED(ZOVDQ_HWND hwnd, const char *queue, const char *system,
                                            const char *key);
+
+/* Ends every pending receive request of this process, on any system, that
+ * would write into the memory of size bytes at area: its data area (the
+ * room it was given), received length, sender information or received key
+ * area overlaps that memory. For a caller about to free or move memory that
+ * it gave to receive requests. It is the caller's housekeeping, not a
+ * request to a host: it takes no entry, and every put's deferred error and
+ * the host's last message stay for the caller's next request. A request
+ * whose receive data is under way in another thread is no longer pending:
+ * its areas must stay until that call returns. *count (count may be null)
+ * = the number of requests ended. Returns ZOVDQ_RC_OK; on any other code
+ * (ZOVDQ_RC_NO_MEMORY, _INTERNAL) requests into the memory may remain. */
+ZOVDQ_API int16_t ZOVDQ_RELEASEAREA(ZOVDQ_HWND hwnd, const void *area, uint32_t size,
+                                    int16_t *count);
 
 /* description: 100 bytes; receives the description followed by a NUL (at
  * most 51 bytes written). sequence: ZOVDQ_SEQ_*; keyLength 0 for a queue

@@ -36,6 +36,7 @@ struct Heap {
     std::vector<Block> blocks;              // index = handle; grows as handles are issued
     std::map<uintptr_t, HGLOBAL> byAddress; // start address -> handle
     size_t live = 0;
+    size_t bytes = 0; // sum of the sizes of the live blocks
     HGLOBAL next = 1;
     int failNext = 0;
 };
@@ -102,6 +103,16 @@ void FailNextAllocations(int count) {
 
 } // namespace win16test
 
+namespace win16 {
+
+size_t GlobalBytesInUse() {
+    Heap &heap = TheHeap();
+    std::lock_guard lock(heap.mutex);
+    return heap.bytes;
+}
+
+} // namespace win16
+
 HGLOBAL GlobalAlloc(UINT fuAlloc, DWORD cbAlloc) {
     Heap &heap = TheHeap();
     std::lock_guard lock(heap.mutex);
@@ -121,6 +132,7 @@ HGLOBAL GlobalAlloc(UINT fuAlloc, DWORD cbAlloc) {
     b = Block{data, cbAlloc, static_cast<UINT>(fuAlloc & kKeptFlags), 0, true};
     heap.byAddress[reinterpret_cast<uintptr_t>(data)] = h;
     ++heap.live;
+    heap.bytes += cbAlloc;
     return h;
 }
 
@@ -143,6 +155,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL hglb, DWORD cbNewSize, UINT fuAlloc) {
     const bool zero = (fuAlloc & GMEM_ZEROINIT) != 0;
     if (cbNewSize <= b->size) {
         // Shrinking keeps the storage, so a locked block's address stays valid.
+        heap.bytes -= b->size - cbNewSize;
         b->size = cbNewSize;
         return hglb;
     }
@@ -164,6 +177,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL hglb, DWORD cbNewSize, UINT fuAlloc) {
     heap.byAddress.erase(reinterpret_cast<uintptr_t>(b->data));
     std::free(b->data);
     b->data = data;
+    heap.bytes += cbNewSize - b->size;
     b->size = cbNewSize;
     heap.byAddress[reinterpret_cast<uintptr_t>(data)] = hglb;
     return hglb;
@@ -180,6 +194,7 @@ HGLOBAL GlobalFree(HGLOBAL hglb) {
     }
     heap.byAddress.erase(reinterpret_cast<uintptr_t>(b->data));
     std::free(b->data);
+    heap.bytes -= b->size;
     *b = Block{};
     --heap.live;
     return 0;

@@ -13,4 +13,7 @@ inline constexpr size_t kMaxGlobalBlockSize = size_t{64} * 1024 * 1024;
 // except 0 and 0xFFFF can be a handle.
 inline constexpr size_t kMaxGlobalBlocks = 0xFFFE;
 
+// The bytes held by all blocks that exist now (their sizes as asked for).
+size_t GlobalBytesInUse();
+
 } // namespace win16

@@ -1,8 +1,11 @@
-// app_start.cpp: the QApplication of the process.
+// app_start.cpp: the application object of the process: a QApplication, or
+// a QCoreApplication for a process without a display.
 #include "platform/user/app_start.h"
 
+#include "platform/user/dde_transport.h"
 #include "platform/user/fonts.h"
 #include "platform/user/layer_style.h"
+#include "platform/without_display.h"
 
 #include <QApplication>
 
@@ -20,4 +23,24 @@ void StartWindowSystem(int &argc, char **argv) {
     std::setlocale(LC_NUMERIC, "C");
 }
 
+void StartWithoutDisplay(int &argc, char **argv) {
+    if (QCoreApplication::instance())
+        return;
+    new QCoreApplication(argc, argv);
+    std::setlocale(LC_TIME, "C");
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+bool HasDisplay() {
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
 } // namespace win16u
+
+void StartWithoutDisplay(int &argc, char **argv) {
+    win16u::StartWithoutDisplay(argc, argv);
+}
+
+bool OnSessionBus() {
+    return win16u::DdeTransportRunning();
+}

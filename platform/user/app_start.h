@@ -13,4 +13,12 @@ constexpr HINSTANCE kProgramInstance = 0x0100;
 // that strftime gives English names and numbers keep a '.'.
 void StartWindowSystem(int &argc, char **argv);
 
+// Starts the process without a display, for a program that has no window on
+// screen but runs a message loop (a DDE server): windows are made without
+// widgets and receive messages only. Needs no X server or other display.
+void StartWithoutDisplay(int &argc, char **argv);
+
+// Whether the process has the window system (false without a display).
+bool HasDisplay();
+
 } // namespace win16u

@@ -4,8 +4,13 @@
 // paints, timers), which the layer turns into messages or window procedure
 // calls, and returns the queued messages in order; WM_QUIT comes once the
 // queue is empty after PostQuitMessage.
+//
+// PostMessage may be called from any thread (a worker that hands its result
+// to the window): the queue itself is locked, and a post from another thread
+// is checked against the window table only when it is taken.
 #include "platform/user/message_queue.h"
 
+#include "platform/user/dde_transport.h"
 #include "platform/user/window_table.h"
 #include "platform/user/wnd.h"
 
@@ -14,9 +19,11 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace win16u {
@@ -24,6 +31,7 @@ namespace win16u {
 namespace {
 
 struct Queue {
+    std::mutex mutex; // guards msgs
     std::deque<MSG> msgs;
     std::deque<char> keyChars;
     bool quit = false;
@@ -73,15 +81,20 @@ LRESULT callProc(Wnd *w, UINT msg, WPARAM wParam, LPARAM lParam) {
     return w->proc(w->hwnd, msg, wParam, lParam);
 }
 
-std::vector<HWND> topLevelWindows() {
+bool onMainThread() {
+    QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+std::vector<HWND> TopLevelWindows() {
     std::vector<HWND> out;
     for (Wnd *w : AllWindows())
         if (!w->destroying && w->kind != WndKind::Control && !(w->style & WS_CHILD))
             out.push_back(w->hwnd);
     return out;
 }
-
-} // namespace
 
 Wnd *GetWnd(HWND hwnd) {
     return FindWnd(hwnd);
@@ -106,7 +119,13 @@ void PumpQtEvents() {
 }
 
 bool QueueEmpty() {
+    std::lock_guard lock(queue().mutex);
     return queue().msgs.empty();
+}
+
+size_t QueueLength() {
+    std::lock_guard lock(queue().mutex);
+    return queue().msgs.size();
 }
 
 void QueueKeyChar(char c) {
@@ -117,6 +136,7 @@ void QueueKeyChar(char c) {
 }
 
 bool TakeMessage(MSG *msg, HWND hwnd, UINT first, UINT last, bool remove) {
+    std::lock_guard lock(queue().mutex);
     auto &q = queue().msgs;
     for (auto it = q.begin(); it != q.end(); ++it) {
         if (!matches(*it, hwnd, first, last))
@@ -144,6 +164,8 @@ BOOL GetMessage(MSG *lpMsg, HWND hWnd, UINT uMsgFilterMin, UINT uMsgFilterMax) {
         if (q.quit) {
             q.quit = false;
             *lpMsg = MSG{0, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, tickCount(), {0, 0}};
+            // The loop ends: what was posted to other processes goes out first.
+            FlushDdeTransport();
             return FALSE;
         }
         QCoreApplication::sendPostedEvents();
@@ -193,8 +215,21 @@ LONG DispatchMessage(const MSG *lpMsg) {
 }
 
 BOOL PostMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (!onMainThread()) {
+        // Only into the queue: the window table belongs to the main thread.
+        if (hWnd == 0 || hWnd == HWND_BROADCAST)
+            return FALSE;
+        Queue &q = queue();
+        {
+            std::lock_guard lock(q.mutex);
+            q.msgs.push_back(MSG{hWnd, uMsg, wParam, lParam, tickCount(), {0, 0}});
+        }
+        if (auto *d = QCoreApplication::eventDispatcher())
+            d->wakeUp();
+        return TRUE;
+    }
     if (hWnd == HWND_BROADCAST) {
-        for (HWND h : topLevelWindows())
+        for (HWND h : TopLevelWindows())
             PostMessage(h, uMsg, wParam, lParam);
         return TRUE;
     }
@@ -205,8 +240,10 @@ BOOL PostMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
         }
         return FALSE;
     }
-    queue().msgs.push_back(MSG{hWnd, uMsg, wParam, lParam, tickCount(), {0, 0}});
-    // A post from another thread must wake a GetMessage that waits.
+    {
+        std::lock_guard lock(queue().mutex);
+        queue().msgs.push_back(MSG{hWnd, uMsg, wParam, lParam, tickCount(), {0, 0}});
+    }
     if (auto *d = QCoreApplication::eventDispatcher())
         d->wakeUp();
     return TRUE;
@@ -214,9 +251,11 @@ BOOL PostMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT SendMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     if (hWnd == HWND_BROADCAST) {
-        for (HWND h : topLevelWindows())
+        for (HWND h : TopLevelWindows())
             if (Wnd *w = GetWnd(h))
                 callProc(w, uMsg, wParam, lParam);
+        if (RemoteTransport *t = GetRemoteTransport())
+            t->Broadcast(uMsg, wParam, lParam);
         return 0;
     }
     Wnd *w = GetWnd(hWnd);

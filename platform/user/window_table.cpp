@@ -15,6 +15,7 @@ using Entry = std::variant<Wnd *, RemoteWindow>;
 struct Table {
     std::map<HWND, Entry> entries;
     HWND next = 1;
+    size_t remotes = 0;
     RemoteTransport *transport = nullptr;
 };
 
@@ -67,7 +68,13 @@ Wnd *FindWnd(HWND hwnd) {
 }
 
 void RemoveHandle(HWND hwnd) {
-    table().entries.erase(hwnd);
+    Table &t = table();
+    auto it = t.entries.find(hwnd);
+    if (it == t.entries.end())
+        return;
+    if (std::holds_alternative<RemoteWindow>(it->second))
+        --t.remotes;
+    t.entries.erase(it);
 }
 
 std::vector<Wnd *> AllWindows() {
@@ -80,11 +87,30 @@ std::vector<Wnd *> AllWindows() {
 }
 
 HWND AddRemoteWindow(const RemoteWindow &remote) {
-    for (auto &[h, entry] : table().entries)
+    Table &t = table();
+    for (auto &[h, entry] : t.entries)
         if (const RemoteWindow *r = std::get_if<RemoteWindow>(&entry))
-            if (r->peer == remote.peer && r->remoteHwnd == remote.remoteHwnd)
+            if (*r == remote)
                 return h;
-    return allocate(Entry{remote});
+    if (t.remotes >= kMaxRemoteWindows)
+        return 0;
+    HWND h = allocate(Entry{remote});
+    if (h)
+        ++t.remotes;
+    return h;
+}
+
+void RemoveRemoteWindowsOf(const std::string &peer) {
+    Table &t = table();
+    for (auto it = t.entries.begin(); it != t.entries.end();) {
+        const RemoteWindow *r = std::get_if<RemoteWindow>(&it->second);
+        if (r && r->peer == peer) {
+            it = t.entries.erase(it);
+            --t.remotes;
+        } else {
+            ++it;
+        }
+    }
 }
 
 const RemoteWindow *FindRemoteWindow(HWND hwnd) {

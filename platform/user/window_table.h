@@ -22,6 +22,7 @@ struct Wnd;
 struct RemoteWindow {
     std::string peer;
     HWND remoteHwnd = 0;
+    bool operator==(const RemoteWindow &) const = default;
 };
 
 // Carries messages to remote windows; the DDE transport provides it.
@@ -32,6 +33,9 @@ class RemoteTransport {
                       LPARAM lParam) = 0;
     virtual LRESULT Send(const RemoteWindow &to, HWND from, UINT msg, WPARAM wParam,
                          LPARAM lParam) = 0;
+    // A message sent to every top-level window (0xFFFF) goes to the other
+    // processes too, after this process's own windows have had it.
+    virtual void Broadcast(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
 };
 void SetRemoteTransport(RemoteTransport *transport);
 RemoteTransport *GetRemoteTransport();
@@ -43,8 +47,13 @@ void RemoveHandle(HWND hwnd);
 // Every local window, in creation order.
 std::vector<Wnd *> AllWindows();
 
-// Remote windows: the same (peer, remote handle) always gets the same local handle.
+// Remote windows: the same (peer, remote handle) always gets the same local
+// handle. At most kMaxRemoteWindows exist at once; beyond that, and when no
+// handle is free, AddRemoteWindow returns 0.
+inline constexpr size_t kMaxRemoteWindows = 1024;
 HWND AddRemoteWindow(const RemoteWindow &remote);
 const RemoteWindow *FindRemoteWindow(HWND hwnd);
+// Forgets every remote window of a peer (that has gone away).
+void RemoveRemoteWindowsOf(const std::string &peer);
 
 } // namespace win16u

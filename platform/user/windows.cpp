@@ -1,8 +1,10 @@
 // windows.cpp: creating, showing and destroying windows, and their
 // captions, focus and geometry.
 #include "platform/user/ansi_qt.h"
+#include "platform/user/app_start.h"
 #include "platform/user/controls.h"
 #include "platform/user/cursors.h"
+#include "platform/user/dde_transport.h"
 #include "platform/user/fonts.h"
 #include "platform/user/frame_widget.h"
 #include "platform/user/menus.h"
@@ -48,6 +50,33 @@ HWND createControlWindow(LPCSTR cls, LPCSTR text, DWORD style, int16_t x, int16_
         return 0;
     DlgItemDef item{cls, static_cast<int16_t>(id), text ? text : "", 0, 0, 0, 0, style};
     return CreateControl(p, pw, item, QRect(x, y, cx, cy), p->font ? p->font : SystemFontHandle());
+}
+
+// Without a display a window has no widget: it has a handle, a procedure
+// and a place in the window table, and receives messages only.
+HWND createWindowless(std::unique_ptr<Wnd> owned, HWND parent, HMENU id) {
+    Wnd *w = owned.get();
+    if (w->style & WS_CHILD) {
+        w->parent = parent;
+        w->id = static_cast<int16_t>(id);
+    } else {
+        w->owner = parent;
+    }
+    HWND h = AddWindow(w);
+    if (!h)
+        return 0;
+    w->hwnd = h;
+    owned.release();
+    w->created = true;
+    if (SendMessage(h, WM_CREATE, 0, 0) == -1) {
+        DestroyWindow(h);
+        return 0;
+    }
+    if (!GetWnd(h))
+        return 0;
+    if (!(w->style & WS_CHILD))
+        StartDdeTransport();
+    return h;
 }
 
 } // namespace
@@ -112,6 +141,8 @@ HWND CreateWindow(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, in
     w->cursor = cls->wc.hCursor;
     w->instance = hInstance;
     w->text = lpszWindowName ? lpszWindowName : "";
+    if (!HasDisplay())
+        return createWindowless(std::move(owned), hWndParent, hMenu);
     if (dwStyle & WS_CHILD) {
         w->parent = hWndParent;
         w->id = static_cast<int16_t>(hMenu);
@@ -162,6 +193,8 @@ HWND CreateWindow(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, in
     ClientResized(w, w->clientW, w->clientH);
     if (dwStyle & WS_VISIBLE)
         ShowWindow(h, SW_SHOWNORMAL);
+    if (!(dwStyle & WS_CHILD))
+        StartDdeTransport();
     return h;
 }
 

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,6 +88,51 @@ TEST_F(GetVarTest, NotFound) {
     lstrcpyn(Open_Name, dir.File("missing.bat").c_str(), FILE_NAME_SIZE);
     Get_Var();
     EXPECT_EQ(Batch_Status, BATCH_NOT_LOADED);
+}
+
+// A byte 255 that stands as a line's delimiter is no end of the input: the
+// search reads lines as the batch run does, and stops where the run stops.
+TEST_F(GetVarTest, SearchReadsLinesAsTheBatchRunDoes) {
+    // A line with 255 in place of every '|'.
+    auto By255 = [](std::string line) {
+        std::replace(line.begin(), line.end(), '|', '\xff');
+        return line;
+    };
+    const std::string t1 = Line("T1", "QSTPDTAQ", "c|SYS1|");
+    struct Case {
+        const char *what;
+        std::string file;
+        bool found; // by the search
+        bool run;   // by the batch run
+    };
+    const Case cases[] = {
+        // The short line ends at its line feed, so the run reads its command
+        // from the next line; the search reads only ids.
+        {"a short line of delimiter 255 before", "\xffX\n" + t1, true, false},
+        {"a line of delimiter 255 before", By255(Line("X", "QSTPDTAQ", "x|SYSX|")) + t1, true,
+         true},
+        {"a line of delimiter 255 with fields its command does not read",
+         By255(Line("X", "QSTPDTAQ", "x|SYSX|more|")) + t1, true, true},
+        {"the line itself of delimiter 255", Line("A", "QSTPDTAQ", "a|SYS0|") + By255(t1), true,
+         true},
+        {"a 255 inside a line before", Line("A", "QSTPDTAQ", "a\xff|SYS0|") + t1, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Batch(c.file);
+        boxes.boxes.clear();
+        boxes.answer = IDCANCEL;
+        Sys_Name[0] = '\0';
+        Variation_Name("T1");
+        Get_Var();
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_EQ(boxes.boxes[0].caption, c.found ? "Run Variation" : "Error");
+        EXPECT_EQ(std::string(Sys_Name), c.found ? "SYS1" : "");
+
+        Execute_Batch();
+        const std::vector<std::string> logged = Logged();
+        EXPECT_EQ(std::find(logged.begin(), logged.end(), "T1") != logged.end(), c.run);
+    }
 }
 
 } // namespace

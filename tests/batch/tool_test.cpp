@@ -10,12 +10,13 @@
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 struct Result {
     int status = -1;
-    std::string out;
+    std::string out; // standard output, or what `redirect` sends to it
 };
 
 std::string Quote(const std::string &s) {
@@ -26,10 +27,11 @@ std::string Quote(const std::string &s) {
     return q + "'";
 }
 
-// Runs tarnel-batch with the arguments, standard input from /dev/null.
-Result Tool(const std::string &args) {
+// Runs tarnel-batch with the arguments, standard input from /dev/null and
+// the other two as `redirect` says (by default standard error is dropped).
+Result Tool(const std::string &args, const std::string &redirect = "2>/dev/null") {
     Result r;
-    const std::string command = Quote(TARNEL_BATCH_TOOL) + " " + args + " </dev/null 2>/dev/null";
+    const std::string command = Quote(TARNEL_BATCH_TOOL) + " " + args + " </dev/null " + redirect;
     FILE *p = popen(command.c_str(), "r");
     if (p == nullptr) {
         return r;
@@ -43,6 +45,9 @@ Result Tool(const std::string &args) {
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
+
+// Standard error only, in Result::out.
+const std::string Errors_Only = "2>&1 >/dev/null";
 
 class ToolTest : public RunFixture {};
 
@@ -99,6 +104,49 @@ TEST_F(ToolTest, ExitStatus) {
         EXPECT_EQ(Tool(usage).status, 2) << usage;
     }
     EXPECT_EQ(Tool("--help").status, 0);
+}
+
+// A log named for the batch file itself, by any of its names, would
+// replace the batch file: a usage error that touches nothing.
+TEST_F(ToolTest, ALogThatIsTheBatchFileIsAUsageError) {
+    Batch(Fixture("example.bat"));
+    const std::string batch = Open_Name;
+    const std::string content = Read_File(batch);
+    const std::string symlink = dir.File("link.log"), hardlink = dir.File("hard.log");
+    ASSERT_EQ(::symlink(batch.c_str(), symlink.c_str()), 0);
+    ASSERT_EQ(::link(batch.c_str(), hardlink.c_str()), 0);
+    const std::string dotted = dir.File(".") + "/" + "run.bat";
+    for (const std::string &logName : {batch, symlink, hardlink, dotted}) {
+        const Result r = Tool(Quote(batch) + " " + Quote(logName), Errors_Only);
+        EXPECT_EQ(r.status, 2) << logName;
+        EXPECT_NE(r.out.find("is the batch file"), std::string::npos) << r.out;
+        EXPECT_EQ(Read_File(batch), content) << logName;
+    }
+}
+
+// A log or an output that cannot be written in full fails the run; the
+// window's run of the same file shows no box for a short log.
+TEST_F(ToolTest, ALogThatCannotBeWrittenIsAnError) {
+    Batch(Fixture("example.bat"));
+    Result r = Tool(Quote(Open_Name) + " /dev/full", Errors_Only);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("tarnel-batch: the result log /dev/full"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("No space left on device"), std::string::npos) << r.out;
+
+    // The boxes on standard output are the run's output as well.
+    Batch(Fixture("tool.bat"));
+    r = Tool(Quote(Open_Name) + " " + Quote(log), "2>&1 >/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("tarnel-batch: the message boxes could not all be written"),
+              std::string::npos)
+        << r.out;
+
+    lstrcpyn(Output_File, "/dev/full", FILE_NAME_SIZE);
+    Execute_Batch();
+    EXPECT_EQ(Batch_Status, BATCH_RAN);
+    for (const auto &box : boxes.boxes) {
+        EXPECT_NE(box.text, "File processing error.") << box.caption;
+    }
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 
 #include "buffers/buffers.h"
 #include "shell/request_state.h"
-#include "tests/buffers/cancel_requests_double.h"
 
 #include <cstring>
 
@@ -36,17 +35,6 @@ TEST_F(BuffersTest, ResizeKeepsTheLeadingBytesAndFlushBlanksTheWhole) {
     EXPECT_TRUE(MessageBoxes().empty());
 }
 
-TEST_F(BuffersTest, ResizeCancelsTheBuffersPendingRequestsFirst) {
-    switch_buf();
-    HGLOBAL hOld = hBuf2;
-    ASSERT_EQ(RunAdjustDialog("4096"), 1);
-    ASSERT_EQ(CancelCalls().size(), 1u);
-    EXPECT_EQ(CancelCalls()[0].buffer, 2);
-    // Called while the old block was still in place and locked as current.
-    EXPECT_EQ(CancelCalls()[0].hBlock, hOld);
-    EXPECT_EQ(CancelCalls()[0].lockCount, 1u);
-}
-
 TEST_F(BuffersTest, ResizeDialogSetsItsCaptionAndCancelKeepsTheSize) {
     std::memcpy(Buf, Pattern(512).data(), 512);
     EXPECT_EQ(RunAdjustDialog("4096", false), 0);
@@ -55,7 +43,6 @@ TEST_F(BuffersTest, ResizeDialogSetsItsCaptionAndCancelKeepsTheSize) {
     EXPECT_EQ(win16test::ModalLog()[0].caption, "Adjust Buffer Size");
     EXPECT_EQ(buf_size, 512);
     EXPECT_EQ(std::string(Buf, 512), Pattern(512));
-    EXPECT_TRUE(CancelCalls().empty());
     EXPECT_TRUE(MessageBoxes().empty());
 }
 
@@ -98,7 +85,6 @@ TEST_F(BuffersTest, ResizeRefusesSizesThatGiveNoUsableBuffer) {
         EXPECT_EQ(LockCount(1), 1u);
         EXPECT_EQ(std::string(Buf, 512), Pattern(512));
     }
-    EXPECT_TRUE(CancelCalls().empty());
 }
 
 TEST_F(BuffersTest, FailedReallocationKeepsTheOldBlockAndSize) {

@@ -4,7 +4,6 @@
 #include "buffers/buffer_slots.h"
 #include "buffers/buffers.h"
 #include "shell/request_state.h"
-#include "tests/buffers/cancel_requests_double.h"
 
 namespace {
 
@@ -40,7 +39,6 @@ void BuffersTest::SetUp() {
     ASSERT_NE(hWnd1, 0);
     cyChar = kCharHeight;
     cyClient = kClientHeight;
-    CancelCalls().clear();
     win16test::ClearModalLog();
     win16test::SetModalObserver([](const win16test::ModalBox &box) {
         ADD_FAILURE() << "unexpected box: " << box.caption << " " << box.text;
@@ -81,7 +79,7 @@ int16_t BuffersTest::RunAdjustDialog(const std::string &text, bool ok) {
         win16test::ClickButton(box.hwnd, ok ? 120 : 121);
     });
     int16_t result = DialogBox(hInst, "DLG_ADJUST", hWnd1, Adjust_Dlg);
-    if (result != 0) {
+    if (result != 0 && buf_size_ok()) {
         adjust_buf();
     }
     return result;

@@ -15,8 +15,9 @@ class BuffersTest : public ::testing::Test {
     void TearDown() override;
 
     // Opens DLG_ADJUST, types `text` into the size field and presses OK (or
-    // Cancel); message boxes are answered with OK. Runs adjust_buf when the
-    // dialog returns nonzero, as the menu command does. Returns the dialog's
+    // Cancel); message boxes are answered with OK. When the dialog returns
+    // nonzero, checks the size and resizes, as the menu command does (which
+    // also ends the buffer's receive requests first). Returns the dialog's
     // result.
     int16_t RunAdjustDialog(const std::string &text, bool ok = true);
 

@@ -3,7 +3,6 @@
 
 #include "buffers/buffers.h"
 #include "platform/resource.h"
-#include "requests/pending_requests.h"
 #include "requests/requests.h"
 #include "shell/request_state.h"
 #include "zovdq/zovdq.h"
@@ -66,7 +65,6 @@ void RequestTest::SetUp() {
                               0, inst, nullptr);
     ASSERT_NE(mainWindow, 0);
     ResetRequestState();
-    Clear_Pending_Requests();
     hInst = inst;
     hWnd1 = mainWindow;
     alloc_bufs();

@@ -70,6 +70,26 @@ TEST_F(SendFillTest, ManualTextLongerThanTheBufferKeepsItsLastByteForTheNul) {
     EXPECT_EQ(BufferBytes(buf_size), std::string(buf_size - 1, 'm') + '\0');
 }
 
+// The edit field takes as much as the fill reads: 32,766 characters and the
+// NUL, the most the dialog manager hands out.
+TEST_F(SendFillTest, ManualTextInALargeBufferHoldsUpTo32766Characters) {
+    buf_size = 40000;
+    ASSERT_TRUE(adjust_buf());
+    PaintBuffer('#');
+    int16_t held = 0;
+    auto fill = SendFill(sys, "40000", MANUAL, std::string(33000, 'm'));
+    ASSERT_EQ(RunDialog(5, "DLG_SEND",
+                        [&](HWND d) {
+                            fill(d);
+                            held = (int16_t)GetWindowTextLength(GetDlgItem(d, 131));
+                        }),
+              1);
+    EXPECT_EQ(held, 32766);
+    const std::string bytes = BufferBytes(32768);
+    EXPECT_EQ(bytes.find_first_not_of('m'), 32766u);
+    EXPECT_EQ(bytes.substr(32766), std::string("\0#", 2));
+}
+
 TEST_F(SendFillTest, RepeatCharacter) {
     const struct {
         const char *length;

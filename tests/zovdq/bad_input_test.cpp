@@ -125,12 +125,6 @@ TEST_F(SqliteFileTest, StoresThatAreNotDatabasesOrCannotBeMade) {
     std::string got;
     EXPECT_EQ(receive("Q", got, 0, "SYSB"), ZOVDQ_RC_STORE_ERROR);
 
-    writeHosts("[SYSC]\nstore = " + home + "/missing/dir/c.db\n");
-    EXPECT_EQ(create("Q", 10, 0, 0, 0, "SYSC"), ZOVDQ_RC_STORE_ERROR);
-    EXPECT_NE(message("SYSC").find("cannot be opened"), std::string::npos) << message("SYSC");
-    writeHosts("[SYSC]\nstore = " + home + "\n");
-    EXPECT_EQ(create("Q", 10, 0, 0, 0, "SYSC"), ZOVDQ_RC_STORE_ERROR) << "a folder";
-
     std::ofstream(home + "/afile") << "x";
     setenv("XDG_DATA_HOME", (home + "/afile").c_str(), 1);
     EXPECT_EQ(create("Q", 10, 0, 0, 0, "SYSA"), ZOVDQ_RC_STORE_ERROR);

@@ -1,4 +1,4 @@
-// The library exports its 21 functions and nothing else.
+// The library exports the functions of its header and nothing else.
 #include "tests/zovdq/process.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-TEST(ExportsTest, OnlyTheTwentyOneFunctions) {
+TEST(ExportsTest, OnlyTheFunctionsOfItsHeader) {
     ProcessResult r = runProcess({"/usr/bin/nm", "-D", "--defined-only", ZOVDQ_LIBRARY});
     ASSERT_EQ(r.status, 0) << r.err;
     std::set<std::string> symbols;
@@ -25,7 +25,7 @@ TEST(ExportsTest, OnlyTheTwentyOneFunctions) {
         "ZOVDQ_CANCELREQUEST", "ZOVDQ_CANCELREQUESTKEYED",
         "ZOVDQ_QUERY",         "ZOVDQ_SETMODE",
         "ZOVDQ_GETMESSAGE",    "ZOVDQ_STOP",
-        "ZOVDQ_GETCAPABILITY",
+        "ZOVDQ_GETCAPABILITY", "ZOVDQ_RELEASEAREA",
     };
     EXPECT_EQ(symbols, expected);
 }

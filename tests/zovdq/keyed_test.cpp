@@ -81,8 +81,11 @@ TEST_P(KeyedTest, KeysOfTheWrongLengthAreRefused) {
 
 TEST_P(KeyedTest, BadSearchOrdersAreRefused) {
     fill("KQ");
-    char tooLong[3] = {'E', 'Q', 'X'}; // no terminator within the field
-    for (const char *order : {"", "XX", "E", "=", "EQX"}) {
+    char tooLong[11]; // no terminator within the field
+    std::memset(tooLong, ' ', sizeof tooLong);
+    tooLong[0] = 'E';
+    tooLong[1] = 'Q';
+    for (const char *order : {"", "XX", "E", "=", "EQX", " EQ", "E Q", "EQ X"}) {
         SCOPED_TRACE(order);
         std::string got, key;
         EXPECT_EQ(receiveKeyed("KQ", "BB", order, got, key), ZOVDQ_RC_BAD_SEARCH_ORDER);
@@ -96,9 +99,17 @@ TEST_P(KeyedTest, BadSearchOrdersAreRefused) {
         ZOVDQ_RECEIVEKEYED(0, "KQ", "SYSA", 0, "BB", nullptr, 0, buf, &length, recKey, sender),
         ZOVDQ_RC_NULL_POINTER);
     std::string got, key;
-    EXPECT_EQ(receiveKeyed("KQ", "BB", "EQ ", got, key), ZOVDQ_RC_BAD_SEARCH_ORDER)
-        << "three characters do not fit the field";
     EXPECT_EQ(receiveKeyed("KQ", "BB", "E", got, key), ZOVDQ_RC_BAD_SEARCH_ORDER);
+}
+
+TEST_P(KeyedTest, TrailingBlanksOfASearchOrderAreIgnored) {
+    fill("KQ");
+    std::string got, key;
+    for (const char *order : {"GE ", "ge        "}) {
+        SCOPED_TRACE(order);
+        ASSERT_EQ(receiveKeyed("KQ", "BB", order, got, key), 0) << message();
+        EXPECT_EQ(key, "BB");
+    }
 }
 
 ZOVDQ_FOR_EACH_STORE(KeyedTest);

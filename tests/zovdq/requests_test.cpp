@@ -138,6 +138,49 @@ TEST_P(RequestsTest, ReceiveDataWaitsForTheRestOfTheWaitTime) {
     EXPECT_EQ(waitProcess(sender), 0);
 }
 
+// Releasing an area ends the requests that would write into it, on every
+// system, and nothing else: no entry taken, a put's deferred error and the
+// host's last message left for the caller's next request.
+TEST_P(RequestsTest, ReleasingAnAreaEndsTheRequestsThatWouldWriteIntoIt) {
+    ASSERT_EQ(create("Q"), 0);
+    ASSERT_EQ(create("Q2"), 0);
+    ASSERT_EQ(create("QB", 100, 0, 0, 0, "SYSB"), 0);
+    ASSERT_EQ(createKeyed("KQ", 2), 0);
+    ASSERT_EQ(send("Q", "STAY"), 0);
+    char block[200];
+    Areas other;
+    uint32_t length = 50, keyedLength = 50, lengthB = 50;
+    char sender[36], key[300];
+    // Two requests into the block on SYSA (one keyed), one on SYSB; one of
+    // another area.
+    ASSERT_EQ(ZOVDQ_RECEIVEREQUEST(0, "Q", "SYSA", 0, 1, block, &length, sender), 0);
+    ASSERT_EQ(ZOVDQ_RECEIVEREQUESTKEYED(0, "KQ", "SYSA", 0, "AA", "EQ", 0, block + 100,
+                                        &keyedLength, key, sender),
+              0);
+    ASSERT_EQ(ZOVDQ_RECEIVEREQUEST(0, "QB", "SYSB", 0, 0, block + 150, &lengthB, sender), 0);
+    ASSERT_EQ(ZOVDQ_RECEIVEREQUEST(0, "Q2", "SYSA", 0, 0, other.data, &other.length, sender), 0);
+    ASSERT_EQ(ZOVDQ_PUT(0, "NOQ", "SYSA", "x", 1), 0);
+    std::string before = message();
+
+    int16_t count = -1;
+    EXPECT_EQ(ZOVDQ_RELEASEAREA(0, block + 40, 80, &count), 0); // overlaps the first two
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(message(), before) << "the host's last message stays";
+    EXPECT_EQ(ZOVDQ_RELEASEAREA(0, block + 150, 1, nullptr), 0);
+    EXPECT_EQ(ZOVDQ_RELEASEAREA(0, block, 200, &count), 0);
+    EXPECT_EQ(count, 0) << "nothing left to end";
+
+    EXPECT_EQ(ZOVDQ_RECEIVEDATA(0, "Q2", "SYSA"), ZOVDQ_RC_QUEUE_NOT_FOUND)
+        << "the put's error comes with the next request";
+    EXPECT_EQ(ZOVDQ_RECEIVEDATA(0, "Q", "SYSA"), ZOVDQ_RC_NO_REQUEST);
+    EXPECT_EQ(ZOVDQ_CANCELREQUESTKEYED(0, "KQ", "SYSA", "AA"), ZOVDQ_RC_NO_REQUEST);
+    EXPECT_EQ(ZOVDQ_RECEIVEDATA(0, "QB", "SYSB"), ZOVDQ_RC_NO_REQUEST);
+    EXPECT_EQ(ZOVDQ_CANCELREQUEST(0, "Q2", "SYSA"), 0) << "another area keeps its request";
+    std::string got;
+    ASSERT_EQ(receive("Q", got), 0);
+    EXPECT_EQ(got, "STAY");
+}
+
 ZOVDQ_FOR_EACH_STORE(RequestsTest);
 
 } // namespace

@@ -8,8 +8,10 @@
 //
 // Message boxes go to standard output, one block each. Exit status: 0 when
 // the run ended, 1 when the batch file could not be loaded or the log not
-// created, 2 for a usage error.
+// created or not written in full (said on standard error), 2 for a usage
+// error.
 #include "batch/batch.h"
+#include "batch/result_log.h"
 #include "buffers/buffers.h"
 #include "platform/kernel/codepage.h"
 #include "shell/request_state.h"
@@ -19,7 +21,9 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -46,12 +50,23 @@ bool To_Ansi(const std::string &utf8, size_t room, const char *what, std::string
     return true;
 }
 
+// Whether two paths name one file: the same path, a link or another
+// spelling of it. A path that names nothing yet is no file's other name.
+bool Same_File(const std::string &a, const std::string &b) {
+    struct stat sa {
+    }, sb{};
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     CLI::App app{"Runs Tarnel batch files without a window.\n"
                  "  tarnel-batch BATCHFILE LOGFILE\n"
-                 "  tarnel-batch --variation NAME [--yes] BATCHFILE",
+                 "  tarnel-batch --variation NAME [--yes] BATCHFILE\n"
+                 "Exit status: 0 when the run ended; 1 when the batch file could not be "
+                 "loaded, or the log not created or not written in full; 2 for a usage error.",
                  "tarnel-batch"};
     std::string batchFile, logFile, variation;
     bool yes = false;
@@ -67,6 +82,10 @@ int main(int argc, char **argv) {
         }
         if (var->count() == 0 && logFile.empty()) {
             throw CLI::RequiredError("LOGFILE");
+        }
+        // Creating the log would replace the batch file before it is read.
+        if (!logFile.empty() && Same_File(batchFile, logFile)) {
+            throw CLI::ValidationError("LOGFILE", "\"" + logFile + "\" is the batch file");
         }
     } catch (const CLI::ParseError &e) {
         const int rc = app.exit(e);
@@ -104,7 +123,18 @@ int main(int argc, char **argv) {
         if (progress) {
             End_Progress_Line();
         }
+        if (Batch_Status == BATCH_RAN && Log_Failure() != 0) {
+            std::fprintf(stderr,
+                         "tarnel-batch: the result log %s could not be written in full: %s\n",
+                         logFile.c_str(), std::strerror(Log_Failure()));
+            return 1;
+        }
     }
-    std::fflush(stdout);
+    // The boxes are the run's word to its user: losing them is a failure too.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fputs("tarnel-batch: the message boxes could not all be written to standard output\n",
+                   stderr);
+        return 1;
+    }
     return Batch_Status == BATCH_RAN ? 0 : 1;
 }

@@ -3,14 +3,20 @@
 
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <cstdio>
 
 using namespace zovdq_tool;
 
 int main(int argc, char **argv) {
+    // A closed pipe is a failed write, reported as such, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
     CLI::App app{"zovdq: the data queue library from the shell, one request per run.\n"
                  "Exit status: 0 when the library returned 0; 1 otherwise, with the return "
-                 "code and the host's message on standard error; 2 for a usage error."};
+                 "code and the host's message on standard error; 2 for a usage error.\n"
+                 "receive takes nothing when standard output is closed, not open for writing "
+                 "or a pipe that nothing reads; a write that fails after the take says on "
+                 "standard error that the entry was taken and its length (exit 1)."};
     app.footer("A system is an embedded SQLite host unless a section of the hosts file\n"
                "($XDG_CONFIG_HOME/zovdq/hosts.conf) says otherwise; a team's shared host is a\n"
                "PostgreSQL database:\n"

@@ -3,7 +3,32 @@
 
 #include "zovdq/zovdq.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+
 namespace zovdq_tool {
+
+bool outputWritable(int fd, std::string &why) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+        why = "not open for writing";
+        return false;
+    }
+    // A pipe whose reader is gone, or a socket closed at the other end,
+    // reports an error or a hang-up at once.
+    pollfd p{fd, POLLOUT, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+        why = "nothing reads it";
+        return false;
+    }
+    return true;
+}
 
 bool writeRaw(std::FILE *out, const char *data, std::size_t length) {
     if (length > 0)

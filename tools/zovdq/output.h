@@ -7,6 +7,11 @@
 
 namespace zovdq_tool {
 
+// Whether descriptor fd is open for writing and, as far as can be known
+// before writing, takes what is written (a pipe must still have a reader).
+// If not, why says why.
+bool outputWritable(int fd, std::string &why);
+
 // Writes bytes as they are; false when they could not all be written.
 bool writeRaw(std::FILE *out, const char *data, std::size_t length);
 

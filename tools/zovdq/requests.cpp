@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 namespace zovdq_tool {
@@ -106,6 +107,12 @@ int runSend(const std::string &system, const std::string &queue, const SendArgs 
 }
 
 int runReceive(const std::string &system, const std::string &queue, const ReceiveArgs &args) {
+    // A taken entry cannot be put back: an output that cannot take it is
+    // refused first.
+    if (std::string why; !outputWritable(STDOUT_FILENO, why)) {
+        std::fprintf(stderr, "zovdq: standard output: %s; no entry was taken\n", why.c_str());
+        return 1;
+    }
     // No entry is longer than the largest maximum entry length, so more room
     // than that changes nothing; it is not allocated.
     uint32_t length = std::min<uint32_t>(args.room, ZOVDQ_MAX_ENTRY_LIMIT);
@@ -127,7 +134,10 @@ int runReceive(const std::string &system, const std::string &queue, const Receiv
     bool written =
         args.hex ? writeHex(stdout, data.data(), length) : writeRaw(stdout, data.data(), length);
     if (!written) {
-        std::fprintf(stderr, "zovdq: standard output: %s\n", std::strerror(errno));
+        std::fprintf(stderr,
+                     "zovdq: standard output: %s; the entry was taken from the queue (%u bytes) "
+                     "but not written out\n",
+                     std::strerror(errno), length);
         return 1;
     }
     if (args.sender)

@@ -1,0 +1,79 @@
+// dde_bus.h: the transport object of dde_transport.h, shared by its sending
+// half (dde_transport.cpp) and its receiving half (dde_incoming.cpp).
+#pragma once
+
+#include "platform/user/dde_wire.h"
+#include "platform/user/window_table.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QDBusVirtualObject>
+#include <QObject>
+#include <QVariantList>
+
+#include <chrono>
+#include <set>
+#include <string>
+
+namespace win16u::dde {
+
+inline constexpr const char *kConnectionName = "tarnel_dde";
+inline constexpr const char *kServicePrefix = "org.tarnel.Dde.P";
+inline constexpr const char *kObjectPath = "/org/tarnel/Dde";
+inline constexpr const char *kInterface = "org.tarnel.Dde";
+inline constexpr const char *kPostSignature = "qqqay";
+inline constexpr const char *kInitiateSignature = "qayay";
+
+class BusTransport final : public QDBusVirtualObject, public RemoteTransport {
+  public:
+    explicit BusTransport(const QDBusConnection &connection);
+
+    // RemoteTransport
+    bool Post(const RemoteWindow &to, HWND from, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    LRESULT Send(const RemoteWindow &to, HWND from, UINT msg, WPARAM wParam,
+                 LPARAM lParam) override;
+    void Broadcast(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // QDBusVirtualObject: the calls other processes make.
+    QString introspect(const QString &path) const override;
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
+
+  private:
+    // Sending (dde_transport.cpp).
+    void initiateOthers(WPARAM client, LPARAM lParam);
+    void deliverInitiateAcks(const QDBusMessage &reply, HWND client);
+    // An ACK that a window of this process sends the client of the
+    // Initiate call being answered.
+    bool collect(const RemoteWindow &to, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // Receiving (dde_incoming.cpp).
+    void receivePost(const QDBusMessage &message);
+    void answerInitiate(const QDBusMessage &message);
+    bool decodeHalves(const std::string &peer, const WireHalf &lo, const WireHalf &hi,
+                      LPARAM &lParam, std::string &why);
+    // The local handle for a window of a peer, watching the peer from now on; 0 if none.
+    HWND remoteHandle(const std::string &peer, HWND theirs);
+    void peerGone(const QString &service);
+    void drop(const char *call, const QString &peer, const std::string &why);
+
+    QDBusConnection connection_;
+    QString ownName_;
+    QDBusServiceWatcher watcher_;
+    std::set<std::string> watched_;
+    BlockBook book_;
+
+    // The Initiate call being answered, if any.
+    struct Collector {
+        bool active = false;
+        RemoteWindow client;
+        QVariantList acks; // (q, ay, ay) per ACK
+    } collector_;
+
+    // Rate of the lines written for dropped messages.
+    std::chrono::steady_clock::time_point dropSecond_{};
+    int dropLines_ = 0;
+    long dropsUnreported_ = 0;
+};
+
+} // namespace win16u::dde

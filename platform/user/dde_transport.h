@@ -1,0 +1,60 @@
+// dde_transport.h: DDE messages between processes, over the D-Bus session bus.
+//
+// Every process with a top-level window owns the bus name
+// org.tarnel.Dde.P<pid> on a session bus connection of its own (Qt's
+// connection name "tarnel_dde") and exports the object /org/tarnel/Dde with
+// the interface org.tarnel.Dde:
+//
+//   Initiate(q client, ay application, ay topic) -> (q server, ay application, ay topic)*
+//       The called process sends WM_DDE_INITIATE to its own top-level
+//       windows; every WM_DDE_ACK that one of them sends or posts back to
+//       the client during that call is returned, one triple per ACK.
+//   Post(q to, q from, q message, ay halves)
+//       One posted DDE message; its two halves packed as dde_wire.h says; no reply.
+//
+// SendMessage(0xFFFF, WM_DDE_INITIATE, ...) calls Initiate on every other
+// registered process in parallel, each with kInitiateTimeoutMs, and sends
+// the ACKs they return to the client window before it returns. Windows of
+// another process are local handles (the window table's remote entries);
+// PostMessage of a DDE message to one goes out with Post, in order. A
+// process that leaves the bus takes its remote handles with it, so a post
+// to it then fails.
+//
+// What a message carries passes to the receiver once it is posted: the
+// sender's references to its atoms are deleted, an ADVISE options block and
+// a DATA or POKE block with fRelease set are freed (unless locked), and a
+// command block that returns in an ACK is freed in the process that returns
+// it. The receiver gets atoms and blocks of its own.
+//
+// Nothing that arrives is trusted: a call of the wrong form, for a window
+// that is not there, with a block over dde::kMaxWireBlock or whose size does
+// not match, or that finds the queue (kMaxQueuedFromPeers) or the memory
+// full, is dropped with one line on standard error (at most
+// kDropLinesPerSecond a second; the rest are counted in the next line).
+// Names are cut to the atom limit.
+//
+// Without a session bus (DBUS_SESSION_BUS_ADDRESS unset and no
+// $XDG_RUNTIME_DIR/bus) nothing starts: the process runs, and its initiate
+// reaches only its own windows.
+#pragma once
+
+#include <cstddef>
+
+namespace win16u {
+
+inline constexpr int kInitiateTimeoutMs = 3000;
+inline constexpr size_t kMaxQueuedFromPeers = 10000;
+inline constexpr int kDropLinesPerSecond = 10;
+
+// Joins the bus once, when the process makes its first top-level window.
+void StartDdeTransport();
+
+// Whether this process is on the bus.
+bool DdeTransportRunning();
+
+// Returns once every post made so far has reached the bus (GetMessage calls
+// it before it returns FALSE, so a program's last posts are not lost when
+// it exits).
+void FlushDdeTransport();
+
+} // namespace win16u

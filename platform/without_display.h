@@ -1,0 +1,14 @@
+// without_display.h: starting a program of the layer that has no display.
+//
+// A program that runs a message loop but shows no window (a DDE server)
+// calls StartWithoutDisplay first, in place of the window system's start:
+// its windows have handles, procedures and messages but nothing on screen,
+// and it needs no X server. Its first top-level window joins the DDE
+// transport (the session bus) as every program's does.
+#pragma once
+
+void StartWithoutDisplay(int &argc, char **argv);
+
+// Whether the process is on the session bus (its first top-level window has
+// joined it); false without a bus.
+bool OnSessionBus();

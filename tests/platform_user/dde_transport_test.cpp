@@ -1,0 +1,343 @@
+// dde_transport_test.cpp: DDE between this process and a peer process
+// (dde_peer) over a private session bus: the initiate inside the send, posts
+// in order with their atoms and blocks, the command block that comes back,
+// a peer that goes away, a process without a bus, and a peer that sends what
+// it should not, straight onto the bus.
+#include "tests/support/dde_session.h"
+#include "tests/support/private_bus.h"
+
+#include "platform/dde.h"
+#include "platform/testhooks.h"
+#include "platform/win16.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Got {
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<Got> g_got;
+
+LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg >= WM_DDE_FIRST && msg <= WM_DDE_LAST) {
+        g_got.push_back(Got{msg, wParam, lParam});
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+std::vector<Got> GotOf(UINT msg) {
+    std::vector<Got> out;
+    for (const Got &g : g_got)
+        if (g.msg == msg)
+            out.push_back(g);
+    return out;
+}
+
+std::string AtomText(ATOM atom) {
+    char name[300] = {0};
+    GlobalGetAtomName(atom, name, sizeof name);
+    return name;
+}
+
+using ddetest::AddHalf;
+using ddetest::PumpUntil;
+
+HGLOBAL TextBlock(WORD flags, const std::string &value) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE,
+                            static_cast<DWORD>(4 + value.size() + 1));
+    auto *p = static_cast<unsigned char *>(GlobalLock(h));
+    p[0] = flags & 0xFF;
+    p[1] = flags >> 8;
+    p[2] = CF_TEXT;
+    std::memcpy(p + 4, value.data(), value.size());
+    GlobalUnlock(h);
+    return h;
+}
+
+std::string BlockText(HGLOBAL h) {
+    const auto *p = static_cast<const char *>(GlobalLock(h));
+    if (p == nullptr)
+        return "<no block>";
+    std::string s(p + 4, strnlen(p + 4, GlobalSize(h) - 4));
+    GlobalUnlock(h);
+    return s;
+}
+
+class DdeTransport : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static HINSTANCE inst = win16test::StartForTests(nullptr);
+        static bool registered = [] {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = ClientProc;
+            wc.hInstance = inst;
+            wc.lpszClassName = "DdeClient";
+            return RegisterClass(&wc) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        client_ = CreateWindow("DdeClient", "client", 0, 0, 0, 100, 100, 0, 0, inst, nullptr);
+        ASSERT_NE(client_, 0);
+        ASSERT_NE(peer_.hwnd(), 0) << "the peer did not start";
+        g_got.clear();
+    }
+    void TearDown() override { DestroyWindow(client_); }
+
+    // Initiates application PEER; the handle of the peer's window.
+    HWND Initiate() {
+        g_got.clear();
+        SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, client_,
+                    MAKELPARAM(GlobalAddAtom("PEER"), GlobalAddAtom("TOPIC")));
+        auto acks = GotOf(WM_DDE_ACK);
+        g_got.clear();
+        return acks.size() == 1 ? acks[0].wParam : 0;
+    }
+
+    // The next DDE message of a kind, once it has come.
+    Got Await(UINT msg, size_t count = 1) {
+        EXPECT_TRUE(PumpUntil([&] { return GotOf(msg).size() >= count; }));
+        auto got = GotOf(msg);
+        return got.size() >= count ? got[count - 1] : Got{};
+    }
+
+    // A Post call made by hand, as a faulty or hostile peer would.
+    void RawPost(const QVariantList &args) { ASSERT_TRUE(ddetest::RawPost(peer_.busName(), args)); }
+    QVariantList PostArgs(UINT msg, HWND from) {
+        return ddetest::PostHead(peer_.hwnd(), from, msg);
+    }
+
+    // A request round trip still works: the peer is alive and serves.
+    void ExpectServes(HWND server) {
+        g_got.clear();
+        ASSERT_TRUE(PostMessage(server, WM_DDE_REQUEST, client_,
+                                MAKELPARAM(CF_TEXT, GlobalAddAtom("STILL"))));
+        Got data = Await(WM_DDE_DATA);
+        EXPECT_EQ(BlockText(LOWORD(data.lParam)), "ITEM=STILL");
+        EXPECT_TRUE(peer_.Alive());
+    }
+
+    ddetest::ReadyProcess peer_{{DDE_PEER}};
+    HWND client_ = 0;
+};
+
+TEST_F(DdeTransport, InitiateGetsThePeersAckInsideTheSend) {
+    SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, client_,
+                MAKELPARAM(GlobalAddAtom("peer"), GlobalAddAtom("SYSA")));
+    auto acks = GotOf(WM_DDE_ACK);
+    ASSERT_EQ(acks.size(), 1u);
+    const HWND server = acks[0].wParam;
+    EXPECT_NE(server, 0);
+    EXPECT_FALSE(IsWindow(server)); // a window of another process
+    // Atoms compare without case; this process made "peer" first.
+    EXPECT_EQ(AtomText(LOWORD(acks[0].lParam)), "peer");
+    EXPECT_EQ(AtomText(HIWORD(acks[0].lParam)), "SYSA");
+
+    // Another application finds no server; the same window keeps its handle.
+    g_got.clear();
+    SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, client_,
+                MAKELPARAM(GlobalAddAtom("NOBODY"), GlobalAddAtom("SYSA")));
+    EXPECT_TRUE(GotOf(WM_DDE_ACK).empty());
+    EXPECT_EQ(Initiate(), server);
+}
+
+TEST_F(DdeTransport, PostsArriveInOrderWithTheirAtomsAndBlocks) {
+    const HWND server = Initiate();
+    ASSERT_NE(server, 0);
+    const int kPokes = 60;
+    for (int i = 0; i < kPokes; ++i) {
+        std::string value(1, static_cast<char>('!' + i));
+        ASSERT_TRUE(PostMessage(server, WM_DDE_POKE, client_,
+                                MAKELPARAM(TextBlock(1u << 13, value), GlobalAddAtom("ITEMP"))));
+    }
+    Await(WM_DDE_ACK, kPokes);
+    auto acks = GotOf(WM_DDE_ACK);
+    std::string seen;
+    for (const Got &g : acks)
+        seen += std::to_string(LOWORD(g.lParam) & 0xFF) + " ";
+    SCOPED_TRACE(seen);
+    for (int i = 0; i < kPokes; ++i) {
+        EXPECT_EQ(LOWORD(acks[i].lParam), 0x8000 | ('!' + i)) << "ack " << i;
+        EXPECT_EQ(acks[i].wParam, server);
+        EXPECT_EQ(AtomText(HIWORD(acks[i].lParam)), "ITEMP");
+        GlobalDeleteAtom(HIWORD(acks[i].lParam));
+    }
+    // The posted atoms passed to the peer: none is left here.
+    EXPECT_EQ(GlobalFindAtom("ITEMP"), 0);
+
+    // A request: the data comes as a block of this process, the item by name.
+    g_got.clear();
+    ASSERT_TRUE(
+        PostMessage(server, WM_DDE_REQUEST, client_, MAKELPARAM(CF_TEXT, GlobalAddAtom("QUEUE1"))));
+    Got data = Await(WM_DDE_DATA);
+    EXPECT_EQ(data.wParam, server);
+    EXPECT_EQ(AtomText(HIWORD(data.lParam)), "QUEUE1");
+    const HGLOBAL block = LOWORD(data.lParam);
+    EXPECT_EQ(BlockText(block), "ITEM=QUEUE1");
+    EXPECT_EQ(GlobalFlags(block) & GMEM_DDESHARE, GMEM_DDESHARE);
+    auto *p = static_cast<const unsigned char *>(GlobalLock(block));
+    EXPECT_EQ(p[1] & 0x30, 0x30); // fResponse and fRelease as sent
+    GlobalUnlock(block);
+    EXPECT_EQ(GlobalFree(block), 0);
+}
+
+TEST_F(DdeTransport, ExecuteBlockComesBackAsTheSendersOwnHandle) {
+    const HWND server = Initiate();
+    ASSERT_NE(server, 0);
+    HGLOBAL commands = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, 1024);
+    std::memcpy(GlobalLock(commands), "[CREATE(Q,10)]", 14);
+    GlobalUnlock(commands);
+    ASSERT_TRUE(PostMessage(server, WM_DDE_EXECUTE, client_, MAKELPARAM(0, commands)));
+    Got ack = Await(WM_DDE_ACK);
+    EXPECT_EQ(LOWORD(ack.lParam), 0x8000);
+    EXPECT_EQ(HIWORD(ack.lParam), commands);
+    EXPECT_EQ(GlobalFree(commands), 0);
+
+    // An advise options block travels with its flags and fields.
+    g_got.clear();
+    HGLOBAL options = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, 4);
+    auto *o = static_cast<unsigned char *>(GlobalLock(options));
+    o[1] = 0x80; // fAckReq
+    o[2] = 7;    // cfFormat
+    GlobalUnlock(options);
+    ASSERT_TRUE(
+        PostMessage(server, WM_DDE_ADVISE, client_, MAKELPARAM(options, GlobalAddAtom("ADV"))));
+    ack = Await(WM_DDE_ACK);
+    EXPECT_EQ(LOWORD(ack.lParam), 0x8000 | 0x4000 | 7);
+    EXPECT_EQ(GlobalLock(options), nullptr); // passed to the peer with the post
+}
+
+TEST_F(DdeTransport, APeerThatHasGoneMakesAPostFail) {
+    const HWND server = Initiate();
+    ASSERT_NE(server, 0);
+    ASSERT_TRUE(PostMessage(server, WM_DDE_TERMINATE, client_, 0));
+    Got term = Await(WM_DDE_TERMINATE);
+    EXPECT_EQ(term.wParam, server);
+    EXPECT_EQ(peer_.Wait(), 0);
+    EXPECT_TRUE(PumpUntil(
+        [&] { return !PostMessage(server, WM_DDE_REQUEST, client_, MAKELPARAM(CF_TEXT, 0)); }));
+    // Nothing else changes: a message to a local window still goes.
+    EXPECT_TRUE(PostMessage(client_, WM_DDE_ACK, 0, 0));
+}
+
+TEST_F(DdeTransport, AProcessWithoutABusRunsAndFindsNoServer) {
+    TempDir runtime;
+    const std::string cmd = std::string("env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR=") +
+                            runtime.path().string() + " " + DDE_PEER + " initiate";
+    FILE *out = popen(cmd.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    char line[64] = {0};
+    ASSERT_NE(fgets(line, sizeof line, out), nullptr);
+    EXPECT_STREQ(line, "acks 0\n");
+    EXPECT_EQ(pclose(out), 0);
+}
+
+TEST_F(DdeTransport, MalformedPostsAreDroppedAndThePeerServesOn) {
+    const HWND server = Initiate();
+    ASSERT_NE(server, 0);
+    const HWND from = client_;
+    {
+        // Not the signature of a post.
+        RawPost({QVariant::fromValue(ushort(1)), QString("hello")});
+    }
+    {
+        // A window the peer does not have.
+        QVariantList args = ddetest::PostHead(0x7777, from, WM_DDE_REQUEST);
+        AddHalf(args, 0, CF_TEXT, 0, 0, {});
+        AddHalf(args, 1, 0, 0, 4, "ITEM");
+        RawPost(args);
+    }
+    {
+        // A half of a kind that does not exist, and halves that do not fit the message.
+        QVariantList args = PostArgs(WM_DDE_REQUEST, from);
+        AddHalf(args, 9, CF_TEXT, 0, 0, {});
+        AddHalf(args, 1, 0, 0, 4, "ITEM");
+        RawPost(args);
+        args = PostArgs(WM_DDE_POKE, from);
+        AddHalf(args, 0, 5, 0, 0, {});
+        AddHalf(args, 3, 5, 0, 0, {});
+        RawPost(args);
+    }
+    {
+        // A message that does not travel between processes.
+        QVariantList args = PostArgs(WM_USER, from);
+        AddHalf(args, 0, 0, 0, 0, {});
+        AddHalf(args, 0, 0, 0, 0, {});
+        RawPost(args);
+    }
+    {
+        // A block that claims 2^31 bytes, and one over the limit.
+        QVariantList args = PostArgs(WM_DDE_POKE, from);
+        AddHalf(args, 2, 1, GMEM_MOVEABLE, 0x80000000u, QByteArray("\0\0\1\0AB", 7));
+        AddHalf(args, 1, 0, 0, 1, "I");
+        RawPost(args);
+        args = PostArgs(WM_DDE_POKE, from);
+        const QByteArray big(3 * 1024 * 1024, 'x');
+        AddHalf(args, 2, 1, GMEM_MOVEABLE, static_cast<uint>(big.size()), big);
+        AddHalf(args, 1, 0, 0, 1, "I");
+        RawPost(args);
+    }
+    ExpectServes(server);
+    EXPECT_TRUE(GotOf(WM_DDE_ACK).empty()) << "a malformed post was answered";
+    const std::string err = peer_.Stderr();
+    EXPECT_NE(err.find("DDE: dropped Post"), std::string::npos) << err;
+    EXPECT_NE(err.find("not there"), std::string::npos) << err;
+    EXPECT_NE(err.find("claims 2147483648 bytes"), std::string::npos) << err;
+}
+
+TEST_F(DdeTransport, LongNamesAreCutAndValuesWithoutNulStayInTheirBlock) {
+    const HWND server = Initiate();
+    ASSERT_NE(server, 0);
+    QVariantList args = PostArgs(WM_DDE_REQUEST, client_);
+    const QByteArray name(10000, 'n');
+    AddHalf(args, 0, CF_TEXT, 0, 0, {});
+    AddHalf(args, 1, 0, 0, static_cast<uint>(name.size()), name);
+    RawPost(args);
+    Got data = Await(WM_DDE_DATA);
+    EXPECT_EQ(BlockText(LOWORD(data.lParam)), "ITEM=" + std::string(255, 'n'));
+    EXPECT_EQ(AtomText(HIWORD(data.lParam)), std::string(255, 'n'));
+
+    // A data block whose value has no NUL: the peer reads it within its block.
+    g_got.clear();
+    args = PostArgs(WM_DDE_DATA, client_);
+    AddHalf(args, 2, 1, GMEM_MOVEABLE, 7, QByteArray("\0\0\1\0ABC", 7));
+    AddHalf(args, 1, 0, 0, 2, "IT");
+    RawPost(args);
+    Got ack = Await(WM_DDE_ACK);
+    EXPECT_EQ(LOWORD(ack.lParam), 0x8000 | 3);
+}
+
+TEST_F(DdeTransport, AFloodOfPostsDoesNotStopThePeer) {
+    const HWND server = Initiate();
+    ASSERT_NE(server, 0);
+    // 100,000 pokes from no window, so nothing is answered.
+    const QByteArray value("\0\x20\1\0V", 6); // fRelease set
+    for (int i = 0; i < 100000; ++i) {
+        QVariantList args = PostArgs(WM_DDE_POKE, 0);
+        AddHalf(args, 2, 1, GMEM_MOVEABLE, static_cast<uint>(value.size()), value);
+        AddHalf(args, 1, 0, 0, 5, "FLOOD");
+        RawPost(args);
+    }
+    ExpectServes(server);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Discovery only lists the tests; running them needs the bus.
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
+            return RUN_ALL_TESTS();
+    if (!testbus::StartPrivateBus()) {
+        std::fprintf(stderr, "no dbus-daemon to start a private bus\n");
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,167 @@
+// The hosts file is read strictly, and the data directory is the user's
+// alone: each fault is refused with its line (or folder) and the reason, by
+// the tool as a process, and nothing is made beside a store that is refused.
+#include "tests/zovdq/home.h"
+#include "tests/zovdq/process.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using HostsTest = ZovdqTest;
+
+std::string dump(const std::string &path, const std::string &text) {
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// Files in a folder, for "nothing was made beside it".
+std::set<std::string> filesIn(const std::string &folder) {
+    std::set<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename());
+    return names;
+}
+
+struct HostsCase {
+    const char *what;
+    std::string text; // "@" stands for the test's folder
+    int line;
+    const char *reason;
+};
+
+TEST_F(HostsTest, FaultsAreRefusedWithTheLineAndTheReason) {
+    fs::create_directories(home + "/stores/folder.db");
+    dump(home + "/stores/text.db", "not a database, only words");
+    fs::create_symlink(home + "/stores/text.db", home + "/stores/link.db");
+    const HostsCase cases[] = {
+        {"duplicate section", "[SYSC]\nprofile = a\n[SYSD]\n[sysc]\n", 4, "given twice"},
+        {"empty duplicate", "[SYSC]\n[SYSC]\nprofile = a\n", 2, "given twice"},
+        {"duplicate key", "[SYSC]\nstore = a.db\n  store = b.db\n", 3, "given twice"},
+        {"unknown key", "[SYSA]\nprofile = a\ncolour = red\n", 3, "unknown setting 'colour'"},
+        {"empty store", "[SYSC]\nstore =\n", 2, "no value"},
+        {"empty profile", "; hosts\n[SYSC]\nprofile = ; none\n", 3, "no value"},
+        {"NUL byte", std::string("[SYSC]\nprofile = ab\0cd\n", 21), 2, "NUL"},
+        {"outside a section", "profile = a\n[SYSC]\n", 1, "before any [SYSTEM]"},
+        {"bad section name", "[../etc]\nprofile = a\n", 1, "not a system name"},
+        {"not a setting", "[SYSC]\nstore\n", 2, "not [SYSTEM] or setting = value"},
+        {"long line", "[SYSC]\nprofile = " + std::string(300, 'a') + "\n", 2, "longer than"},
+        {"store is a folder", "[SYSC]\nstore = @/stores/folder.db\n", 2, "not a regular file"},
+        {"store is a device", "[SYSC]\n\nstore = /dev/null\n", 3, "not a regular file"},
+        {"store is no database", "[SYSC]\nstore = @/stores/text.db\n", 2, "not a SQLite database"},
+        {"store is a link", "[SYSC]\nstore = @/stores/link.db\n", 2, "symbolic link"},
+        {"store folder missing", "[SYSC]\nstore = @/none/c.db\n", 2, "folder does not exist"},
+    };
+    auto before = filesIn(home + "/stores");
+    for (const HostsCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = c.text;
+        for (std::size_t at; (at = text.find('@')) != std::string::npos;)
+            text.replace(at, 1, home);
+        writeHosts(text);
+        auto r = zovdq({"create", "SYSC", "Q", "--max", "10"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("return code 42"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("line " + std::to_string(c.line) + ": "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(filesIn(home + "/stores"), before) << "nothing beside a refused store";
+    EXPECT_FALSE(fs::exists(home + "/data")) << "and no default store either";
+    EXPECT_FALSE(fs::exists("/dev/null-lock"));
+}
+
+TEST_F(HostsTest, HostsFileThatIsNotAFileIsRefused) {
+    fs::create_directories(home + "/config/zovdq/hosts.conf");
+    auto r = zovdq({"create", "SYSA", "Q", "--max", "10"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("return code 42"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+}
+
+TEST_F(HostsTest, GoodHostsFileNamesStoresAndProfiles) {
+    fs::create_directories(home + "/stores");
+    dump(home + "/stores/empty.db", "");
+    writeHosts("; systems of the test\n[SYSB]\n  type = sqlite ; the embedded store\n"
+               "  store = " +
+               home +
+               "/stores/b.db\n\n[SYSC]\nstore = ../../stores/empty.db\n"
+               "profile = tester\n");
+    for (const char *system : {"SYSB", "SYSC"}) {
+        auto r = zovdq({"create", system, "Q", "--max", "10"});
+        EXPECT_EQ(r.status, 0) << system << ": " << r.err;
+    }
+    EXPECT_TRUE(fs::exists(home + "/stores/b.db"));
+    auto r = zovdq({"create", "SYSC", "Q", "--max", "10"});
+    EXPECT_NE(r.err.find("return code 20"), std::string::npos) << "empty.db is a store now";
+}
+
+// A data directory, or zovdq/ under it, that others may change is refused.
+TEST_F(HostsTest, DataDirectoryOthersMayChangeIsRefused) {
+    std::string data = home + "/data";
+    fs::create_directories(data + "/zovdq");
+    chmod(data.c_str(), 0777);
+    auto r = zovdq({"create", "SYSA", "Q", "--max", "10"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("return code 48"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("may be written by group or others"), std::string::npos) << r.err;
+    chmod(data.c_str(), 0700);
+    chmod((data + "/zovdq").c_str(), 0770);
+    r = zovdq({"create", "SYSA", "Q", "--max", "10"});
+    EXPECT_NE(r.err.find("return code 48"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(data + "/zovdq/SYSA.db")) << "nothing made in it";
+    chmod((data + "/zovdq").c_str(), 0700);
+    fs::remove(data + "/zovdq");
+    fs::create_directories(home + "/elsewhere");
+    fs::create_directory_symlink(home + "/elsewhere", data + "/zovdq");
+    r = zovdq({"create", "SYSA", "Q", "--max", "10"});
+    EXPECT_NE(r.err.find("return code 48"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("symbolic link"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(home + "/elsewhere"));
+}
+
+// Another user's folder: as root, one given to nobody; otherwise the root's
+// own "/", which no other user owns.
+TEST_F(HostsTest, DataDirectoryOfAnotherUserIsRefused) {
+    std::string data = "/";
+    if (geteuid() == 0) {
+        data = home + "/theirs";
+        fs::create_directories(data);
+        ASSERT_EQ(chown(data.c_str(), 65534, 65534), 0);
+    }
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    auto r = zovdq({"create", "SYSA", "Q", "--max", "10"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("return code 48"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("owned by another user"), std::string::npos) << r.err;
+}
+
+// Links planted where the store's files go are never followed: the target
+// stays as it was, and the request is refused.
+TEST_F(HostsTest, PlantedLinksAreNotFollowed) {
+    std::string target = dump(home + "/target", "precious");
+    std::string store = home + "/data/zovdq/SYSA.db";
+    for (const char *suffix : {"", "-wal", "-shm", "-lock", "-reserve"}) {
+        SCOPED_TRACE(suffix);
+        for (const char *other : {"", "-wal", "-shm", "-lock", "-reserve"})
+            fs::remove(store + other);
+        ASSERT_EQ(zovdq({"create", "SYSA", "Q", "--max", "10"}).status, 0);
+        fs::remove(store + suffix);
+        fs::create_symlink(target, store + suffix);
+        auto r = zovdq({"send", "SYSA", "Q", "--data", "x"});
+        EXPECT_NE(r.err.find("return code 48"), std::string::npos) << r.err;
+        std::ifstream in(target);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+    }
+    fs::remove_all(store + "-wake");
+    fs::create_directory_symlink(home, store + "-wake");
+    auto r = zovdq({"send", "SYSA", "Q", "--data", "x"});
+    EXPECT_NE(r.err.find("return code 48"), std::string::npos) << r.err;
+}
+
+} // namespace

@@ -1,0 +1,396 @@
+// server_test.cpp: zovdq-dde as a process on a private session bus, driven
+// by a client window of this process through the layer's DDE transport, with
+// the queues checked through the library on the same data directory.
+#include "tests/support/dde_session.h"
+#include "tests/support/private_bus.h"
+#include "tests/support/temp_dir.h"
+
+#include "platform/dde.h"
+#include "platform/testhooks.h"
+#include "platform/win16.h"
+#include "zovdq/zovdq.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ddetest::AddHalf;
+using ddetest::PumpUntil;
+
+constexpr WORD kAckReq = 1u << 15, kRelease = 1u << 13, kResponse = 1u << 12;
+constexpr WORD kAck = 0x8000, kBusy = 0x4000;
+
+struct Got {
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<Got> g_got;
+
+LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg >= WM_DDE_FIRST && msg <= WM_DDE_LAST) {
+        g_got.push_back(Got{msg, wParam, lParam});
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+std::vector<Got> GotOf(UINT msg) {
+    std::vector<Got> out;
+    for (const Got &g : g_got)
+        if (g.msg == msg)
+            out.push_back(g);
+    return out;
+}
+
+std::string AtomText(ATOM atom) {
+    char name[300] = {0};
+    GlobalGetAtomName(atom, name, sizeof name);
+    return name;
+}
+
+// A DDE block: flags word, format, then the bytes.
+HGLOBAL Block(WORD flags, WORD format, const std::string &bytes, DWORD size = 0) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE,
+                            size ? size : static_cast<DWORD>(4 + bytes.size() + 1));
+    auto *p = static_cast<unsigned char *>(GlobalLock(h));
+    p[0] = flags & 0xFF;
+    p[1] = flags >> 8;
+    p[2] = format & 0xFF;
+    p[3] = format >> 8;
+    std::memcpy(p + 4, bytes.data(), bytes.size());
+    GlobalUnlock(h);
+    return h;
+}
+
+// The flags word and the bytes after the header of a received block.
+struct Received {
+    WORD flags = 0;
+    std::string value;
+};
+Received Read(HGLOBAL h) {
+    Received r;
+    const auto *p = static_cast<const unsigned char *>(GlobalLock(h));
+    if (p == nullptr)
+        return r;
+    r.flags = static_cast<WORD>(p[0] | (p[1] << 8));
+    r.value.assign(reinterpret_cast<const char *>(p) + 4, GlobalSize(h) - 4);
+    GlobalUnlock(h);
+    GlobalFree(h);
+    return r;
+}
+
+std::string Receive(const char *queue) {
+    char data[512];
+    uint32_t length = sizeof data;
+    const int16_t rc = ZOVDQ_RECEIVE(0, queue, "SYSA", 0, 0, data, &length, nullptr);
+    return rc == 0 ? std::string(data, length) : "rc " + std::to_string(rc);
+}
+
+class ServerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static HINSTANCE inst = win16test::StartForTests(nullptr);
+        static bool registered = [] {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = ClientProc;
+            wc.hInstance = inst;
+            wc.lpszClassName = "ServerTestClient";
+            return RegisterClass(&wc) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        client_ =
+            CreateWindow("ServerTestClient", "client", 0, 0, 0, 100, 100, 0, 0, inst, nullptr);
+        ASSERT_NE(client_, 0);
+        ASSERT_NE(server_.hwnd(), 0) << server_.Stderr();
+        g_got.clear();
+    }
+    void TearDown() override { DestroyWindow(client_); }
+
+    // The ACKs of an initiate, which come inside the send.
+    std::vector<Got> InitiateAcks(const char *app, const char *topic) {
+        g_got.clear();
+        SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, client_,
+                    MAKELPARAM(GlobalAddAtom(app), GlobalAddAtom(topic)));
+        auto acks = GotOf(WM_DDE_ACK);
+        g_got.clear();
+        return acks;
+    }
+    HWND Initiate() {
+        auto acks = InitiateAcks("ZOVDQ", "SYSA");
+        return acks.size() == 1 ? acks[0].wParam : 0;
+    }
+    void Post(UINT msg, WORD lo, const char *item) {
+        ASSERT_TRUE(PostMessage(server_hwnd_, msg, client_, MAKELPARAM(lo, GlobalAddAtom(item))));
+    }
+    // The count-th message of a kind since the last clear.
+    Got Await(UINT msg, size_t count = 1) {
+        EXPECT_TRUE(PumpUntil([&] { return GotOf(msg).size() >= count; }));
+        auto got = GotOf(msg);
+        return got.size() >= count ? got[count - 1] : Got{};
+    }
+    // The status word of the next ACK.
+    WORD AckAfter(UINT msg, WORD lo, const char *item) {
+        g_got.clear();
+        Post(msg, lo, item);
+        return LOWORD(Await(WM_DDE_ACK).lParam);
+    }
+    WORD Execute(const std::string &commands, HGLOBAL *block = nullptr) {
+        g_got.clear();
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, 1024);
+        std::memcpy(GlobalLock(h), commands.data(), commands.size());
+        GlobalUnlock(h);
+        EXPECT_TRUE(PostMessage(server_hwnd_, WM_DDE_EXECUTE, client_, MAKELPARAM(0, h)));
+        Got ack = Await(WM_DDE_ACK);
+        EXPECT_EQ(HIWORD(ack.lParam), h) << "the command block comes back";
+        if (block)
+            *block = HIWORD(ack.lParam);
+        GlobalFree(h);
+        return LOWORD(ack.lParam);
+    }
+    void Connect() {
+        server_hwnd_ = Initiate();
+        ASSERT_NE(server_hwnd_, 0);
+    }
+
+    ddetest::ReadyProcess server_{{ZOVDQ_DDE}};
+    HWND client_ = 0;
+    HWND server_hwnd_ = 0;
+};
+
+TEST_F(ServerTest, AnswersItsApplicationWithAnySystemAndEmptyNames) {
+    auto acks = InitiateAcks("zovdq", "sysb");
+    ASSERT_EQ(acks.size(), 1u);
+    EXPECT_EQ(AtomText(LOWORD(acks[0].lParam)), "zovdq"); // atoms keep the first case made
+    EXPECT_EQ(AtomText(HIWORD(acks[0].lParam)), "sysb");
+    acks = InitiateAcks("", "");
+    ASSERT_EQ(acks.size(), 1u);
+    EXPECT_EQ(AtomText(HIWORD(acks[0].lParam)), "SYSA"); // the default system
+    EXPECT_TRUE(InitiateAcks("OTHER", "SYSA").empty());
+    EXPECT_TRUE(InitiateAcks("ZOVDQ", "NOT A SYSTEM").empty());
+}
+
+TEST_F(ServerTest, RequestReceivesTheNextEntryOrSaysWhyNot) {
+    Connect();
+    ASSERT_EQ(ZOVDQ_CREATE(0, "RQ", "SYSA", 100, 0, 0, 0, 0, nullptr), 0);
+    ASSERT_EQ(ZOVDQ_SEND(0, "RQ", "SYSA", "HELLO", 5), 0);
+    ASSERT_EQ(ZOVDQ_SEND(0, "RQ", "SYSA", "WORLD!", 6), 0);
+
+    Post(WM_DDE_REQUEST, CF_TEXT, "rq");
+    Got data = Await(WM_DDE_DATA);
+    EXPECT_EQ(data.wParam, server_hwnd_);
+    EXPECT_EQ(AtomText(HIWORD(data.lParam)), "rq");
+    Received r = Read(LOWORD(data.lParam));
+    EXPECT_EQ(r.flags, kResponse | kRelease);
+    EXPECT_EQ(r.value, std::string("HELLO\0", 6));
+    Post(WM_DDE_REQUEST, CF_TEXT, "RQ");
+    EXPECT_EQ(Read(LOWORD(Await(WM_DDE_DATA, 2).lParam)).value, std::string("WORLD!\0", 7));
+
+    struct Case {
+        WORD format;
+        const char *item;
+        WORD status;
+    };
+    const Case cases[] = {
+        {CF_TEXT, "RQ", ZOVDQ_RC_NO_ENTRY},         // the queue is empty
+        {2, "RQ", 201},                             // not CF_TEXT
+        {CF_TEXT, "NOQ", ZOVDQ_RC_QUEUE_NOT_FOUND}, // no such queue
+        {CF_TEXT, "BAD NAME", ZOVDQ_RC_BAD_QUEUE},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AckAfter(WM_DDE_REQUEST, c.format, c.item), c.status) << c.item;
+}
+
+TEST_F(ServerTest, QueryRequestAnswersTheQueueAttributes) {
+    Connect();
+    ASSERT_EQ(ZOVDQ_CREATE(0, "QQ", "SYSA", 300, 1, 1, 0, 1, "Test queue"), 0);
+    ASSERT_EQ(ZOVDQ_CREATEKEYED(0, "KQ", "SYSA", 70, 0, 0, 0, nullptr, 12), 0);
+    Post(WM_DDE_REQUEST, 0, "QRYDTAQ QQ");
+    Got data = Await(WM_DDE_DATA);
+    EXPECT_EQ(AtomText(HIWORD(data.lParam)), "QRYDTAQ QQ");
+    Received r = Read(LOWORD(data.lParam));
+    EXPECT_EQ(r.flags & kResponse, kResponse);
+    ASSERT_GE(r.value.size(), 64u);
+    auto u8 = [&](int i) { return static_cast<unsigned char>(r.value[i]); };
+    auto i16 = [&](int i) { return static_cast<int16_t>(u8(i) | (u8(i + 1) << 8)); };
+    EXPECT_EQ(u8(0) | (u8(1) << 8) | (u8(2) << 16) | (u8(3) << 24), 300);
+    EXPECT_EQ(i16(4), ZOVDQ_SEQ_LIFO);
+    EXPECT_EQ(i16(6), 1);
+    EXPECT_EQ(i16(8), 1);
+    EXPECT_STREQ(r.value.c_str() + 10, "Test queue");
+    EXPECT_EQ(i16(62), 0);
+
+    Post(WM_DDE_REQUEST, CF_TEXT, "qrydtaq   KQ");
+    r = Read(LOWORD(Await(WM_DDE_DATA, 2).lParam));
+    ASSERT_GE(r.value.size(), 64u);
+    EXPECT_EQ(i16(4), ZOVDQ_SEQ_KEYED);
+    EXPECT_EQ(i16(62), 12);
+    EXPECT_EQ(AckAfter(WM_DDE_REQUEST, CF_TEXT, "QRYDTAQ NOQ"), ZOVDQ_RC_QUEUE_NOT_FOUND);
+}
+
+TEST_F(ServerTest, PokeSendsTheValueUpToItsNul) {
+    Connect();
+    ASSERT_EQ(ZOVDQ_CREATE(0, "PQ", "SYSA", 10, 0, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(AckAfter(WM_DDE_POKE, Block(kRelease, CF_TEXT, std::string("ABC\0DEF", 7)), "PQ"),
+              kAck);
+    EXPECT_EQ(Receive("PQ"), "ABC");
+    // A value without a NUL ends with its block.
+    EXPECT_EQ(AckAfter(WM_DDE_POKE, Block(0, CF_TEXT, "XY", 6), "PQ"), kAck);
+    EXPECT_EQ(Receive("PQ"), "XY");
+    EXPECT_EQ(AckAfter(WM_DDE_POKE, Block(0, CF_TEXT, "TOO LONG FOR PQ"), "PQ"),
+              ZOVDQ_RC_ENTRY_TOO_LONG);
+    EXPECT_EQ(AckAfter(WM_DDE_POKE, Block(0, CF_TEXT, "X"), "NOQ"), ZOVDQ_RC_QUEUE_NOT_FOUND);
+}
+
+TEST_F(ServerTest, ExecuteRunsItsCommandsInOrder) {
+    Connect();
+    EXPECT_EQ(Execute(" [CREATE(NEWQ,50)] [createkeyed( LIB1/KQ , 20 , 4 )]"), kAck);
+    uint32_t max = 0;
+    int16_t seq, force, sendId, keyLength = 0;
+    char description[ZOVDQ_DESCRIPTION_AREA_SIZE];
+    EXPECT_EQ(ZOVDQ_QUERY(0, "NEWQ", "SYSA", &max, &seq, &force, &sendId, description, &keyLength),
+              0);
+    EXPECT_EQ(max, 50u);
+    EXPECT_EQ(
+        ZOVDQ_QUERY(0, "LIB1/KQ", "SYSA", &max, &seq, &force, &sendId, description, &keyLength), 0);
+    EXPECT_EQ(keyLength, 4);
+
+    // The first failure stops the rest; a syntax error runs nothing.
+    EXPECT_EQ(Execute("[DELETE(NOPE)][CREATE(ZQ,5)]"), ZOVDQ_RC_QUEUE_NOT_FOUND);
+    EXPECT_EQ(Execute("[CREATE(ZQ,5)] [CREATE(YQ"), 200);
+    EXPECT_EQ(Execute("[CREATE(ZQ,5) x"), 200);
+    EXPECT_EQ(Execute("[FORMAT(ZQ)]"), 200);
+    EXPECT_EQ(Execute(""), 200);
+    EXPECT_EQ(ZOVDQ_QUERY(0, "ZQ", "SYSA", &max, &seq, &force, &sendId, description, &keyLength),
+              ZOVDQ_RC_QUEUE_NOT_FOUND);
+    EXPECT_EQ(Execute("[CLEAR(NEWQ)][DELETE(NEWQ)]"), kAck);
+}
+
+TEST_F(ServerTest, AdviseWithAcknowledgementsHoldsTheNextEntry) {
+    Connect();
+    ASSERT_EQ(ZOVDQ_CREATE(0, "AQ", "SYSA", 100, 0, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(AckAfter(WM_DDE_ADVISE, Block(kAckReq, CF_TEXT, "", 4), "AQ"), kAck);
+    g_got.clear();
+    ASSERT_EQ(ZOVDQ_SEND(0, "AQ", "SYSA", "E1", 2), 0);
+    ASSERT_EQ(ZOVDQ_SEND(0, "AQ", "SYSA", "E2", 2), 0);
+    Got data = Await(WM_DDE_DATA);
+    EXPECT_EQ(AtomText(HIWORD(data.lParam)), "AQ");
+    Received r = Read(LOWORD(data.lParam));
+    EXPECT_EQ(r.flags, kAckReq | kRelease);
+    EXPECT_EQ(r.value, std::string("E1\0", 3));
+
+    // Until the client acknowledges, a request for the item is busy.
+    Post(WM_DDE_REQUEST, CF_TEXT, "AQ");
+    EXPECT_EQ(LOWORD(Await(WM_DDE_ACK).lParam), kBusy);
+    EXPECT_EQ(GotOf(WM_DDE_DATA).size(), 1u);
+    Post(WM_DDE_ACK, kAck, "AQ");
+    EXPECT_EQ(Read(LOWORD(Await(WM_DDE_DATA, 2).lParam)).value, std::string("E2\0", 3));
+
+    EXPECT_EQ(AckAfter(WM_DDE_UNADVISE, CF_TEXT, "AQ"), kAck);
+    EXPECT_EQ(AckAfter(WM_DDE_UNADVISE, CF_TEXT, "AQ"), 203);
+}
+
+TEST_F(ServerTest, AdviseWithoutAcknowledgementsSendsEachEntryUntilUnadvised) {
+    Connect();
+    ASSERT_EQ(ZOVDQ_CREATE(0, "BQ", "SYSA", 100, 0, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(AckAfter(WM_DDE_ADVISE, Block(0, CF_TEXT, "", 4), "BQ"), kAck);
+    g_got.clear();
+    for (const char *e : {"one", "two", "three"})
+        ASSERT_EQ(ZOVDQ_SEND(0, "BQ", "SYSA", e, static_cast<uint32_t>(strlen(e))), 0);
+    Await(WM_DDE_DATA, 3);
+    auto data = GotOf(WM_DDE_DATA);
+    const char *const entries[] = {"one", "two", "three"};
+    for (size_t i = 0; i < 3; ++i) {
+        Received r = Read(LOWORD(data[i].lParam));
+        EXPECT_EQ(r.flags, kRelease);
+        EXPECT_STREQ(r.value.c_str(), entries[i]);
+    }
+    EXPECT_EQ(AckAfter(WM_DDE_UNADVISE, 0, ""), kAck); // an empty item ends every link
+    ASSERT_EQ(ZOVDQ_SEND(0, "BQ", "SYSA", "kept", 4), 0);
+    EXPECT_EQ(Receive("BQ"), "kept");
+    // Keyed and missing queues cannot be advised.
+    ASSERT_EQ(ZOVDQ_CREATEKEYED(0, "KQ2", "SYSA", 70, 0, 0, 0, nullptr, 2), 0);
+    EXPECT_EQ(AckAfter(WM_DDE_ADVISE, Block(0, CF_TEXT, "", 4), "KQ2"), ZOVDQ_RC_KEYED);
+    EXPECT_EQ(AckAfter(WM_DDE_ADVISE, Block(0, CF_TEXT, "", 4), "NOQ"), ZOVDQ_RC_QUEUE_NOT_FOUND);
+}
+
+TEST_F(ServerTest, TerminateIsAnsweredAndEndsTheConversation) {
+    Connect();
+    ASSERT_TRUE(PostMessage(server_hwnd_, WM_DDE_TERMINATE, client_, 0));
+    EXPECT_EQ(Await(WM_DDE_TERMINATE).wParam, server_hwnd_);
+    EXPECT_EQ(AckAfter(WM_DDE_REQUEST, CF_TEXT, "RQ"), 202);
+}
+
+TEST_F(ServerTest, SigtermTerminatesEveryClientThenExitsZero) {
+    Connect();
+    ASSERT_EQ(ZOVDQ_CREATE(0, "SQ", "SYSA", 100, 0, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(AckAfter(WM_DDE_ADVISE, Block(0, CF_TEXT, "", 4), "SQ"), kAck);
+    g_got.clear();
+    server_.Signal(SIGTERM);
+    EXPECT_EQ(Await(WM_DDE_TERMINATE).wParam, server_hwnd_);
+    EXPECT_EQ(server_.Wait(), 0);
+}
+
+TEST_F(ServerTest, MalformedMessagesAndAFloodLeaveItServing) {
+    Connect();
+    ASSERT_EQ(ZOVDQ_CREATE(0, "MQ", "SYSA", 100, 0, 0, 0, 0, nullptr), 0);
+    const QString bus = server_.busName();
+    QVariantList args = ddetest::PostHead(server_.hwnd(), client_, WM_DDE_POKE);
+    AddHalf(args, 2, 1, GMEM_MOVEABLE, 0x80000000u, QByteArray("\0\0\1\0AB", 7));
+    AddHalf(args, 1, 0, 0, 2, "MQ");
+    ASSERT_TRUE(ddetest::RawPost(bus, args));
+    // An item of 10,000 characters is cut to the atom limit: no such queue name.
+    args = ddetest::PostHead(server_.hwnd(), client_, WM_DDE_REQUEST);
+    AddHalf(args, 0, CF_TEXT, 0, 0, {});
+    AddHalf(args, 1, 0, 0, 10000, QByteArray(10000, 'n'));
+    ASSERT_TRUE(ddetest::RawPost(bus, args));
+    EXPECT_EQ(LOWORD(Await(WM_DDE_ACK).lParam), ZOVDQ_RC_BAD_QUEUE);
+    // A flood of 100,000 posts from no window.
+    for (int i = 0; i < 100000; ++i) {
+        args = ddetest::PostHead(server_.hwnd(), 0, WM_DDE_TERMINATE);
+        AddHalf(args, 0, 0, 0, 0, {});
+        AddHalf(args, 0, 0, 0, 0, {});
+        ASSERT_TRUE(ddetest::RawPost(bus, args));
+    }
+    ASSERT_EQ(ZOVDQ_SEND(0, "MQ", "SYSA", "OK", 2), 0);
+    g_got.clear();
+    Post(WM_DDE_REQUEST, CF_TEXT, "MQ");
+    EXPECT_EQ(Read(LOWORD(Await(WM_DDE_DATA).lParam)).value, std::string("OK\0", 3));
+    EXPECT_NE(server_.Stderr().find("claims 2147483648 bytes"), std::string::npos);
+    EXPECT_TRUE(server_.Alive());
+}
+
+TEST(ServerHelp, DocumentsItsReturnCodes) {
+    FILE *out = popen(ZOVDQ_DDE " --help", "r");
+    ASSERT_NE(out, nullptr);
+    std::string help;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, out))
+        help.append(buf, n);
+    EXPECT_EQ(pclose(out), 0);
+    for (const char *text : {"ZOVDQ", "QRYDTAQ", "[CREATEKEYED(QUEUE,MAXLEN,KEYLEN)]", "200",
+                             "empty queue 26", "SIGTERM"})
+        EXPECT_NE(help.find(text), std::string::npos) << text;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
+            return RUN_ALL_TESTS();
+    if (!testbus::StartPrivateBus()) {
+        std::fprintf(stderr, "no dbus-daemon to start a private bus\n");
+        return 1;
+    }
+    // The server and the library here share one data directory.
+    static TempDir home;
+    setenv("XDG_DATA_HOME", home.File("data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", home.File("config").c_str(), 1);
+    return RUN_ALL_TESTS();
+}

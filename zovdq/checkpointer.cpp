@@ -1,0 +1,159 @@
+// checkpointer.cpp: the checkpoint thread of a SQLite store.
+#include "zovdq/checkpointer.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+
+namespace zovdq {
+namespace {
+
+using namespace std::chrono_literals;
+
+// No commit of this process for this long: its load has stopped.
+constexpr auto kIdle = 300ms;
+// How long a checkpoint waits for the write lock or for readers before it
+// gives up and leaves the work for the next one.
+constexpr auto kLockWait = 2s;
+// A log this long that a checkpoint beside the writers could not catch up
+// with is finished under the write lock.
+constexpr int kRestartFrames = 4 * kCheckpointFrames;
+
+// The checkpointers of this process, finished at exit.
+std::mutex &registryMutex() {
+    static auto *mu = new std::mutex;
+    return *mu;
+}
+std::set<Checkpointer *> &registry() {
+    static auto *all = new std::set<Checkpointer *>;
+    return *all;
+}
+
+void finishAll() {
+    std::lock_guard<std::mutex> lock(registryMutex());
+    for (Checkpointer *c : registry())
+        c->finishPending();
+}
+
+} // namespace
+
+Checkpointer::Checkpointer(std::string path, StoreLock &lock)
+    : path_(std::move(path)), lock_(lock) {
+    static bool registered = (std::atexit(finishAll), true);
+    (void)registered;
+    std::lock_guard<std::mutex> guard(registryMutex());
+    registry().insert(this);
+}
+
+Checkpointer::~Checkpointer() {
+    {
+        std::lock_guard<std::mutex> guard(registryMutex());
+        registry().erase(this);
+    }
+    {
+        std::lock_guard<std::mutex> guard(mu_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+    sqlite3_close_v2(db_);
+}
+
+void Checkpointer::committed(int frames) {
+    std::lock_guard<std::mutex> guard(mu_);
+    overLimit_ = frames >= kLogLimitFrames;
+    bool wasDirty = dirty_;
+    frames_ = frames;
+    ++commits_;
+    dirty_ = true;
+    bool work = frames >= kCheckpointFrames;
+    pending_ = pending_ || work;
+    if (!thread_.joinable())
+        thread_ = std::thread([this] { run(); });
+    else if (work || !wasDirty)
+        wake_.notify_one();
+}
+
+void Checkpointer::checkpointNow() {
+    checkpoint(false);
+    std::lock_guard<std::mutex> guard(mu_);
+    overLimit_ = false;
+    pending_ = false;
+}
+
+void Checkpointer::finishPending() {
+    bool pending;
+    {
+        std::lock_guard<std::mutex> guard(mu_);
+        pending = pending_;
+    }
+    if (pending)
+        checkpointNow();
+}
+
+void Checkpointer::run() {
+    std::unique_lock<std::mutex> lock(mu_);
+    while (!stop_) {
+        if (pending_) {
+            pending_ = false;
+            lock.unlock();
+            checkpoint(false);
+            lock.lock();
+            continue;
+        }
+        if (!dirty_) {
+            wake_.wait(lock, [this] { return stop_ || dirty_ || pending_; });
+            continue;
+        }
+        unsigned long seen = commits_;
+        if (wake_.wait_for(lock, kIdle,
+                           [this, seen] { return stop_ || pending_ || commits_ != seen; }))
+            continue;
+        dirty_ = false;
+        lock.unlock();
+        checkpoint(true);
+        lock.lock();
+    }
+}
+
+bool Checkpointer::connect() {
+    if (db_)
+        return true;
+    if (sqlite3_open_v2(path_.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        return false;
+    }
+    // Readers are short; a truncation waits for them this long.
+    sqlite3_busy_timeout(db_, 200);
+    return true;
+}
+
+void Checkpointer::checkpoint(bool idle) {
+    std::lock_guard<std::mutex> one(work_);
+    if (!connect() || !lock_.tryLockCheckpoint())
+        return;
+    int log = 0, copied = 0;
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+    bool caughtUp = rc == SQLITE_OK && log == copied;
+    // Under steady load the writers add frames while the copy runs, so it
+    // never catches up and the log is never started again: once it is long,
+    // finish the copy with the writers held back (kRestartFrames). When idle
+    // and caught up, truncating needs no copy and no fsync.
+    bool finish = idle ? caughtUp : !caughtUp && log >= kRestartFrames;
+    if (rc == SQLITE_OK && finish) {
+        WriteLocked write(lock_);
+        if (write.take(StoreLock::Clock::now() + kLockWait, false))
+            sqlite3_wal_checkpoint_v2(db_, nullptr,
+                                      idle ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE,
+                                      nullptr, nullptr);
+    }
+    lock_.unlockCheckpoint();
+}
+
+} // namespace zovdq
