@@ -19,7 +19,9 @@ constexpr auto kIdle = 300ms;
 constexpr auto kLockWait = 2s;
 // A log this long that a checkpoint beside the writers could not catch up
 // with is finished under the write lock.
-constexpr int kRestartFrames = 4 * kCheckpointFrames;
+constexpr long long kRestartBytes = 16ll << 20;
+// Checkpoints beside the writers before one under the write lock.
+constexpr int kPasses = 3;
 
 // The checkpointers of this process, finished at exit.
 std::mutex &registryMutex() {
@@ -39,8 +41,11 @@ void finishAll() {
 
 } // namespace
 
-Checkpointer::Checkpointer(std::string path, StoreLock &lock)
-    : path_(std::move(path)), lock_(lock) {
+Checkpointer::Checkpointer(std::string path, StoreLock &lock, int frameBytes)
+    : path_(std::move(path)), lock_(lock),
+      checkpointFrames_(static_cast<int>(kCheckpointBytes / frameBytes)),
+      restartFrames_(static_cast<int>(kRestartBytes / frameBytes)),
+      limitFrames_(static_cast<int>(kLogLimitBytes / frameBytes)) {
     static bool registered = (std::atexit(finishAll), true);
     (void)registered;
     std::lock_guard<std::mutex> guard(registryMutex());
@@ -64,12 +69,14 @@ Checkpointer::~Checkpointer() {
 
 void Checkpointer::committed(int frames) {
     std::lock_guard<std::mutex> guard(mu_);
-    overLimit_ = frames >= kLogLimitFrames;
+    overLimit_ = frames >= limitFrames_;
     bool wasDirty = dirty_;
     frames_ = frames;
     ++commits_;
     dirty_ = true;
-    bool work = frames >= kCheckpointFrames;
+    // The thread is woken only for work it has not been asked for yet; it
+    // notices the end of the load by itself.
+    bool work = frames >= checkpointFrames_ && !pending_;
     pending_ = pending_ || work;
     if (!thread_.joinable())
         thread_ = std::thread([this] { run(); });
@@ -78,9 +85,8 @@ void Checkpointer::committed(int frames) {
 }
 
 void Checkpointer::checkpointNow() {
-    checkpoint(false);
+    checkpoint(Mode::Load);
     std::lock_guard<std::mutex> guard(mu_);
-    overLimit_ = false;
     pending_ = false;
 }
 
@@ -100,7 +106,7 @@ void Checkpointer::run() {
         if (pending_) {
             pending_ = false;
             lock.unlock();
-            checkpoint(false);
+            checkpoint(Mode::Load);
             lock.lock();
             continue;
         }
@@ -114,7 +120,7 @@ void Checkpointer::run() {
             continue;
         dirty_ = false;
         lock.unlock();
-        checkpoint(true);
+        checkpoint(Mode::Idle);
         lock.lock();
     }
 }
@@ -131,27 +137,45 @@ bool Checkpointer::connect() {
     }
     // Readers are short; a truncation waits for them this long.
     sqlite3_busy_timeout(db_, 200);
+    // A connection opens the log when it first reads the database; before
+    // that it has nothing to checkpoint.
+    if (sqlite3_exec(db_, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        return false;
+    }
     return true;
 }
 
-void Checkpointer::checkpoint(bool idle) {
+void Checkpointer::truncateNow() {
+    checkpoint(Mode::Truncate);
+}
+
+void Checkpointer::checkpoint(Mode mode) {
     std::lock_guard<std::mutex> one(work_);
     if (!connect() || !lock_.tryLockCheckpoint())
         return;
-    int log = 0, copied = 0;
-    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+    int rc = SQLITE_OK, log = 0, copied = 0;
+    // Each pass copies what the writers added during the one before, less
+    // each time while the copy is faster than the writers.
+    for (int pass = 0; mode != Mode::Truncate && pass < kPasses; ++pass) {
+        rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+        if (rc != SQLITE_OK || log == copied || log < restartFrames_)
+            break;
+    }
     bool caughtUp = rc == SQLITE_OK && log == copied;
     // Under steady load the writers add frames while the copy runs, so it
     // never catches up and the log is never started again: once it is long,
-    // finish the copy with the writers held back (kRestartFrames). When idle
+    // finish the copy with the writers held back (kRestartBytes). When idle
     // and caught up, truncating needs no copy and no fsync.
-    bool finish = idle ? caughtUp : !caughtUp && log >= kRestartFrames;
+    bool finish = mode == Mode::Truncate || (mode == Mode::Idle && caughtUp) ||
+                  (mode == Mode::Load && !caughtUp && log >= restartFrames_);
     if (rc == SQLITE_OK && finish) {
         WriteLocked write(lock_);
+        int how = mode == Mode::Load ? SQLITE_CHECKPOINT_PASSIVE : SQLITE_CHECKPOINT_TRUNCATE;
         if (write.take(StoreLock::Clock::now() + kLockWait, false))
-            sqlite3_wal_checkpoint_v2(db_, nullptr,
-                                      idle ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE,
-                                      nullptr, nullptr);
+            sqlite3_wal_checkpoint_v2(db_, nullptr, how, nullptr, nullptr);
     }
     lock_.unlockCheckpoint();
 }

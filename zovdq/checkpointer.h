@@ -5,7 +5,7 @@
 // never completes, so the log grows without bound. Here the store turns it
 // off and reports every commit's log size; a thread of this process, with a
 // connection of its own, copies the log into the database (PASSIVE, beside
-// the writers) once it holds kCheckpointFrames, and when that could not catch
+// the writers) once it holds kCheckpointBytes, and when that could not catch
 // up with the writers it finishes under the store's write lock, so that the
 // next writer starts the log again from its beginning. When this process's
 // requests stop for a moment the log is truncated to nothing. One process
@@ -13,7 +13,9 @@
 #pragma once
 
 #include "zovdq/store_lock.h"
+#include "zovdq/zovdq.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -23,15 +25,18 @@ struct sqlite3;
 
 namespace zovdq {
 
-// Frames (pages of 4 KiB, the default) in the log before a checkpoint starts.
-constexpr int kCheckpointFrames = 1024;
-// A log this long is checkpointed by the request that finds it so, in case
-// no checkpoint thread could keep it shorter (ZOVDQ_WAL_LIMIT is the bound).
-constexpr int kLogLimitFrames = 12288;
+// The log's length (bytes) at which a checkpoint starts.
+constexpr long long kCheckpointBytes = 4ll << 20;
+// A log this long is checkpointed by the next write itself, before it
+// writes, in case no checkpoint thread could keep it shorter; so it stays
+// under ZOVDQ_WAL_LIMIT.
+constexpr long long kLogLimitBytes = 40ll << 20;
+static_assert(kLogLimitBytes < ZOVDQ_WAL_LIMIT, "room for the writes in flight");
 
 class Checkpointer {
   public:
-    Checkpointer(std::string path, StoreLock &lock);
+    // frameBytes: the size of one frame of the log (a page and its header).
+    Checkpointer(std::string path, StoreLock &lock, int frameBytes);
     ~Checkpointer();
     Checkpointer(const Checkpointer &) = delete;
     Checkpointer &operator=(const Checkpointer &) = delete;
@@ -39,19 +44,26 @@ class Checkpointer {
     // After a commit of this process: the frames now in the log. Cheap; wakes
     // the thread only when there is work.
     void committed(int frames);
-    // Whether the log reached kLogLimitFrames; then the request checkpoints
-    // itself, after its commit, with checkpointNow.
+    // Whether the log reached kLogLimitBytes; the next write then truncates
+    // it under the write lock before it writes, and says so (clearLimit).
     bool overLimit() const { return overLimit_; }
+    void clearLimit() { overLimit_ = false; }
+    // Runs a checkpoint now, in this thread.
     void checkpointNow();
+    // Copies the whole log into the database and truncates it, under the
+    // write lock (on a full disk, to give the log's room back).
+    void truncateNow();
     // At exit: the checkpoint that a commit asked for and that has not run.
     void finishPending();
 
   private:
     void run();
     bool connect();
-    // Copies the log into the database; under the write lock when it could
-    // not catch up, or (idle) to truncate it.
-    void checkpoint(bool idle);
+    enum class Mode { Load, Idle, Truncate };
+    // Copies the log into the database: beside the writers, then under the
+    // write lock when it could not catch up (Load) or to truncate it when it
+    // did (Idle); Truncate copies and truncates under the write lock at once.
+    void checkpoint(Mode mode);
 
     const std::string path_;
     StoreLock &lock_;
@@ -65,7 +77,8 @@ class Checkpointer {
     bool dirty_ = false; // commits since the log was last truncated
     bool pending_ = false;
     bool stop_ = false;
-    bool overLimit_ = false;
+    std::atomic<bool> overLimit_{false};
+    const int checkpointFrames_, restartFrames_, limitFrames_;
     std::thread thread_;
 };
 

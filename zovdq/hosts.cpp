@@ -295,8 +295,8 @@ Status resolveHost(const std::string &system, Host &out) {
     if (!st.ok())
         return st;
     out.profile = loginProfile();
-    if (section.found && (section.type == "postgresql" ||
-                          (section.type.empty() && section.store == "postgresql")))
+    if (section.found &&
+        (section.type == "postgresql" || (section.type.empty() && section.store == "postgresql")))
         return postgresHost(hostsFile, section, out);
     if (section.found) {
         if (!section.conninfo.empty())

@@ -188,8 +188,6 @@ class SqliteStore final : public Store {
     Status begin(WriteLocked *write, const Limit &limit, bool force);
     void rollback() noexcept;
     Status commit();
-    // After a write's commit and the write lock's release.
-    void afterWrite();
     Status setUp();
     // Looks the queue up inside a transaction: rc QUEUE_NOT_FOUND when absent.
     Status find(const QueueName &queue, QueueAttrs &attrs, sqlite3_int64 &id);
@@ -202,16 +200,45 @@ class SqliteStore final : public Store {
     // The next entry that spec selects: rc NO_ENTRY when there is none.
     Status selectEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
                        sqlite3_int64 id, Taken *out, sqlite3_int64 &entryId);
-    Status takeEntry(const QueueName &queue, const std::string &profile, const Take &spec,
-                     const std::function<Status(Taken &)> &accept, Taken &out);
-    // Runs a request that empties the store; on a full disk it lets the
-    // reserve go and runs it once more.
-    template <typename F> Status draining(F &&request) {
-        Status st = request();
-        if (st.rc == ZOVDQ_RC_STORE_FULL && reserve_.release())
-            st = request();
+    Status sendOnce(const QueueName &queue, const std::string &profile, const NewEntry &entry);
+    // One transaction on an existing queue that grants the right: a write
+    // one, within limit, or a read one when limit is null. body(attrs, id)
+    // does the work; a write commits when it succeeds.
+    template <typename F>
+    Status onQueue(const Limit *limit, const QueueName &queue, const std::string &profile,
+                   Right right, Kind kind, F &&body) {
+        WriteLocked write(*lock_);
+        Ending end{*this}; // rolls back before the write lock is let go
+        QueueAttrs attrs;
+        sqlite3_int64 id = 0;
+        Status st = beginOn(limit ? &write : nullptr, limit ? *limit : Limit{}, queue, profile,
+                            right, kind, attrs, id);
+        if (st.ok())
+            st = body(static_cast<const QueueAttrs &>(attrs), id);
+        if (st.ok() && limit)
+            st = commit();
         return st;
     }
+    // Runs a request that empties the store (drain) or fills it. On a full
+    // disk a drain lets the reserve go; either then gets back what it can
+    // (reclaim) and runs once more. While the reserve is gone, each drain
+    // gets the room it freed back, so that the reserve, and sends, return.
+    template <typename F> Status withRoom(bool drain, F &&request) {
+        Status st = request();
+        if (st.rc == ZOVDQ_RC_STORE_FULL) {
+            if (drain)
+                reserve_.release();
+            reclaim();
+            st = request();
+        } else if (drain && st.ok() && !reserve_.ready()) {
+            reclaim();
+            reserve_.ready();
+        }
+        return st;
+    }
+    // Frees the database's empty pages and checkpoints the log away, which
+    // gives their room back to the disk. On a full disk only.
+    void reclaim();
     static int onCommit(void *self, sqlite3 *, const char *, int frames);
 
     std::string path_;
@@ -255,6 +282,12 @@ Status SqliteStore::begin(WriteLocked *write, const Limit &limit, bool force) {
                                                " stayed locked by another process past the "
                                                "request's limit (its wait time, else " +
                                                std::to_string(kBusyLimitSeconds) + " seconds).");
+    if (checkpointer_->overLimit()) {
+        // No checkpoint kept the log under its bound: cut it now, before
+        // writing more (the one fsync on a request's way, and a rare one).
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        checkpointer_->clearLimit();
+    }
     if (force != full_) {
         // A pragma acts when it is compiled, so it cannot be a cached statement.
         if (sqlite3_exec(db_, force ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL",
@@ -279,9 +312,15 @@ Status SqliteStore::commit() {
     return st;
 }
 
-void SqliteStore::afterWrite() {
-    if (checkpointer_->overLimit())
-        checkpointer_->checkpointNow();
+void SqliteStore::reclaim() {
+    {
+        WriteLocked write(*lock_);
+        Limit limit = Limit::busy();
+        if (!write.take(limit.deadline, false))
+            return;
+        sqlite3_exec(db_, "PRAGMA incremental_vacuum", nullptr, nullptr, nullptr);
+    }
+    checkpointer_->truncateNow();
 }
 
 int SqliteStore::onCommit(void *self, sqlite3 *, const char *, int frames) {
@@ -379,8 +418,18 @@ Status SqliteStore::open() {
         return error("opening");
     if (st = setUp(); !st.ok())
         return st;
-    checkpointer_ = std::make_unique<Checkpointer>(path_, *lock_);
+    int pageSize = 4096;
+    sqlite3_exec(
+        db_, "PRAGMA page_size",
+        [](void *out, int, char **values, char **) {
+            *static_cast<int *>(out) = values[0] ? std::atoi(values[0]) : 4096;
+            return 0;
+        },
+        &pageSize, nullptr);
+    checkpointer_ = std::make_unique<Checkpointer>(path_, *lock_, pageSize + 24);
     sqlite3_wal_hook(db_, onCommit, this);
+    // Pages of the database read through the map, not a read each.
+    sqlite3_exec(db_, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
     // A log that one burst made long is cut back when it starts again.
     sqlite3_exec(db_, "PRAGMA journal_size_limit=16777216", nullptr, nullptr, nullptr);
     for (int i = 0; i < kStmtCount; ++i)
@@ -419,6 +468,11 @@ Status SqliteStore::setUp() {
     if (!write.take(limit.deadline, false))
         return status(ZOVDQ_RC_STORE_BUSY,
                       "Store " + path_ + " stayed locked by another process while it was made.");
+    // Small pages: a request changes a few of them, and the log holds (and
+    // a checkpoint writes) whole pages. Empty pages go back to the disk when
+    // a full disk is drained (reclaim). Both only act on a new database.
+    sqlite3_exec(db_, "PRAGMA page_size=1024", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA auto_vacuum=INCREMENTAL", nullptr, nullptr, nullptr);
     if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         return error("setting up");
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -473,57 +527,36 @@ Status SqliteStore::create(const QueueName &queue, const QueueAttrs &attrs) {
         st = commit();
     }
     write.release();
-    afterWrite();
     return st;
 }
 
 Status SqliteStore::clear(const QueueName &queue, const std::string &profile) {
-    return draining([&]() -> Status {
-        WriteLocked write(*lock_);
-        Status st;
-        {
-            Ending end{*this};
-            QueueAttrs attrs;
-            sqlite3_int64 id = 0;
-            if (st = beginOn(&write, Limit::busy(), queue, profile, Right::Change, Kind::Any, attrs,
-                             id);
-                !st.ok())
-                return st;
-            Use use(stmts_[kDeleteEntries]);
-            sqlite3_bind_int64(*use, 1, id);
-            if (sqlite3_step(*use) != SQLITE_DONE)
-                return error("clearing the data queue");
-            st = commit();
-        }
-        write.release();
-        afterWrite();
-        return st;
+    Limit limit = Limit::busy();
+    return withRoom(true, [&] {
+        return onQueue(&limit, queue, profile, Right::Change, Kind::Any,
+                       [&](const QueueAttrs &, sqlite3_int64 id) {
+                           Use use(stmts_[kDeleteEntries]);
+                           sqlite3_bind_int64(*use, 1, id);
+                           return sqlite3_step(*use) == SQLITE_DONE
+                                      ? Status{}
+                                      : error("clearing the data queue");
+                       });
     });
 }
 
 Status SqliteStore::remove(const QueueName &queue, const std::string &profile) {
-    Status st = draining([&]() -> Status {
-        WriteLocked write(*lock_);
-        Status done;
-        {
-            Ending end{*this};
-            QueueAttrs attrs;
-            sqlite3_int64 id = 0;
-            if (done = beginOn(&write, Limit::busy(), queue, profile, Right::All, Kind::Any, attrs,
-                               id);
-                !done.ok())
-                return done;
-            for (Stmt which : {kDeleteEntries, kDeleteQueue}) {
-                Use use(stmts_[which]);
-                sqlite3_bind_int64(*use, 1, id);
-                if (sqlite3_step(*use) != SQLITE_DONE)
-                    return error("deleting the data queue");
-            }
-            done = commit();
-        }
-        write.release();
-        afterWrite();
-        return done;
+    Limit limit = Limit::busy();
+    Status st = withRoom(true, [&] {
+        return onQueue(&limit, queue, profile, Right::All, Kind::Any,
+                       [&](const QueueAttrs &, sqlite3_int64 id) {
+                           for (Stmt which : {kDeleteEntries, kDeleteQueue}) {
+                               Use use(stmts_[which]);
+                               sqlite3_bind_int64(*use, 1, id);
+                               if (sqlite3_step(*use) != SQLITE_DONE)
+                                   return error("deleting the data queue");
+                           }
+                           return Status{};
+                       });
     });
     if (st.ok()) {
         forced_.erase(queue.text());
@@ -535,44 +568,46 @@ Status SqliteStore::remove(const QueueName &queue, const std::string &profile) {
 
 Status SqliteStore::check(const QueueName &queue, const std::string &profile, Right right,
                           Kind kind, QueueAttrs &out) {
-    Ending end{*this};
-    if (Status st = begin(nullptr, {}, false); !st.ok())
-        return st;
-    sqlite3_int64 id = 0;
-    Status st = find(queue, out, id);
-    if (st.ok())
-        st = checkAccess(queue, out, profile, right, kind);
-    return st;
+    return onQueue(nullptr, queue, profile, right, kind,
+                   [&](const QueueAttrs &attrs, sqlite3_int64) {
+                       out = attrs;
+                       return Status{};
+                   });
 }
 
 Status SqliteStore::send(const QueueName &queue, const std::string &profile,
                          const NewEntry &entry) {
-    // The reserve stays for draining: a send needs it in place.
-    if (!reserve_.ready())
+    // The reserve stays for draining: a send needs it in place, and leaves
+    // room for a checkpoint to copy the log into the database (on a disk
+    // that short of room, it checkpoints the log away first).
+    auto roomForLog = [this] { return freeBytes(path_) >= fileBytes(path_ + "-wal"); };
+    if (reserve_.ready() && !roomForLog())
+        reclaim();
+    if (!reserve_.ready() || !roomForLog())
         return status(ZOVDQ_RC_STORE_FULL, "Store " + path_ +
                                                ": the disk is full; entries can be received, "
                                                "sends wait for room.");
-    WriteLocked write(*lock_);
-    Status st;
-    {
-        Ending end{*this};
-        QueueAttrs attrs;
-        sqlite3_int64 id = 0;
-        Kind kind = entry.keyed ? Kind::Keyed : Kind::Plain;
-        if (st = beginOn(&write, Limit::busy(), queue, profile, Right::Change, kind, attrs, id);
-            !st.ok())
-            return st;
-        if (entry.data.size() > attrs.maxLength)
-            return status(ZOVDQ_RC_ENTRY_TOO_LONG, "Entry of " + std::to_string(entry.data.size()) +
-                                                       " bytes is longer than the maximum of " +
-                                                       std::to_string(attrs.maxLength) +
-                                                       " of data queue " + queue.text() + ".");
-        if (entry.keyed && entry.key.size() != static_cast<std::size_t>(attrs.keyLength))
-            return status(ZOVDQ_RC_BAD_KEY, "Key of " + std::to_string(entry.key.size()) +
-                                                " bytes does not have the key length " +
-                                                std::to_string(attrs.keyLength) +
-                                                " of data queue " + queue.text() + ".");
-        {
+    return withRoom(false, [&] { return sendOnce(queue, profile, entry); });
+}
+
+Status SqliteStore::sendOnce(const QueueName &queue, const std::string &profile,
+                             const NewEntry &entry) {
+    Limit limit = Limit::busy();
+    Kind kind = entry.keyed ? Kind::Keyed : Kind::Plain;
+    Status st = onQueue(
+        &limit, queue, profile, Right::Change, kind,
+        [&](const QueueAttrs &attrs, sqlite3_int64 id) {
+            if (entry.data.size() > attrs.maxLength)
+                return status(ZOVDQ_RC_ENTRY_TOO_LONG, "Entry of " +
+                                                           std::to_string(entry.data.size()) +
+                                                           " bytes is longer than the maximum of " +
+                                                           std::to_string(attrs.maxLength) +
+                                                           " of data queue " + queue.text() + ".");
+            if (entry.keyed && entry.key.size() != static_cast<std::size_t>(attrs.keyLength))
+                return status(ZOVDQ_RC_BAD_KEY, "Key of " + std::to_string(entry.key.size()) +
+                                                    " bytes does not have the key length " +
+                                                    std::to_string(attrs.keyLength) +
+                                                    " of data queue " + queue.text() + ".");
             Use use(stmts_[kInsertEntry]);
             sqlite3_bind_int64(*use, 1, id);
             if (entry.keyed)
@@ -580,15 +615,10 @@ Status SqliteStore::send(const QueueName &queue, const std::string &profile,
             bindBlob(*use, 3, entry.data);
             if (attrs.senderId && entry.sender)
                 bindBlob(*use, 4, std::string_view(entry.sender->data(), entry.sender->size()));
-            if (sqlite3_step(*use) != SQLITE_DONE)
-                return error("storing the entry");
-        }
-        st = commit();
-    }
-    write.release();
+            return sqlite3_step(*use) == SQLITE_DONE ? Status{} : error("storing the entry");
+        });
     if (st.ok())
         wake_.sent(queue, entry.keyed, entry.key);
-    afterWrite();
     return st;
 }
 
@@ -640,46 +670,30 @@ Status SqliteStore::receive(const QueueName &queue, const std::string &profile, 
     if (emptied) {
         // The last look found nothing (a waiting receive, after a wake):
         // look without the write lock, and take it only for an entry.
-        Ending end{*this};
-        QueueAttrs attrs;
-        sqlite3_int64 id = 0, entryId = 0;
-        Status st = beginOn(nullptr, {}, queue, profile, Right::Change, kind, attrs, id);
-        if (st.ok())
-            st = selectEntry(queue, spec, attrs, id, nullptr, entryId);
+        Status st = onQueue(nullptr, queue, profile, Right::Change, kind,
+                            [&](const QueueAttrs &attrs, sqlite3_int64 id) {
+                                sqlite3_int64 entryId = 0;
+                                return selectEntry(queue, spec, attrs, id, nullptr, entryId);
+                            });
         if (!st.ok())
             return st;
     }
-    Status st = draining([&] { return takeEntry(queue, profile, spec, accept, out); });
+    Limit limit = Limit::of(spec);
+    Status st = withRoom(true, [&] {
+        return onQueue(
+            &limit, queue, profile, Right::Change, kind,
+            [&](const QueueAttrs &attrs, sqlite3_int64 id) {
+                sqlite3_int64 entryId = 0;
+                if (Status found = selectEntry(queue, spec, attrs, id, &out, entryId); !found.ok())
+                    return found;
+                if (Status taken = accept(out); !taken.ok())
+                    return taken;
+                Use use(stmts_[kDeleteEntry]);
+                sqlite3_bind_int64(*use, 1, entryId);
+                return sqlite3_step(*use) == SQLITE_DONE ? Status{} : error("removing the entry");
+            });
+    });
     emptied = st.rc == ZOVDQ_RC_NO_ENTRY;
-    return st;
-}
-
-Status SqliteStore::takeEntry(const QueueName &queue, const std::string &profile, const Take &spec,
-                              const std::function<Status(Taken &)> &accept, Taken &out) {
-    WriteLocked write(*lock_);
-    Status st;
-    {
-        Ending end{*this};
-        QueueAttrs attrs;
-        sqlite3_int64 id = 0, entryId = 0;
-        Kind kind = spec.keyed ? Kind::Keyed : Kind::Plain;
-        if (st = beginOn(&write, Limit::of(spec), queue, profile, Right::Change, kind, attrs, id);
-            !st.ok())
-            return st;
-        if (st = selectEntry(queue, spec, attrs, id, &out, entryId); !st.ok())
-            return st;
-        if (st = accept(out); !st.ok())
-            return st;
-        {
-            Use use(stmts_[kDeleteEntry]);
-            sqlite3_bind_int64(*use, 1, entryId);
-            if (sqlite3_step(*use) != SQLITE_DONE)
-                return error("removing the entry");
-        }
-        st = commit();
-    }
-    write.release();
-    afterWrite();
     return st;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace zovdq {
@@ -49,6 +50,18 @@ int openStoreFile(const std::string &path, int flags, Status &st) {
         return -1;
     }
     return fd;
+}
+
+long long freeBytes(const std::string &path) {
+    struct statvfs fs;
+    if (statvfs(path.c_str(), &fs) != 0)
+        return 0;
+    return static_cast<long long>(fs.f_bavail) * static_cast<long long>(fs.f_frsize);
+}
+
+long long fileBytes(const std::string &path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
 }
 
 Reserve::~Reserve() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "zovdq/status.h"
+#include "zovdq/zovdq.h"
 
 #include <string>
 
@@ -19,12 +20,17 @@ Status checkPrivateFolder(const std::string &path, bool follow, const char *what
 // STORE_ERROR for anything else that fails or is not a regular file.
 int openStoreFile(const std::string &path, int flags, Status &st);
 
+// The room left to this user on the file system of path (0 when unknown).
+long long freeBytes(const std::string &path);
+// The length of a file (0 when there is none).
+long long fileBytes(const std::string &path);
+
 // Room held back where the store lives (<store>-reserve): sends need it in
 // place, and a receive, clear or delete that finds the disk full lets it go
 // and tries again, so a full disk can always be drained.
 class Reserve {
   public:
-    static constexpr long long kBytes = 4ll << 20;
+    static constexpr long long kBytes = ZOVDQ_RESERVE;
     Reserve() = default;
     ~Reserve();
     Reserve(const Reserve &) = delete;

@@ -22,6 +22,19 @@ unsigned keyGroup(std::string_view key) {
     return hash % kKeyGroups;
 }
 
+// Opens a wake file, made with its one byte when missing (a read of an empty
+// file tells no watcher): -1 when it cannot be made.
+int openWakeFile(const std::string &path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOATIME, 0600);
+    if (fd < 0 && errno == EPERM)
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 && lseek(fd, 0, SEEK_END) == 0 && write(fd, "", 1) != 1) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 WakeFiles::~WakeFiles() {
@@ -40,22 +53,20 @@ std::string WakeFiles::keyFile(const QueueName &queue, std::string_view key) con
 std::string WakeFiles::arm(const QueueName &queue, bool keyed, bool equalKey,
                            std::string_view key) {
     std::string path = keyed && equalKey ? keyFile(queue, key) : queueFile(queue);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = openWakeFile(path);
     if (fd < 0)
         return {};
-    // A read of an empty file tells no watcher: each holds one byte.
-    bool ready = lseek(fd, 0, SEEK_END) > 0 || write(fd, "", 1) == 1;
-    close(fd);
-    return ready ? path : std::string();
+    ::close(fd);
+    return path;
 }
 
-void WakeFiles::ping(const std::string &path) {
+void WakeFiles::ping(const std::string &path, bool make) {
     auto it = fds_.find(path);
     if (it == fds_.end()) {
-        // No file: nobody has waited on it yet, so nobody waits now.
-        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOATIME);
-        if (fd < 0 && errno == EPERM)
-            fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        // A sender makes the files it wakes, and keeps them open: no lookup
+        // on its next send. (After a delete, a missing one has no watchers.)
+        int fd =
+            make ? openWakeFile(path) : ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             return;
         if (fds_.size() >= kOpenLimit) {
@@ -72,15 +83,15 @@ void WakeFiles::ping(const std::string &path) {
 }
 
 void WakeFiles::sent(const QueueName &queue, bool keyed, std::string_view key) {
-    ping(queueFile(queue));
+    ping(queueFile(queue), true);
     if (keyed)
-        ping(keyFile(queue, key));
+        ping(keyFile(queue, key), true);
 }
 
 void WakeFiles::deleted(const QueueName &queue) {
-    ping(queueFile(queue));
+    ping(queueFile(queue), false);
     for (int group = 0; group < kKeyGroups; ++group)
-        ping(queueFile(queue) + ",k" + std::to_string(group));
+        ping(queueFile(queue) + ",k" + std::to_string(group), false);
 }
 
 FileWatch &FileWatch::forThisThread(const std::vector<std::string> &files) {
@@ -123,11 +134,10 @@ void FileWatch::drain() {
     for (ssize_t got; (got = read(fd_, buf, sizeof buf)) > 0;) {
         for (char *p = buf; p < buf + got;) {
             auto *event = reinterpret_cast<inotify_event *>(p);
-            if (event->mask & IN_IGNORED) {
-                // Its file is gone: look again now and then.
-                watched_.erase(event->wd);
+            // A file watched now is gone: look again now and then. (A watch
+            // removed on purpose is no longer among them.)
+            if ((event->mask & IN_IGNORED) && watched_.erase(event->wd))
                 watched_.insert(-1);
-            }
             p += sizeof(inotify_event) + event->len;
         }
     }

@@ -5,10 +5,10 @@
 // <store>-wake beside the store: <LIBRARY>,<QUEUE>, and for a keyed queue
 // one more per group of keys, <LIBRARY>,<QUEUE>,k<n> (n = a hash of the key,
 // 0..15). After it commits, a send reads one byte of the queue's file and of
-// its key's file; a waiting receive watches (inotify IN_ACCESS) the file of
-// its key when it searches for an equal key, else the queue's file. So a
-// send wakes only the receives waiting on its queue (and key), and costs a
-// sender nothing for waiters elsewhere. Deleting a queue wakes them all.
+// its key's file (making them when missing, and keeping them open); a waiting receive watches
+// (inotify IN_ACCESS) the file of its key when it searches for an equal key, else the queue's file.
+// So a send wakes only the receives waiting on its queue (and key), and costs a sender nothing for
+// waiters elsewhere. Deleting a queue wakes them all.
 #pragma once
 
 #include "zovdq/names.h"
@@ -42,7 +42,8 @@ class WakeFiles {
   private:
     std::string queueFile(const QueueName &queue) const;
     std::string keyFile(const QueueName &queue, std::string_view key) const;
-    void ping(const std::string &path);
+    // Reads a byte of the file (made first when make).
+    void ping(const std::string &path, bool make);
 
     std::string folder_;
     std::unordered_map<std::string, int> fds_; // open wake files, read to wake

@@ -9,16 +9,45 @@
  *   every valid system name is an embedded host: the SQLite database
  *   $XDG_DATA_HOME/zovdq/<SYSTEM>.db (default ~/.local/share/zovdq/; a
  *   relative XDG path is ignored), created on first use (directories mode
- *   0700, the database 0600) and shared by every process of the user. Beside
- *   it, <SYSTEM>.db.notify is written after every send, for waiting receives
- *   to watch (inotify); waiting takes no CPU time. The optional hosts file
- *   $XDG_CONFIG_HOME/zovdq/hosts.conf (default ~/.config/zovdq/hosts.conf)
- *   may give a system a section of its own:
+ *   0700, files 0600) and shared by every process of the user.
+ *
+ *   The data directory is the user's alone: $XDG_DATA_HOME and zovdq/ under
+ *   it (and the folder of any store) must be owned by the effective user and
+ *   not writable by group or others, and zovdq/ must be a real folder, not a
+ *   symbolic link; otherwise every request for the system gets
+ *   ZOVDQ_RC_DATA_DIR and a message naming the folder and why (as ssh and
+ *   gpg refuse theirs). The library opens its files without following
+ *   symbolic links (a link planted in their place gets ZOVDQ_RC_DATA_DIR and
+ *   its target is never touched), and creates nothing outside these folders.
+ *
+ *   Files beside a store <S> (all the library's own; do not edit them):
+ *     <S>-wal, <S>-shm  SQLite's write-ahead log and its index
+ *     <S>-lock          the store's locks (process-shared robust mutexes)
+ *     <S>-wake/         one small file per queue sent to or waited on (and
+ *                       per group of keys of a keyed queue), read by sends
+ *                       to wake the receives that wait on it
+ *     <S>-reserve       ZOVDQ_RESERVE bytes held back for a full disk
+ *
+ *   The optional hosts file $XDG_CONFIG_HOME/zovdq/hosts.conf (default
+ *   ~/.config/zovdq/hosts.conf) may give a system a section of its own:
  *       [SYSA]
  *       type    = sqlite            ; the store type: sqlite (the default) or postgresql
  *       store   = /path/to/sysa.db  ; relative paths start at the hosts file's folder
  *       profile = TESTER            ; user profile used on this system
- *   Section names are system names (case folded); unknown keys are refused.
+ *   It is read strictly, the whole file whichever system is asked for, and
+ *   any fault gets ZOVDQ_RC_HOSTS_FILE with the line and the reason: a
+ *   hosts file that is not a regular file (or is over 64 KiB), a NUL byte, a
+ *   line over 200 characters, a line that is neither "[NAME]" nor
+ *   "setting = value", a section name that is not a system name (names are
+ *   case folded), a section given twice, a setting outside a section, not
+ *   one of type, store, profile and conninfo, given twice in a section, or
+ *   with an
+ *   empty value. Leading blanks are ignored (an indented line is never the
+ *   continuation of the value above); "; text" after a value is a comment.
+ *   For a SQLite system asked for, the store must be a regular file (not a
+ *   symbolic link, a folder or a device) that is a SQLite database or empty,
+ *   or not there yet in a folder that exists; a store refused has nothing
+ *   made beside it.
  *
  * Shared hosts (PostgreSQL)
  *   A host that a team shares from many machines is a PostgreSQL database:
@@ -56,6 +85,38 @@
  *   ZOVDQ_RC_CONNECTION_LOST, and the next call connects again: a receive
  *   that gets it took nothing, a send that gets it may have stored its entry.
  *
+ * Many clients
+ *   Every process of the user may use a store at once. A request that writes
+ *   first takes the store's write lock, which is fair: waiters are served in
+ *   turn, none is overtaken again and again, and a holder that dies frees it
+ *   (it is a robust mutex in <S>-lock, waited for in the kernel). A holder
+ *   that is stopped makes the others wait, each up to its own limit: a
+ *   receive's wait time (forever for -1), else ZOVDQ_BUSY_LIMIT seconds;
+ *   past it the request gets ZOVDQ_RC_STORE_BUSY and changes nothing.
+ *   Requests that only read (a query; a waiting receive looking after a
+ *   wake, until there is an entry to take) take no write lock and write
+ *   nothing. The schema is set up once, when the store is made; a store made
+ *   or upgraded by a newer version of the library gets
+ *   ZOVDQ_RC_STORE_VERSION. A send wakes only the receives waiting on its
+ *   queue (for a keyed receive with search order EQ, only on its key, give
+ *   or take a group of keys); waiting takes no CPU time.
+ *
+ *   Checkpoints (copying the log into the database) run in a thread of the
+ *   library beside the requests, so no request of an unforced queue waits
+ *   for an fsync; the log stays under ZOVDQ_WAL_LIMIT bytes under any load
+ *   (only if no checkpoint could keep it shorter does the next write
+ *   checkpoint it first), and is truncated to nothing once the requests of
+ *   a process have stopped for a moment (0.3 s) while it still runs.
+ *
+ *   On a full disk sends get ZOVDQ_RC_STORE_FULL and store nothing, while
+ *   receive, query, clear and delete go on working: a request that empties
+ *   the store and finds the disk full lets the reserve go, gives the room of
+ *   the log and of empty pages back, and tries again. A send needs the
+ *   reserve in place (it takes it back once there is room) and as much room
+ *   left as the log holds, so that a checkpoint can always copy the log into
+ *   the database; on a disk that short of room it first checkpoints the log
+ *   away (an fsync on its way, on a nearly full disk only).
+
  * Names
  *   System name: 1 to 19 characters of ASCII letters, digits, '_', '-' and
  *   '.', not starting with '.', folded to upper case. Read at most 21 bytes.
@@ -143,7 +204,9 @@ typedef uint16_t ZOVDQ_HWND;
 #define ZOVDQ_RC_DATA_DIR 48
 
 /* Limits. */
-#define ZOVDQ_BUSY_LIMIT 10            /* seconds a request waits for others, see Many clients */
+#define ZOVDQ_BUSY_LIMIT 10            /* seconds a request without a wait time waits for others */
+#define ZOVDQ_WAL_LIMIT (64u << 20)    /* bytes the write-ahead log of a store stays under */
+#define ZOVDQ_RESERVE (4u << 20)       /* bytes held back where a store lives for a full disk */
 #define ZOVDQ_MAX_ENTRY_LIMIT 1048576u /* the largest maximum entry length, bytes (1 MiB) */
 #define ZOVDQ_MAX_KEY_LENGTH 256       /* longest key, bytes */
 #define ZOVDQ_MAX_DESCRIPTION 50       /* longest description, characters */

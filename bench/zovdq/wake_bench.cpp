@@ -1,23 +1,134 @@
-// wake_bench: how soon a receive waiting in another process wakes after a
-// send's commit, and what the waiting costs that process in CPU time, on the
-// embedded store.
+// wake_bench: how soon a receive waiting in another process wakes, timed from
+// the start of the send that wakes it, side by side (sample by sample) with a
+// bare cross-process wake through a pipe; and what an idle wait costs in CPU.
 #include "bench/zovdq/bench_home.h"
-#include "bench/zovdq/wake_probe.h"
+#include "zovdq/zovdq.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kSamples = 400;
+
+int64_t nowNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+int64_t cpuNs() {
+    rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    auto ns = [](const timeval &tv) { return tv.tv_sec * 1000000000LL + tv.tv_usec * 1000LL; };
+    return ns(ru.ru_utime) + ns(ru.ru_stime);
+}
+
+void report(int fd, int64_t value) {
+    if (write(fd, &value, sizeof value) != sizeof value)
+        _exit(1);
+}
+
+// Waits with the library: first an idle wait of 2 s (its CPU time
+// reported), then one receive per sample, reporting when each woke.
+void libraryWaiter(int out) {
+    char buf[64], sender[36];
+    uint32_t length = sizeof buf;
+    int64_t cpu = cpuNs();
+    ZOVDQ_RECEIVE(0, "W", "BENCH", 2, 0, buf, &length, sender); // times out
+    report(out, cpuNs() - cpu);
+    for (int i = 0; i < kSamples; ++i) {
+        length = sizeof buf;
+        if (ZOVDQ_RECEIVE(0, "W", "BENCH", -1, 0, buf, &length, sender) != 0)
+            _exit(1);
+        report(out, nowNs());
+    }
+    _exit(0);
+}
+
+// Waits on a pipe: one byte per sample.
+void bareWaiter(int in, int out) {
+    for (int i = 0; i < kSamples; ++i) {
+        char c;
+        if (read(in, &c, 1) != 1)
+            _exit(1);
+        report(out, nowNs());
+    }
+    _exit(0);
+}
+
+int64_t readValue(int fd) {
+    int64_t value = 0;
+    if (read(fd, &value, sizeof value) != sizeof value)
+        std::exit(1);
+    return value;
+}
+
+double at(std::vector<int64_t> v, double q) {
+    std::sort(v.begin(), v.end());
+    return static_cast<double>(v[std::min(v.size() - 1, static_cast<std::size_t>(v.size() * q))]) /
+           1e3;
+}
+
+} // namespace
 
 int main() {
     std::string home = makeBenchHome();
-    WakeFigures w;
-    if (!measureWake("BENCH", "W", 300, w)) {
-        std::fprintf(stderr, "a request failed\n");
+    // The processes are made before this one uses the library.
+    int libOut[2], bareIn[2], bareOut[2];
+    if (pipe(libOut) || pipe(bareIn) || pipe(bareOut))
+        return 1;
+    pid_t setup = fork();
+    if (setup == 0)
+        _exit(ZOVDQ_CREATE(0, "W", "BENCH", 64, 0, 0, 0, 0, "wake") == 0 ? 0 : 1);
+    int status = 0;
+    waitpid(setup, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "create failed\n");
         return 1;
     }
-    std::printf("idle wait: %.3f s of waiting cost %.3f ms of CPU\n", w.idleSeconds, w.idleCpuMs);
-    std::printf("wake after the send returned: median %.1f us, 90%% %.1f us\n", w.afterReturnUs,
-                w.afterReturnP90Us);
-    std::printf("wake after the send began:    median %.1f us\n", w.afterCallUs);
-    std::printf("CPU per wait and wake: median %.1f us\n", w.cpuUs);
+    pid_t lib = fork();
+    if (lib == 0)
+        libraryWaiter(libOut[1]);
+    pid_t bare = fork();
+    if (bare == 0)
+        bareWaiter(bareIn[0], bareOut[1]);
+    close(libOut[1]);
+    close(bareOut[1]);
+    close(bareIn[0]);
+    int64_t idleCpu = readValue(libOut[0]);
+    std::printf("idle wait: 2 s of waiting cost %.3f ms of CPU\n", idleCpu / 1e6);
+
+    std::vector<int64_t> library, pipeWake;
+    for (int i = 0; i < kSamples; ++i) {
+        // Give each waiter time to be back in its wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        int64_t before = nowNs();
+        if (ZOVDQ_SEND(0, "W", "BENCH", "wake", 4))
+            return 1;
+        library.push_back(readValue(libOut[0]) - before);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        before = nowNs();
+        if (write(bareIn[1], "w", 1) != 1)
+            return 1;
+        pipeWake.push_back(readValue(bareOut[0]) - before);
+    }
+    waitpid(lib, nullptr, 0);
+    waitpid(bare, nullptr, 0);
+    std::printf("wake from the start of the send, %d samples side by side (us):\n", kSamples);
+    std::printf("  %-22s %9s %9s %9s\n", "", "median", "90%", "99%");
+    std::printf("  %-22s %9.1f %9.1f %9.1f\n", "library send+receive", at(library, 0.5),
+                at(library, 0.9), at(library, 0.99));
+    std::printf("  %-22s %9.1f %9.1f %9.1f\n", "bare pipe", at(pipeWake, 0.5), at(pipeWake, 0.9),
+                at(pipeWake, 0.99));
+    ZOVDQ_STOP(0, "BENCH");
     removeBenchHome(home);
     return 0;
 }

@@ -10,6 +10,8 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 namespace {
@@ -52,21 +54,49 @@ class StressTest : public StoreTest {
     }
 };
 
+// The log's size while processes run, sampled until they have all ended.
+off_t largestLog(const std::string &wal, std::vector<pid_t> running) {
+    off_t largest = 0;
+    while (!running.empty()) {
+        struct stat info;
+        if (stat(wal.c_str(), &info) == 0)
+            largest = std::max(largest, info.st_size);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (auto it = running.begin(); it != running.end();) {
+            int status = 0;
+            if (waitpid(*it, &status, WNOHANG) == *it) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "worker " << *it;
+                it = running.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    return largest;
+}
+
+// Eight senders and eight receivers: every entry once, no request failed
+// (the workers report any), the log bounded while they run and truncated
+// once they have stopped (each receiver idles 2 s after its last entry; the
+// log is the SQLite store's).
 TEST_P(StressTest, EveryEntrySentIsReceivedExactlyOnce) {
     ASSERT_EQ(create("Q"), 0);
-    std::vector<std::string> prefixes = {"A", "B", "C"};
-    std::vector<pid_t> senders, receivers;
+    std::vector<std::string> prefixes = {"A", "B", "C", "D", "E", "F", "G", "H"};
+    std::vector<pid_t> workers;
     for (const std::string &p : prefixes)
-        senders.push_back(sender(p, 250));
-    for (int n = 0; n < 3; ++n)
-        receivers.push_back(receiver(n, 2));
-    for (pid_t pid : senders)
-        EXPECT_EQ(waitProcess(pid), 0);
-    for (pid_t pid : receivers)
-        EXPECT_EQ(waitProcess(pid), 0);
+        workers.push_back(sender(p, 250));
+    for (int n = 0; n < 8; ++n)
+        workers.push_back(receiver(n, 2));
+    off_t largest = largestLog(storePath() + "-wal", workers);
+    if (!onPostgres()) {
+        EXPECT_LT(largest, off_t{64} << 20) << "the log's bound";
+        struct stat info;
+        EXPECT_TRUE(stat((storePath() + "-wal").c_str(), &info) != 0 || info.st_size == 0)
+            << "the log is truncated once the load stops: " << info.st_size;
+    }
     std::set<std::string> sentEntries = sent(prefixes);
-    EXPECT_EQ(sentEntries.size(), 750u) << "every send returned 0";
-    std::map<std::string, int> got = received(3);
+    EXPECT_EQ(sentEntries.size(), 2000u) << "every send returned 0";
+    std::map<std::string, int> got = received(8);
     for (const auto &[entry, count] : got) {
         EXPECT_EQ(count, 1) << entry << " doubled";
         EXPECT_TRUE(sentEntries.count(entry)) << entry << " was never sent";

@@ -1,0 +1,223 @@
+// load_bench: many clients of one embedded store, as whole processes, side
+// by side in one run and over several rounds (the machine is shared):
+//   - 16 processes doing send+receive pairs on one queue against one
+//     process alone: pairs per second, the slowest process against the
+//     mean, failed requests, the worst pair, the log's largest size, and
+//     the p99.9 of a pair;
+//   - a sender's rate with 15 receives waiting on other queues against none.
+// Usage: zovdq_load_bench [ROUNDS] [SECONDS]   (defaults 3 and 2)
+#include "bench/zovdq/bench_home.h"
+#include "zovdq/zovdq.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char *const kSystem = "BENCH";
+const std::string kEntry(100, 'e');
+
+int64_t nowNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+// What one worker process reports.
+struct Report {
+    long pairs = 0;
+    long failures = 0;
+    int64_t worstNs = 0;
+    int64_t p999Ns = 0;
+};
+
+// Runs body in a child process that waits for the start signal on `go`;
+// its report comes back on the returned descriptor.
+template <typename F> pid_t spawn(int go, int &reportFd, F body) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        std::abort();
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        char c;
+        if (go >= 0 && read(go, &c, 1) != 1)
+            _exit(1);
+        Report r = body();
+        if (write(fds[1], &r, sizeof r) != sizeof r)
+            _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    reportFd = fds[0];
+    return pid;
+}
+
+void setupQueues(int waiters) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int rc = ZOVDQ_CREATE(0, "Q", kSystem, 1024, 0, 0, 0, 0, "load");
+        for (int i = 0; i < waiters && rc == 0; ++i)
+            rc = ZOVDQ_CREATE(0, ("W" + std::to_string(i)).c_str(), kSystem, 64, 0, 0, 0, 0, "");
+        _exit(rc == 0 || rc == ZOVDQ_RC_QUEUE_EXISTS ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "setting up the queues failed\n");
+        std::exit(1);
+    }
+}
+
+// Send+receive pairs until the deadline; every pair timed.
+Report pairs(int64_t seconds, bool receive) {
+    Report r;
+    std::vector<int64_t> times;
+    times.reserve(1 << 20);
+    char buf[1024], sender[36];
+    int64_t end = nowNs() + seconds * 1000000000LL;
+    while (nowNs() < end) {
+        int64_t start = nowNs();
+        if (ZOVDQ_SEND(0, "Q", kSystem, kEntry.data(), static_cast<uint32_t>(kEntry.size())))
+            ++r.failures;
+        uint32_t length = sizeof buf;
+        if (receive && ZOVDQ_RECEIVE(0, "Q", kSystem, 0, 0, buf, &length, sender))
+            ++r.failures;
+        int64_t took = nowNs() - start;
+        times.push_back(took);
+        r.worstNs = std::max(r.worstNs, took);
+        ++r.pairs;
+    }
+    if (!receive)
+        ZOVDQ_CLEAR(0, "Q", kSystem);
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        r.p999Ns = times[std::min(times.size() - 1, times.size() * 999 / 1000)];
+    }
+    return r;
+}
+
+struct Run {
+    std::vector<Report> reports;
+    double seconds = 0;
+    off_t largestLog = 0;
+    long pairs() const {
+        long n = 0;
+        for (const Report &r : reports)
+            n += r.pairs;
+        return n;
+    }
+};
+
+// Starts `workers` pair processes (receive false: sends only) and `idle`
+// processes waiting on queues of their own, all at once; samples the log.
+Run runRound(int workers, int idle, int64_t seconds, bool receive, const std::string &wal) {
+    int go[2];
+    if (pipe(go) != 0)
+        std::abort();
+    std::vector<pid_t> waiting;
+    for (int i = 0; i < idle; ++i) {
+        int unused = -1;
+        std::string queue = "W" + std::to_string(i);
+        waiting.push_back(spawn(-1, unused, [queue] {
+            char buf[64], sender[36];
+            uint32_t length = sizeof buf;
+            ZOVDQ_RECEIVE(0, queue.c_str(), kSystem, -1, 0, buf, &length, sender);
+            return Report{};
+        }));
+        close(unused);
+    }
+    std::vector<pid_t> pids;
+    std::vector<int> reportFds(static_cast<std::size_t>(workers));
+    for (int i = 0; i < workers; ++i)
+        pids.push_back(spawn(go[0], reportFds[static_cast<std::size_t>(i)],
+                             [seconds, receive] { return pairs(seconds, receive); }));
+    close(go[0]);
+    if (idle > 0) {
+        timespec settle{0, 300000000}; // the waiters reach their wait
+        nanosleep(&settle, nullptr);
+    }
+    Run run;
+    int64_t start = nowNs();
+    std::string all(static_cast<std::size_t>(workers), 'g');
+    if (write(go[1], all.data(), all.size()) != static_cast<ssize_t>(all.size()))
+        std::abort();
+    close(go[1]);
+    for (std::size_t done = 0; done < pids.size();) {
+        struct stat info;
+        if (stat(wal.c_str(), &info) == 0)
+            run.largestLog = std::max(run.largestLog, info.st_size);
+        timespec tick{0, 1000000};
+        nanosleep(&tick, nullptr);
+        done = 0;
+        for (pid_t pid : pids)
+            done += waitpid(pid, nullptr, WNOHANG) == pid || kill(pid, 0) != 0;
+    }
+    run.seconds = static_cast<double>(nowNs() - start) / 1e9;
+    for (int fd : reportFds) {
+        Report r;
+        if (read(fd, &r, sizeof r) == sizeof r)
+            run.reports.push_back(r);
+        close(fd);
+    }
+    for (pid_t pid : waiting) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
+    int64_t seconds = argc > 2 ? std::atoi(argv[2]) : 2;
+    std::string home = makeBenchHome();
+    std::string wal = home + "/data/zovdq/" + kSystem + ".db-wal";
+    setupQueues(15);
+    std::printf("16 processes on one queue against one process, %d rounds of %lld s\n", rounds,
+                static_cast<long long>(seconds));
+    std::printf("%-6s %10s %10s %8s %9s %9s %8s %10s %9s\n", "round", "1 pairs/s", "16 pairs/s",
+                "ratio", "slowest", "failures", "worst", "p99.9(1)", "log max");
+    for (int round = 1; round <= rounds; ++round) {
+        Run one = runRound(1, 0, seconds, true, wal);
+        Run many = runRound(16, 0, seconds, true, wal);
+        double oneRate = static_cast<double>(one.pairs()) / one.seconds;
+        double manyRate = static_cast<double>(many.pairs()) / many.seconds;
+        long slowest = many.pairs(), failures = 0;
+        int64_t worst = 0;
+        for (const Report &r : many.reports) {
+            slowest = std::min(slowest, r.pairs);
+            failures += r.failures;
+            worst = std::max(worst, r.worstNs);
+        }
+        failures += one.reports.empty() ? 1 : one.reports[0].failures;
+        double mean = static_cast<double>(many.pairs()) / 16.0;
+        std::printf("%-6d %10.0f %10.0f %8.2f %8.2fx %9ld %6.1fms %8.1fus %7.1fMiB\n", round,
+                    oneRate, manyRate, manyRate / oneRate, static_cast<double>(slowest) / mean,
+                    failures, static_cast<double>(worst) / 1e6,
+                    one.reports.empty() ? 0.0 : static_cast<double>(one.reports[0].p999Ns) / 1e3,
+                    static_cast<double>(std::max(one.largestLog, many.largestLog)) / 1048576.0);
+        std::fflush(stdout);
+    }
+    std::printf("\na sender with 15 receives waiting on other queues against none\n");
+    std::printf("%-6s %12s %14s %8s\n", "round", "none sends/s", "15 idle sends/s", "ratio");
+    for (int round = 1; round <= rounds; ++round) {
+        Run none = runRound(1, 0, seconds, false, wal);
+        Run idle = runRound(1, 15, seconds, false, wal);
+        double a = static_cast<double>(none.pairs()) / none.seconds;
+        double b = static_cast<double>(idle.pairs()) / idle.seconds;
+        std::printf("%-6d %12.0f %14.0f %8.2f\n", round, a, b, b / a);
+        std::fflush(stdout);
+    }
+    removeBenchHome(home);
+    return 0;
+}

@@ -1,0 +1,84 @@
+// Many clients of one store: a stalled lock holder makes writers wait within
+// their own limits and readers not at all; a dead one frees the lock; a
+// query writes nothing; a store of a newer schema is refused.
+#include "tests/zovdq/home.h"
+#include "tests/zovdq/process.h"
+
+#include <chrono>
+#include <csignal>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using ContentionTest = ZovdqTest;
+
+// A process that holds the store's write lock, stopped as a stalled holder is.
+pid_t holdLock(const std::string &store) {
+    int out = -1;
+    pid_t pid = startProcess({ZOVDQ_LOCK_HOLDER, store}, &out);
+    char buf[8] = {};
+    EXPECT_EQ(read(out, buf, 5), 5) << "the holder took the lock";
+    close(out);
+    kill(pid, SIGSTOP);
+    return pid;
+}
+
+TEST_F(ContentionTest, StalledHolderMakesWritersWaitWithinTheirLimitsAndReadersNot) {
+    ASSERT_EQ(create("Q"), 0);
+    ASSERT_EQ(send("Q", "first"), 0);
+    pid_t holder = holdLock(storePath());
+    // A send waits for the lock (up to the busy limit, 10 s) ...
+    pid_t sender = startProcess({ZOVDQ_TOOL, "send", "SYSA", "Q", "--data", "second"});
+
+    auto r = zovdq({"query", "SYSA", "Q"});
+    EXPECT_EQ(r.status, 0) << "a query takes no write lock: " << r.err;
+
+    auto start = Clock::now();
+    r = zovdq({"receive", "SYSA", "Q", "--wait", "2"});
+    auto took = Clock::now() - start;
+    EXPECT_NE(r.err.find("return code 41"), std::string::npos) << r.err;
+    EXPECT_GE(took, std::chrono::seconds(2));
+    EXPECT_LT(took, std::chrono::seconds(8)) << "its wait time, not the busy limit";
+
+    // ... and goes through once the holder dies, which frees the lock.
+    kill(holder, SIGKILL);
+    waitProcess(holder);
+    EXPECT_EQ(waitProcess(sender), 0);
+    std::string got;
+    EXPECT_EQ(receive("Q", got), 0) << message();
+    EXPECT_EQ(got, "first");
+    EXPECT_EQ(receive("Q", got), 0) << message();
+    EXPECT_EQ(got, "second");
+}
+
+TEST_F(ContentionTest, QueriesWriteNothing) {
+    ASSERT_EQ(zovdq({"create", "SYSA", "Q", "--max", "10"}).status, 0);
+    struct stat before[2], after[2];
+    std::string files[2] = {storePath(), storePath() + "-wal"};
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(stat(files[i].c_str(), &before[i]), 0) << files[i];
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(zovdq({"query", "SYSA", "Q"}).status, 0);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(stat(files[i].c_str(), &after[i]), 0);
+        EXPECT_EQ(after[i].st_size, before[i].st_size) << files[i];
+        EXPECT_EQ(after[i].st_mtim.tv_nsec, before[i].st_mtim.tv_nsec) << files[i];
+    }
+}
+
+TEST_F(ContentionTest, StoreOfANewerSchemaIsRefused) {
+    ASSERT_EQ(create("Q"), 0);
+    ASSERT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(storePath().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    auto r = zovdq({"query", "SYSA", "Q"});
+    EXPECT_NE(r.err.find("return code 45"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("schema version 99"), std::string::npos) << r.err;
+}
+
+} // namespace

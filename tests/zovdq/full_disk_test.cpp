@@ -1,0 +1,83 @@
+// A full disk: sends are refused cleanly, and receive, query, clear and
+// delete still work, so the queues can be drained, and the store is whole
+// after. The disk is a small tmpfs, which only root may mount: as root (as
+// CI runs) the test runs; otherwise it is reported skipped, with the reason.
+#include "tests/zovdq/home.h"
+#include "tests/zovdq/process.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class FullDiskTest : public ZovdqTest {
+  protected:
+    void SetUp() override {
+        ZovdqTest::SetUp();
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root to mount a small tmpfs as the full disk";
+        disk = home + "/disk";
+        ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+        if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=12m,mode=0700") != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+        mounted = true;
+        setenv("XDG_DATA_HOME", disk.c_str(), 1);
+    }
+    void TearDown() override {
+        ZovdqTest::TearDown(); // stops the conversations, closing the store
+        if (mounted)
+            umount2(disk.c_str(), MNT_DETACH);
+    }
+    std::string disk;
+    bool mounted = false;
+};
+
+TEST_F(FullDiskTest, SendsAreRefusedAndTheQueuesCanStillBeDrained) {
+    ASSERT_EQ(create("Q", 65536), 0);
+    ASSERT_EQ(create("OTHER", 65536), 0);
+    const std::string entry(60000, 'e');
+    int sent = 0, rc = 0;
+    for (int i = 0; i < 1000 && (rc = send(i % 4 ? "Q" : "OTHER", entry)) == 0; ++i)
+        ++sent;
+    EXPECT_EQ(rc, ZOVDQ_RC_STORE_FULL) << message();
+    EXPECT_GT(sent, 20);
+    EXPECT_EQ(send("Q", entry), ZOVDQ_RC_STORE_FULL) << "the reserve is not for sends";
+    ASSERT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
+
+    EXPECT_EQ(zovdq({"query", "SYSA", "Q"}).status, 0);
+    auto r = zovdq({"receive", "SYSA", "Q"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, entry);
+    r = zovdq({"delete", "SYSA", "OTHER"});
+    EXPECT_EQ(r.status, 0) << "delete on a full disk: " << r.err;
+    int received = 1;
+    std::string got;
+    while ((rc = receive("Q", got)) == 0)
+        ++received;
+    EXPECT_EQ(rc, ZOVDQ_RC_NO_ENTRY) << message();
+    EXPECT_EQ(received, sent - (sent + 3) / 4) << "every entry sent to Q";
+    EXPECT_EQ(zovdq({"clear", "SYSA", "Q"}).status, 0);
+    EXPECT_EQ(send("Q", "after"), 0) << "room again once drained: " << message();
+    ASSERT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
+
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(storePath().replace(0, home.size() + 5, disk).c_str(), &db,
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    std::string check;
+    sqlite3_exec(
+        db, "PRAGMA integrity_check",
+        [](void *out, int, char **values, char **) {
+            *static_cast<std::string *>(out) += values[0] ? values[0] : "";
+            return 0;
+        },
+        &check, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(check, "ok");
+}
+
+} // namespace
