@@ -23,9 +23,9 @@ namespace {
 struct Statement {
     const char *name, *sql;
 };
+// A request waits for another's lock as long as a SQLite request would.
 const Statement kHello = {
-    "hello",
-    "SELECT zovdq.version(), session_user::text, set_config('lock_timeout', '10s', false)"};
+    "hello", "SELECT zovdq.version(), session_user::text, set_config('lock_timeout', $1, false)"};
 const Statement kCreate = {"create",
                            "SELECT zovdq.create_queue($1, $2, $3, $4, $5, $6, $7, $8, $9)"};
 const Statement kCheck = {"check", "SELECT * FROM zovdq.check_queue($1, $2, $3, $4)"};
@@ -105,8 +105,8 @@ Status PgStore::ready() {
     if (verified_)
         return {};
     PgResult res;
-    if (Status st =
-            conn_.run(kHello.sql, PgParams(), res, "reading the schema version", kHello.name);
+    if (Status st = conn_.run(kHello.sql, PgParams().text(std::to_string(ZOVDQ_BUSY_LIMIT) + "s"),
+                              res, "reading the schema version", kHello.name);
         !st.ok())
         return st;
     if (Status st = schemaVersionOk(conn_.host(), res.int32(0), false); !st.ok())

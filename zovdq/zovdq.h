@@ -79,7 +79,7 @@
  *   commit synchronously; those of other queues commit asynchronously, so
  *   they return before their commit is on disk and a crash of the server
  *   (not of any client) may undo the last fraction of a second of them. A
- *   request that waits more than 10 seconds for another's lock gets
+ *   request that waits more than ZOVDQ_BUSY_LIMIT seconds for another's lock gets
  *   ZOVDQ_RC_STORE_BUSY. A host that cannot be reached, or a connection that
  *   drops (a server restart, a terminated session), gives
  *   ZOVDQ_RC_CONNECTION_LOST, and the next call connects again: a receive

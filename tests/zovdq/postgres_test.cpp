@@ -113,6 +113,24 @@ TEST_F(PostgresTest, AnotherRoleReachesNothingByPsqlThatTheAuthorityDoesNotGrant
     EXPECT_EQ(got, "shared");
 }
 
+TEST_F(PostgresTest, ForcedQueuesCommitSynchronouslyAndOthersAsynchronously) {
+    ASSERT_EQ(ZOVDQ_CREATE(0, "FQ", "SYSA", 10, 0, 1, 0, 0, ""), 0) << message();
+    ASSERT_EQ(create("NQ"), 0);
+    PgSession session(database, kRoleA);
+    ASSERT_EQ(session.value("SET synchronous_commit = local"), "");
+    for (auto [queue, level] : {std::pair{"FQ", "on"}, {"NQ", "off"}}) {
+        SCOPED_TRACE(queue);
+        for (const char *sql : {"SELECT rc FROM zovdq.send('QGPL', $1, false, NULL, 'x', NULL)",
+                                "SELECT rc FROM zovdq.take('QGPL', $1, false, 0::smallint, "
+                                "NULL, 10)"}) {
+            session.query("BEGIN");
+            EXPECT_EQ(session.value(sql, {queue}), "0");
+            EXPECT_EQ(session.value("SHOW synchronous_commit"), level) << sql;
+            session.query("COMMIT");
+        }
+    }
+}
+
 TEST_F(PostgresTest, HostsFileCannotClaimAProfile) {
     writeHosts(sections("[SYSC]\nstore = postgresql\nconninfo = " + conninfo(database, kRoleB) +
                         "\nprofile = zovdq_a\n"));
