@@ -56,7 +56,9 @@
  *       conninfo = host=db.example.org dbname=zovdq sslmode=verify-full
  *   conninfo is libpq's connection string (or URI): host, port, dbname, user,
  *   sslmode and the rest; the PG* environment variables and ~/.pgpass work
- *   as for psql, so no password needs to stand in the hosts file. Its user
+ *   as for psql, so no password needs to stand in the hosts file;
+ *   connect_timeout bounds the wait for a host that does not answer, and
+ *   keepalives_idle how soon a dead network path is noticed. Its user
  *   profile is the PostgreSQL role the connection authenticates as, and the
  *   server itself checks every request against the queue's owner and
  *   authority: ordinary roles reach the data only through the functions of
@@ -74,18 +76,20 @@
  *   Receives on such a host skip the entries that other receives are taking
  *   instead of waiting for them; a waiting receive sleeps on LISTEN/NOTIFY
  *   and wakes on a send from any machine. A conversation holds one
- *   connection, and one more for each of its receives that waits at the same
- *   time (kept, idle, for the next wait until ZOVDQ_STOP). Force: a forced queue's requests
- *   commit synchronously; those of other queues commit asynchronously, so
- *   they return before their commit is on disk and a crash of the server
- *   (not of any client) may undo the last fraction of a second of them. A
- *   request that waits more than ZOVDQ_BUSY_LIMIT seconds for another's lock gets
- *   ZOVDQ_RC_STORE_BUSY. A host that cannot be reached, or a connection that
- *   drops (a server restart, a terminated session), gives
- *   ZOVDQ_RC_CONNECTION_LOST, and the next call connects again: a receive
- *   that gets it took nothing, a send that gets it may have stored its entry.
+ *   connection, and one more for each of its receives that waits at the
+ *   same time (kept, idle, for the next wait until ZOVDQ_STOP). Force: a
+ *   forced queue's requests commit synchronously; those of other queues
+ *   commit asynchronously, so they return before their commit is on disk,
+ *   and a crash of the server (not of any client) may undo the last fraction
+ *   of a second of them: an entry sent may be gone, an entry received back
+ *   on its queue. A request that waits more than ZOVDQ_BUSY_LIMIT seconds
+ *   for another's lock gets ZOVDQ_RC_STORE_BUSY. A host that cannot be
+ *   reached, or a connection that drops (a server restart, a terminated
+ *   session), gives ZOVDQ_RC_CONNECTION_LOST, and the next call connects
+ *   again: a receive that gets it took nothing, a send that gets it may
+ *   have stored its entry.
  *
- * Many clients
+ * Many clients (embedded hosts)
  *   Every process of the user may use a store at once. A request that writes
  *   first takes the store's write lock, which is fair: waiters are served in
  *   turn, none is overtaken again and again, and a holder that dies frees it
