@@ -2,6 +2,7 @@
 # setup.sh: set up a Debian 12 machine for Tarnel, build it, and run it or test it.
 #   ./setup.sh run    install what is missing, build, start Tarnel
 #   ./setup.sh test   install what is missing, build (plain and sanitized), run the whole suite
+#   ./setup.sh deb    install what is missing, build the Debian packages into dist/
 # Run as root or as a user who may use sudo. Only Debian packages are installed.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -10,7 +11,9 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
     qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev qt6-qpa-plugins
     fonts-dejavu-core libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
-    libcli11-dev libinih-dev dbus-daemon dbus-bin xvfb xauth xdotool strace
+    libqt6svg6 libcli11-dev libinih-dev dbus-daemon dbus-bin xvfb xauth xdotool x11-utils strace
+    openbox libx11-dev libxfixes-dev
+    git debhelper dpkg-dev lintian desktop-file-utils appstream man-db bash-completion
     postgresql libpq-dev
 )
 
@@ -73,8 +76,13 @@ test)
     build_sanitized
     run_suite build-san
     ;;
+deb)
+    install_packages
+    scripts/build-debs.sh dist
+    echo "Install them with: apt install ./dist/*.deb"
+    ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|deb" >&2
     exit 2
     ;;
 esac

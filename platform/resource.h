@@ -64,6 +64,7 @@ struct ResourceTable {
     int menuCount;
     const DlgTemplateDef *dialogs;
     int dialogCount;
+    LPCSTR version = nullptr; // "name version", printed for --version
 };
 
 // Registers the program's resources for hInstance. The layer's start-up calls

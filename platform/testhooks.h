@@ -52,8 +52,13 @@ void ClickButton(HWND box, int16_t id);
 // Types a key into the focused control of a dialog or box (VK_RETURN,
 // VK_ESCAPE, ...), through the real key handling.
 void PressKey(HWND box, int16_t vk);
-// Sends the system menu's Close to a dialog or box.
+// Closes a window as its title bar's Close or a window manager's close
+// request does (a dialog, a box or a program window).
 void CloseFromSystemMenu(HWND box);
+// Turns the mouse wheel over a program window's client area by `delta`
+// (120 is one notch; positive turns away from the user), with Shift held
+// or not.
+void TurnWheel(HWND hwnd, int16_t delta, bool shift = false);
 // Selects entry `index` of a list box as a click would (LBN_SELCHANGE), and
 // with doubleClick also double-clicks it (LBN_DBLCLK).
 void SelectListItem(HWND dlg, int16_t id, int16_t index, bool doubleClick = false);
@@ -64,6 +69,13 @@ bool IsControlVisible(HWND dlg, int16_t id);
 bool IsControlEnabled(HWND dlg, int16_t id);
 // The control that has the focus in a dialog, 0 if none.
 int16_t FocusedControlId(HWND dlg);
+// The lines of text a window shows, read from its drawing: every line
+// drawn wholly inside the part of it that its window shows, top to bottom,
+// without trailing blanks (a line cut off by an edge is not shown). For a
+// message box, the lines of its text; for a control, its own.
+std::vector<std::string> ShownLines(HWND hwnd);
+// The tool tip of a control, ANSI.
+std::string ToolTipOf(HWND dlg, int16_t id);
 // Position and size of a control in pixels, relative to the dialog's client area.
 RECT ControlRect(HWND dlg, int16_t id);
 // Selection of an edit field (start, end).

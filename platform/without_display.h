@@ -4,7 +4,8 @@
 // calls StartWithoutDisplay first, in place of the window system's start:
 // its windows have handles, procedures and messages but nothing on screen,
 // and it needs no X server. Its first top-level window joins the DDE
-// transport (the session bus) as every program's does.
+// transport (the session bus) as every program's does. Nothing can be shown:
+// DialogBox returns -1, MessageBox 0, and windows are not painted.
 #pragma once
 
 void StartWithoutDisplay(int &argc, char **argv);

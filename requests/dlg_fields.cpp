@@ -24,6 +24,10 @@ int16_t Get_Int_Field(HWND hDlg, int16_t id) {
     return (int16_t)GetDlgItemInt(hDlg, id, &Translated, TRUE);
 }
 
+WORD Get_Word_Field(HWND hDlg, int16_t id) {
+    return (WORD)GetDlgItemInt(hDlg, id, &Translated, FALSE);
+}
+
 int16_t Get_Check_Field(HWND hDlg, int16_t id) {
     return IsDlgButtonChecked(hDlg, id) ? 1 : 0;
 }

@@ -10,6 +10,9 @@
 void Get_Text_Field(HWND hDlg, int16_t id, char *field, int16_t maxChars);
 // The edit's text read as a signed 16-bit integer by the dialog manager.
 int16_t Get_Int_Field(HWND hDlg, int16_t id);
+// The edit's text read as an unsigned 16-bit integer by the dialog manager
+// (0 when it is no number).
+WORD Get_Word_Field(HWND hDlg, int16_t id);
 // 1 when the check box is checked, else 0.
 int16_t Get_Check_Field(HWND hDlg, int16_t id);
 // The edit's text (at most 19 characters, into LongData) converted by

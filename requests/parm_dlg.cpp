@@ -2,6 +2,8 @@
 //
 // It fits the shared template to the command in wType (caption, hidden
 // label and edit) and on OK stores what was entered into the request state.
+// It serves the data queue dialogs, the DDE dialogs and, through its own
+// branch, the buffer size dialog.
 #include "shell/request_state.h"
 
 #include "buffers/buffers.h"
@@ -11,10 +13,6 @@
 namespace {
 
 enum : WPARAM { IDC_OK = 120, IDC_CANCEL = 121 };
-
-bool is_dde_code(WORD code) {
-    return code >= 26 && code <= 32;
-}
 
 BOOL init_dialog(HWND hWndDlg) {
     const ParmDlgLayout *layout = Find_Parm_Layout(wType);
@@ -34,7 +32,7 @@ BOOL command(HWND hWndDlg, WPARAM id) {
     switch (id) {
     case IDC_OK:
         if (!Store_Parms(hWndDlg, wType))
-            return FALSE; // the send-data fill ended the dialog with 0
+            return FALSE; // the send-data fill or a DDE block ended the dialog with 0
         EndDialog(hWndDlg, 1);
         return TRUE;
     case IDC_CANCEL: EndDialog(hWndDlg, 0); return FALSE;
@@ -49,15 +47,6 @@ BOOL command(HWND hWndDlg, WPARAM id) {
 BOOL ParmDlgProc(HWND hWndDlg, UINT wMsgID, WPARAM wParam, LPARAM lParam) {
     if (wType == 19)
         return Adjust_Dlg(hWndDlg, wMsgID, wParam, lParam);
-
-    if (is_dde_code(wType)) {
-        // DDE dialogs (codes 26 to 32) get their captions and OK branches
-        // here; not built yet, so they set no caption, and Cancel still
-        // closes them.
-        if (wMsgID == WM_COMMAND && wParam == IDC_CANCEL)
-            EndDialog(hWndDlg, 0);
-        return FALSE;
-    }
 
     switch (wMsgID) {
     case WM_INITDIALOG: return init_dialog(hWndDlg);

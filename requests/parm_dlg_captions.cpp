@@ -1,5 +1,5 @@
 // parm_dlg_captions.cpp: caption and hidden label and edit of each data
-// queue command's dialog. The templates carry no caption of their own.
+// queue and DDE command's dialog. The templates carry no caption of their own.
 #include "requests/parm_dlg.h"
 
 namespace {
@@ -25,6 +25,13 @@ const ParmDlgLayout layouts[] = {
     {18, "Stop Conversation", 209, 110}, // no data queue name
     {23, "Cancel Request", 0, 0},
     {24, "Cancel Request Keyed", 0, 0},
+    {26, "DDE Initiate", 0, 0},
+    {27, "DDE Advise", 0, 0},
+    {28, "DDE Unadvise", 0, 0},
+    {29, "DDE Execute", 0, 0},
+    {30, "DDE Acknowledge", 0, 0},
+    {31, "DDE Request", 0, 0},
+    {32, "DDE Poke", 0, 0},
 };
 
 } // namespace

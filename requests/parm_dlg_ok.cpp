@@ -106,6 +106,13 @@ BOOL Store_Parms(HWND hDlg, WORD code) {
     case 10:
     case 12: store_receive_keyed(hDlg); break;
     case 16: store_mode(hDlg); break;
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 32: return Store_Dde_Parms(hDlg, code);
     default: break;
     }
     return TRUE;

@@ -1,6 +1,7 @@
 // run_command.cpp: one command code, one call of the data queue library.
 #include "requests/requests.h"
 
+#include "dde/dde.h"
 #include "shell/request_state.h"
 #include "zovdq/zovdq.h"
 
@@ -112,18 +113,16 @@ int16_t Run_Command(int16_t cmd) {
     case 22: return ZOVDQ_GETCAPABILITY(hwnd, &FuncLevel);
     case 23: return ZOVDQ_CANCELREQUEST(hwnd, DQ_Name, Sys_Name);
     case 24: return ZOVDQ_CANCELREQUESTKEYED(hwnd, DQ_Name, Sys_Name, Key_Name);
-    case 26:
-    case 27:
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-    case 32:
-    case 33:
-        // DDE commands: their message to the server goes out from here, with
-        // hwnd as its sender; not built yet, so nothing is sent. A DDE
-        // command returns 0: its outcome comes with the server's answer.
-        return 0;
+    // DDE commands: one message to the server, with hwnd as its sender.
+    // Each returns 0: its outcome comes with the server's answer.
+    case 26: return Dde_Initiate(hwnd);
+    case 27: return Dde_Post_Item(hwnd, WM_DDE_ADVISE, hDdeAdvise);
+    case 28: return Dde_Post_Item(hwnd, WM_DDE_UNADVISE, cfClipBd);
+    case 29: return Dde_Execute(hwnd);
+    case 30: return Dde_Acknowledge(hwnd);
+    case 31: return Dde_Post_Item(hwnd, WM_DDE_REQUEST, cfClipBd);
+    case 32: return Dde_Post_Item(hwnd, WM_DDE_POKE, hData);
+    case 33: return Dde_Terminate(hwnd);
     default:
         // 19, 20, 21, 25 and every code outside 1 to 33 name no request.
         return 999;

@@ -2,13 +2,14 @@
 #include "requests/requests.h"
 
 #include "buffers/buffers.h"
+#include "dde/dde.h"
 #include "requests/bounded_text.h"
 #include "shell/request_state.h"
 
 namespace {
 
 // Formats the text of the result box for wType into OutputString; false for
-// a code that has no data queue result.
+// a code that has no result to show.
 bool format_result() {
     char key[REC_KEY_SIZE + 1];
     char message[MSGD_SIZE + 1];
@@ -59,10 +60,9 @@ bool format_result() {
     case 27:
     case 30:
     case 33:
-        // DDE replies: acknowledgement of the initiate (26) or of a message
-        // (27), data (30) and terminate (33) get their texts here; not built
-        // yet, so no box is shown.
-        return false;
+        // DDE answers: the initiate's acknowledgement (26), any other
+        // acknowledgement (27), data (30) and a terminate (33).
+        return Format_Dde_Result();
     default: return false;
     }
 }

@@ -1,5 +1,6 @@
 // app_resources.cpp: the program's resource table, handed to the layer.
 #include "resources/resource_parts.h"
+#include "tarnel_version.h"
 
 #include <vector>
 
@@ -18,7 +19,12 @@ std::vector<DlgTemplateDef> AllDialogs() {
 
 const ResourceTable *AppResources() {
     static const std::vector<DlgTemplateDef> dialogs = AllDialogs();
-    static const ResourceTable table = {&resources::DqMenu(), 1, dialogs.data(),
-                                        static_cast<int>(dialogs.size())};
+    static const ResourceTable table = {
+        .menus = &resources::DqMenu(),
+        .menuCount = 1,
+        .dialogs = dialogs.data(),
+        .dialogCount = static_cast<int>(dialogs.size()),
+        .version = "tarnel " TARNEL_VERSION,
+    };
     return &table;
 }

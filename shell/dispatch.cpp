@@ -2,7 +2,8 @@
 //
 // A data queue command sets the command code in wType before its dialog
 // opens (the dialog procedures choose their title and fields by it), runs the
-// request if the dialog was confirmed and shows its result. Whatever the
+// request if the dialog was confirmed and shows its result; a DDE command
+// sends its message, and its result comes with the server's answer. Whatever the
 // command did, the whole window is repainted afterwards.
 #include "batch/batch.h"
 #include "buffers/buffers.h"
@@ -43,8 +44,18 @@ constexpr RequestCommand kRequestCommands[] = {
     {IDM_CANCEL_REQUEST_KEYED, 24, "DLG_DQPREV"},
 };
 
-const RequestCommand *Find_Request(WPARAM id) {
-    for (const RequestCommand &c : kRequestCommands) {
+// The DDE items: the same, but their results come later, with the
+// server's answers. Terminate has no dialog and runs at once.
+constexpr RequestCommand kDdeCommands[] = {
+    {IDM_DDE_INIT, 26, "DLG_INIT"},         {IDM_DDE_EXECUTE, 29, "DLG_EXE"},
+    {IDM_DDE_POKE, 32, "DLG_POKE"},         {IDM_DDE_REQUEST, 31, "DLG_REQ"},
+    {IDM_DDE_ADVISE, 27, "DLG_ADVISE"},     {IDM_DDE_ACKNOWLEDGE, 30, "DLG_ACK"},
+    {IDM_DDE_UNADVISE, 28, "DLG_UNADVISE"}, {IDM_DDE_TERMINATE, 33, nullptr},
+};
+
+template <size_t N>
+const RequestCommand *Find_Command(const RequestCommand (&table)[N], WPARAM id) {
+    for (const RequestCommand &c : table) {
         if (c.id == id) {
             return &c;
         }
@@ -57,6 +68,17 @@ int16_t Open_Dialog(HWND hWnd, LPCSTR name, DLGPROC proc) {
     return DialogBox(hInst, name, hWnd, proc);
 }
 
+// Runs a request while the user waits: the window is repainted first, so
+// the closed dialog's image does not stay on it, and the wait cursor shows
+// for as long as the library works (a receive may wait for an entry).
+int16_t Run_Waiting(HWND hWnd, int16_t code) {
+    UpdateWindow(hWnd);
+    HCURSOR previous = SetCursor(LoadCursor(0, IDC_WAIT));
+    int16_t rc = Run_Command(code);
+    SetCursor(previous);
+    return rc;
+}
+
 // A data queue request: its dialog, the call, its result box. Setting the
 // conversion mode records the mode for the view only when the host took it.
 void Run_Request(HWND hWnd, const RequestCommand &c) {
@@ -64,11 +86,20 @@ void Run_Request(HWND hWnd, const RequestCommand &c) {
     if (!Open_Dialog(hWnd, c.dialog, lpfnParmDlgProc)) {
         return;
     }
-    DQ_RC = Run_Command((int16_t)wType);
+    DQ_RC = Run_Waiting(hWnd, (int16_t)wType);
     if (c.code == 16 && DQ_RC == 0) {
         current_mode = Mode;
     }
     Show_Results();
+}
+
+// A DDE command: its dialog, then its message; DQ_RC keeps the result, 0.
+void Run_Dde_Command(HWND hWnd, const RequestCommand &c) {
+    wType = c.code;
+    if (c.dialog && !Open_Dialog(hWnd, c.dialog, lpfnParmDlgProc)) {
+        return;
+    }
+    DQ_RC = Run_Command((int16_t)wType);
 }
 
 // After a resize that failed: the buffer is as it was, but the receive
@@ -139,14 +170,16 @@ void Run_Batch_Command(HWND hWnd, WPARAM id) {
 } // namespace
 
 void Do_Command(HWND hWnd, WPARAM id) {
-    if (const RequestCommand *c = Find_Request(id)) {
+    if (const RequestCommand *c = Find_Command(kRequestCommands, id)) {
         Run_Request(hWnd, *c);
+    } else if (const RequestCommand *d = Find_Command(kDdeCommands, id)) {
+        Run_Dde_Command(hWnd, *d);
     } else {
         switch (id) {
         case IDM_FUNCTIONAL_LEVEL:
             // Runs at once: there is nothing to ask.
             wType = 22;
-            DQ_RC = Run_Command((int16_t)wType);
+            DQ_RC = Run_Waiting(hWnd, (int16_t)wType);
             Show_Results();
             break;
         case IDM_ADJUST_BUFFER:
@@ -156,9 +189,6 @@ void Do_Command(HWND hWnd, WPARAM id) {
         case IDM_SWITCH_BUFFERS: Run_Buffer_Command(hWnd, id); break;
         case IDM_GET_VARIATION:
         case IDM_EXECUTE_BATCH: Run_Batch_Command(hWnd, id); break;
-        // The DDE items (IDM_DDE_INIT ... IDM_DDE_TERMINATE) start the DDE
-        // conversation's requests once it is wired in; until then they only
-        // repaint, as an unknown id does.
         default: break;
         }
     }

@@ -1,6 +1,7 @@
 // main_window.cpp: the main window's procedure and its creation.
 #include "shell/main_window.h"
 #include "buffers/buffers.h"
+#include "dde/dde.h"
 #include "shell/request_state.h"
 
 void Main_Create(HWND hWnd) {
@@ -17,6 +18,8 @@ void Main_Create(HWND hWnd) {
     nMaxWidth = (int16_t)(80 * cxChar);
 
     alloc_bufs();
+    Forget_Conversation();
+    Forget_Answers();
 }
 
 LRESULT WndProc(HWND hWnd, UINT wMsgID, WPARAM wParam, LPARAM lParam) {
@@ -29,13 +32,11 @@ LRESULT WndProc(HWND hWnd, UINT wMsgID, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: View_Paint(hWnd); return 0;
     case WM_VSCROLL: View_VScroll(hWnd, wParam, lParam); return 0;
     case WM_HSCROLL: View_HScroll(hWnd, wParam, lParam); return 0;
-    case WM_KEYDOWN:
-        View_KeyDown(hWnd, wParam);
-        return 0;
+    case WM_KEYDOWN: View_KeyDown(hWnd, wParam); return 0;
 
-        // The DDE server's replies (WM_DDE_TERMINATE, WM_DDE_ACK, WM_DDE_DATA)
-        // are handled here once the DDE conversation is wired in; until then they
-        // take the default handling below.
+    case WM_DDE_ACK:
+    case WM_DDE_DATA:
+    case WM_DDE_TERMINATE: Dde_Answer(hWnd, wMsgID, wParam, lParam); return 0;
 
     default: break;
     }

@@ -4,6 +4,12 @@
  * argument is the caller's window handle, a plain 16-bit value that the
  * library does not use. Texts are NUL-terminated Windows-1252 strings.
  *
+ * Building against it
+ *   #include <zovdq/zovdq.h> and link libzovdqw.so.1: `pkg-config --cflags
+ *   --libs zovdqw`, or in CMake find_package(zovdqw 1) and the target
+ *   zovdqw::zovdqw (Debian package libzovdqw-dev). The SONAME changes only
+ *   when a function changes incompatibly; new functions keep it.
+ *
  * Hosts
  *   A system name names a host store. Unless the hosts file says otherwise,
  *   every valid system name is an embedded host: the SQLite database

@@ -3,6 +3,7 @@
 //   BM_FullPaint/512, BM_FullPaint/65535   a full paint of the view: the same
 //                                           for a small and a large buffer,
 //                                           since only visible lines are drawn
+//   BM_LineScroll                           a line down and a line up, shown
 //   BM_StartToFirstPaint/Tarnel            WinMain to the end of its first paint
 //   BM_StartToFirstPaint/BareQt            a plain Qt window with one painted widget
 #include "bench/shell/bare_qt_window.h"
@@ -34,7 +35,8 @@ void Free_Buffers() {
     }
 }
 
-void BM_FullPaint(benchmark::State &state) {
+// The main window over a buffer of `size` bytes, shown at 629 x 259.
+bool Open_View(WORD size) {
     HINSTANCE hInstance = Start();
     ResetRequestState();
     hInst = hInstance;
@@ -46,18 +48,14 @@ void BM_FullPaint(benchmark::State &state) {
     ShowWindow(hWnd1, SW_SHOWNORMAL);
     win16test::ProcessPending();
 
-    buf_size = (WORD)state.range(0);
+    buf_size = size;
     adjust_buf();
     win16test::SetClientSize(hWnd1, 629, 259);
     win16test::ProcessPending();
-    if (buf_size != state.range(0)) {
-        state.SkipWithError("the buffer was not resized");
-    }
-    for (auto _ : state) {
-        InvalidateRect(hWnd1, nullptr, TRUE);
-        win16test::PaintNow(hWnd1);
-    }
-    state.counters["lines"] = NUMLINES;
+    return buf_size == size;
+}
+
+void Close_View() {
     DestroyWindow(hWnd1);
     win16test::ProcessPending();
     // The window's end posted the quit message; the next WinMain must not
@@ -67,7 +65,33 @@ void BM_FullPaint(benchmark::State &state) {
     }
     Free_Buffers();
 }
+
+void BM_FullPaint(benchmark::State &state) {
+    if (!Open_View((WORD)state.range(0))) {
+        state.SkipWithError("the buffer was not resized");
+    }
+    for (auto _ : state) {
+        InvalidateRect(hWnd1, nullptr, TRUE);
+        win16test::PaintNow(hWnd1);
+    }
+    state.counters["lines"] = NUMLINES;
+    Close_View();
+}
 BENCHMARK(BM_FullPaint)->Arg(512)->Arg(65535)->Unit(benchmark::kMicrosecond);
+
+// One line down and one up, each painted and shown before it returns (what
+// the arrow keys and every wheel notch, three times, cost).
+void BM_LineScroll(benchmark::State &state) {
+    if (!Open_View(4096)) {
+        state.SkipWithError("the buffer was not resized");
+    }
+    for (auto _ : state) {
+        SendMessage(hWnd1, WM_VSCROLL, SB_LINEDOWN, 0);
+        SendMessage(hWnd1, WM_VSCROLL, SB_LINEUP, 0);
+    }
+    Close_View();
+}
+BENCHMARK(BM_LineScroll)->Unit(benchmark::kMicrosecond);
 
 void BM_StartToFirstPaint_Tarnel(benchmark::State &state) {
     HINSTANCE hInstance = Start();

@@ -75,14 +75,14 @@ Block *Find(Heap &heap, HGLOBAL h) {
 }
 
 HGLOBAL NextFreeHandle(Heap &heap) {
-    for (size_t tries = 0; tries < 0xFFFE; ++tries) {
+    for (size_t tries = 0; tries < win16::kLastGlobalHandle; ++tries) {
         HGLOBAL h = heap.next;
-        heap.next = heap.next >= 0xFFFE ? 1 : static_cast<HGLOBAL>(heap.next + 1);
+        heap.next = heap.next >= win16::kLastGlobalHandle ? 1 : static_cast<HGLOBAL>(heap.next + 1);
         if (h >= heap.blocks.size()) {
             // Handles are issued in order, so the table grows a step at a
             // time instead of being made whole at the first allocation.
-            heap.blocks.resize(
-                std::min<size_t>(0x10000, std::max<size_t>(h + 1, 2 * heap.blocks.size())));
+            heap.blocks.resize(std::min<size_t>(win16::kLastGlobalHandle + 1,
+                                                std::max<size_t>(h + 1, 2 * heap.blocks.size())));
         }
         if (!heap.blocks[h].used) {
             return h;

@@ -4,6 +4,7 @@
 
 #include "platform/user/dde_transport.h"
 #include "platform/user/fonts.h"
+#include "platform/user/icons.h"
 #include "platform/user/layer_style.h"
 #include "platform/without_display.h"
 
@@ -19,6 +20,9 @@ void StartWindowSystem(int &argc, char **argv) {
     new QApplication(argc, argv);
     QApplication::setStyle(MakeLayerStyle());
     QApplication::setQuitOnLastWindowClosed(false);
+    // The desktop entry is named for the executable, as its windows' class.
+    QGuiApplication::setDesktopFileName(QCoreApplication::applicationName());
+    AddProgramIconFolder();
     std::setlocale(LC_TIME, "C");
     std::setlocale(LC_NUMERIC, "C");
 }

@@ -4,6 +4,7 @@
 #include "platform/user/ansi_qt.h"
 #include "platform/user/control_widgets.h"
 #include "platform/user/fonts.h"
+#include "platform/user/text_fit.h"
 #include "platform/user/window_classes.h"
 #include "platform/user/window_table.h"
 
@@ -378,7 +379,13 @@ void SetControlText(Wnd *w, const std::string &ansi) {
     } else if (auto *g = as<QGroupBox>(w)) {
         g->setTitle(text);
     } else if (auto *l = as<QLabel>(w)) {
-        l->setText(text);
+        if (w->showsPath) {
+            l->setWordWrap(false);
+            l->setText(ElidePathStart(text, l->fontMetrics(), l->contentsRect().width()));
+            l->setToolTip(text);
+        } else {
+            l->setText(text);
+        }
     }
 }
 

@@ -50,8 +50,10 @@ class BusTransport final : public QDBusVirtualObject, public RemoteTransport {
     // Receiving (dde_incoming.cpp).
     void receivePost(const QDBusMessage &message);
     void answerInitiate(const QDBusMessage &message);
+    // The local halves; ownBlock: the high half is this process's own
+    // command block, come back.
     bool decodeHalves(const std::string &peer, const WireHalf &lo, const WireHalf &hi,
-                      LPARAM &lParam, std::string &why);
+                      LPARAM &lParam, bool &ownBlock, std::string &why);
     // The local handle for a window of a peer, watching the peer from now on; 0 if none.
     HWND remoteHandle(const std::string &peer, HWND theirs);
     void peerGone(const QString &service);

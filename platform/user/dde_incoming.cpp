@@ -94,8 +94,9 @@ void BusTransport::receivePost(const QDBusMessage &message) {
         return;
     }
     LPARAM lParam = 0;
+    bool ownBlock = false;
     std::string why;
-    if (!decodeHalves(peerName, lo, hi, lParam, why)) {
+    if (!decodeHalves(peerName, lo, hi, lParam, ownBlock, why)) {
         drop("Post", peer, why);
         return;
     }
@@ -103,24 +104,22 @@ void BusTransport::receivePost(const QDBusMessage &message) {
         book_.Received(peerName, HIWORD(lParam), hi.value);
     if (!PostMessage(to, msg, sender, lParam)) {
         ReleaseDecoded(lo.kind, LOWORD(lParam));
-        ReleaseDecoded(hi.kind, HIWORD(lParam));
+        if (!ownBlock) // a block of our own stays ours
+            ReleaseDecoded(hi.kind, HIWORD(lParam));
     }
 }
 
 bool BusTransport::decodeHalves(const std::string &peer, const WireHalf &lo, const WireHalf &hi,
-                                LPARAM &lParam, std::string &why) {
+                                LPARAM &lParam, bool &ownBlock, std::string &why) {
     uint16_t loValue = 0, hiValue = 0;
     if (!DecodeHalf(lo, loValue, why))
         return false;
-    bool ok;
-    if (hi.kind == Half::ReturnedBlock && book_.TakeSent(peer, hi.value)) {
-        hiValue = hi.value; // our own block, back from the peer we sent it to
-        ok = true;
-    } else {
-        // A block we did not send that peer comes as a new block.
-        ok = DecodeHalf(hi, hiValue, why);
-    }
-    if (!ok) {
+    ownBlock = hi.kind == Half::ReturnedBlock && book_.TakeSent(peer, hi.value);
+    // Our own block, back from the peer we sent it to; a block we did not
+    // send that peer comes as a new block.
+    if (ownBlock)
+        hiValue = hi.value;
+    else if (!DecodeHalf(hi, hiValue, why)) {
         ReleaseDecoded(lo.kind, loValue);
         return false;
     }
@@ -137,8 +136,8 @@ void BusTransport::answerInitiate(const QDBusMessage &message) {
     }
     const QVariantList args = message.arguments();
     const HWND client = args[0].value<ushort>();
-    WireHalf appHalf{Half::Atom, 0, 0, 0, args[1].toByteArray().toStdString()};
-    WireHalf topicHalf{Half::Atom, 0, 0, 0, args[2].toByteArray().toStdString()};
+    WireHalf appHalf{.kind = Half::Atom, .bytes = args[1].toByteArray().toStdString()};
+    WireHalf topicHalf{.kind = Half::Atom, .bytes = args[2].toByteArray().toStdString()};
     uint16_t app = 0, topic = 0;
     std::string why;
     const HWND remoteClient = client != 0 ? remoteHandle(peer.toStdString(), client) : 0;

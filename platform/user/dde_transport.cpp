@@ -175,8 +175,8 @@ void BusTransport::deliverInitiateAcks(const QDBusMessage &reply, HWND client) {
     }
     for (int i = 0; i + 2 < args.size(); i += 3) {
         const HWND server = remoteHandle(peer, args[i].value<ushort>());
-        WireHalf app{Half::Atom, 0, 0, 0, args[i + 1].toByteArray().toStdString()};
-        WireHalf topic{Half::Atom, 0, 0, 0, args[i + 2].toByteArray().toStdString()};
+        WireHalf app{.kind = Half::Atom, .bytes = args[i + 1].toByteArray().toStdString()};
+        WireHalf topic{.kind = Half::Atom, .bytes = args[i + 2].toByteArray().toStdString()};
         uint16_t a = 0, t = 0;
         std::string why;
         if (!DecodeHalf(app, a, why) || !DecodeHalf(topic, t, why)) {

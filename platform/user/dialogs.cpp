@@ -91,9 +91,11 @@ int16_t DialogBox(HINSTANCE hInstance, LPCSTR lpszDlgTemp, HWND hWndOwner, DLGPR
     FinishControls(controls);
 
     ShowModalWidget(d);
-    HWND first = firstTabStop(controls);
-    if (SendMessage(h, WM_INITDIALOG, first, 0) && first)
-        SetFocus(first);
+    // The procedure may hide or disable controls while it initialises, so
+    // the focus goes to the first tab stop that is still there once it has.
+    if (SendMessage(h, WM_INITDIALOG, firstTabStop(controls), 0))
+        if (HWND first = firstTabStop(controls))
+            SetFocus(first);
     if (!GetWnd(h))
         return -1;
     return RunModal(d);

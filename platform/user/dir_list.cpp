@@ -118,8 +118,11 @@ int16_t DlgDirList(HWND hDlg, LPSTR lpszPath, int16_t nIDListBox, int16_t nIDSta
         for (const std::string &d : dirs)
             ListAddString(list, "[" + win16::Utf8ToAnsi(d) + "]");
     }
-    if (nIDStaticPath)
+    if (nIDStaticPath) {
+        if (Wnd *label = GetWnd(GetDlgItem(hDlg, nIDStaticPath)))
+            label->showsPath = true;
         SetDlgItemText(hDlg, nIDStaticPath, win16::Utf8ToAnsi(cwd).c_str());
+    }
     if (lpszPath) {
         // The path keeps only the file specification: a part of what it
         // held, or "*.*" (the original call assumed room for that as well).

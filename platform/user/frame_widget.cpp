@@ -2,6 +2,7 @@
 #include "platform/user/frame_widget.h"
 
 #include "platform/user/message_queue.h"
+#include "platform/user/modal.h"
 #include "platform/user/wnd.h"
 #include "platform/user/ansi_qt.h"
 
@@ -13,6 +14,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace win16u {
 
@@ -44,6 +48,18 @@ LPARAM keyData(const QKeyEvent *e, bool up) {
 LPARAM mousePoint(const QMouseEvent *e) {
     QPoint p = e->position().toPoint();
     return MAKELPARAM(static_cast<int16_t>(p.x()), static_cast<int16_t>(p.y()));
+}
+
+// One notch of the wheel scrolls three lines, as the system's default.
+constexpr int kWheelNotch = 120;
+constexpr int kLinesPerNotch = 3;
+
+// Posts `notches` steps of three line scrolls: positive notches (the wheel
+// turned away from the user, or to the left) scroll up or left.
+void postWheelScroll(HWND hwnd, UINT msg, int notches) {
+    WPARAM code = notches > 0 ? SB_LINEUP : SB_LINEDOWN;
+    for (int i = 0, n = std::abs(notches) * kLinesPerNotch; i < n; ++i)
+        PostMessage(hwnd, msg, code, 0);
 }
 
 } // namespace
@@ -130,6 +146,21 @@ void ClientView::mouseDoubleClickEvent(QMouseEvent *e) {
         PostMessage(hwnd_, WM_LBUTTONDBLCLK, 0, mousePoint(e));
 }
 
+// The wheel scrolls the view through its own scroll messages; with Shift
+// held, or a wheel that turns sideways, it scrolls horizontally.
+void ClientView::wheelEvent(QWheelEvent *e) {
+    QPoint turn = e->angleDelta();
+    if (e->modifiers() & Qt::ShiftModifier)
+        turn = QPoint(turn.x() + turn.y(), 0);
+    wheelRest_ += turn;
+    int up = wheelRest_.y() / kWheelNotch;
+    int left = wheelRest_.x() / kWheelNotch;
+    wheelRest_ -= QPoint(left * kWheelNotch, up * kWheelNotch);
+    postWheelScroll(hwnd_, WM_VSCROLL, up);
+    postWheelScroll(hwnd_, WM_HSCROLL, left);
+    e->accept();
+}
+
 FrameWidget::FrameWidget(HWND hwnd, QWidget *parent) : QWidget(parent), hwnd_(hwnd) {
     client = new ClientView(hwnd, this);
     vbar = new QScrollBar(Qt::Vertical, this);
@@ -159,6 +190,9 @@ int FrameWidget::menuHeight() const {
 void FrameWidget::changeEvent(QEvent *e) {
     if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
         menuHeightWidth_ = -1;
+    if (e->type() == QEvent::ActivationChange && isWindow() && isActiveWindow() &&
+        !IsWindowEnabled(hwnd_))
+        ActivateOpenModal();
     QWidget::changeEvent(e);
 }
 
@@ -192,8 +226,10 @@ void FrameWidget::resizeEvent(QResizeEvent *) {
 
 void FrameWidget::closeEvent(QCloseEvent *e) {
     // The program decides: the system menu's Close is a message like any other.
+    // A disabled window (the owner of an open dialog) takes no close, as it
+    // takes no command; it closes when asked again once it is enabled.
     e->ignore();
-    if (Wnd *w = GetWnd(hwnd_); w && !w->destroying)
+    if (Wnd *w = GetWnd(hwnd_); w && !w->destroying && IsWindowEnabled(hwnd_))
         PostMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 

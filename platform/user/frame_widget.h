@@ -27,9 +27,13 @@ class ClientView : public QWidget {
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
 
   private:
     HWND hwnd_;
+    // Wheel turns not yet a whole notch (120), vertical and horizontal:
+    // fine-grained wheels and touchpads send parts of one.
+    QPoint wheelRest_;
 };
 
 class FrameWidget : public QWidget {

@@ -6,6 +6,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/fonts.h"
 #include "platform/user/modal.h"
+#include "platform/user/text_fit.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -94,21 +95,37 @@ int16_t MessageBox(HWND hWndParent, LPCSTR lpszText, LPCSTR lpszTitle, UINT fuSt
         label->setGeometry(margin, margin, iconSize, iconSize);
         x += iconSize + margin;
     }
+    // The box shows the text's lines as they are, each on a line of its own
+    // (a long one carried over); the label is sized from what it shows.
     std::string text = lpszText ? lpszText : "";
-    QFontMetrics fm(font.font);
-    QRect textBounds = fm.boundingRect(QRect(0, 0, 60 * font.aveWidth, 4000),
-                                       Qt::TextWordWrap | Qt::AlignLeft, AnsiToQString(text));
-    int textW = std::max(textBounds.width() + 2, 10 * font.aveWidth);
-    int textH = std::max(textBounds.height(), iconSize);
+    QString shown =
+        BoxLines(AnsiToQString(text), font.font, 60 * font.aveWidth).join(QLatin1Char('\n'));
     DlgItemDef label{DLGC_STATIC, -1, text.c_str(), 0, 0, 0, 0, WS_VISIBLE | SS_LEFT | SS_NOPREFIX};
     std::vector<HWND> controls;
-    controls.push_back(CreateControl(box, wid, label, QRect(x, margin, textW, textH), box->font));
+    HWND textLabel = CreateControl(box, wid, label, QRect(x, margin, 0, 0), box->font);
+    controls.push_back(textLabel);
+    QSize textSize(0, 0);
+    if (Wnd *t = GetWnd(textLabel); t && t->widget) {
+        auto *l = static_cast<QLabel *>(t->widget.data());
+        l->setWordWrap(false);
+        l->setText(shown);
+        textSize = l->sizeHint();
+    }
+    int textW = std::max(textSize.width() + 2, 10 * font.aveWidth);
+    int textH = std::max(textSize.height(), iconSize);
+    if (Wnd *t = GetWnd(textLabel); t && t->widget)
+        t->widget->setGeometry(x, margin, textW, textH);
 
     std::vector<ButtonDef> buttons = buttonsOf(fuStyle);
     size_t defIndex = (fuStyle & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
     const int bw = font.aveWidth * 12, bh = font.height + 10, gap = font.aveWidth;
     int rowW = static_cast<int>(buttons.size()) * bw + static_cast<int>(buttons.size() - 1) * gap;
-    int width = std::max(x + textW + margin, rowW + 2 * margin);
+    // Wide enough for the caption too, with room for the title bar's icon
+    // and buttons and a window manager's bolder title font, so that the
+    // window manager need not cut it.
+    int captionW =
+        QFontMetrics(font.font).horizontalAdvance(wid->windowTitle()) * 5 / 4 + 16 * font.aveWidth;
+    int width = std::max({x + textW + margin, rowW + 2 * margin, captionW});
     int by = margin + textH + margin;
     int bx = (width - rowW) / 2;
     HWND defButton = 0;

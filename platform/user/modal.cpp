@@ -2,6 +2,7 @@
 // that runs while one is open.
 #include "platform/user/modal.h"
 
+#include "platform/user/app_start.h"
 #include "platform/user/controls.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window_table.h"
@@ -44,6 +45,15 @@ const std::vector<HWND> &OpenModals() {
     return openModals();
 }
 
+void ActivateOpenModal() {
+    for (auto it = openModals().rbegin(); it != openModals().rend(); ++it)
+        if (Wnd *w = GetWnd(*it); w && w->widget && w->widget->isVisible() && !w->ended) {
+            w->widget->raise();
+            w->widget->activateWindow();
+            return;
+        }
+}
+
 DialogWidget::DialogWidget(HWND hwnd, QWidget *owner)
     : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -72,13 +82,32 @@ void DialogWidget::keyPressEvent(QKeyEvent *e) {
     }
 }
 
+void DialogWidget::changeEvent(QEvent *e) {
+    // A window manager may offer to minimize any window, and takes the
+    // owner with a minimized box; a modal box stays up instead, so that the
+    // program never vanishes while it waits for the box.
+    if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+        raise();
+        activateWindow();
+    }
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !IsWindowEnabled(hwnd_))
+        ActivateOpenModal();
+    QWidget::changeEvent(e);
+}
+
 void DialogWidget::closeEvent(QCloseEvent *e) {
     e->ignore();
-    if (Wnd *w = GetWnd(hwnd_); w && !w->destroying)
+    // A disabled box (under a box of its own) takes no close, as it takes no
+    // input.
+    if (Wnd *w = GetWnd(hwnd_); w && !w->destroying && IsWindowEnabled(hwnd_))
         PostMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 Wnd *NewModalWindow(WndKind kind, HWND owner, WNDPROC proc) {
+    if (!HasDisplay())
+        return nullptr; // nothing modal can open without a display
     auto owned = std::make_unique<Wnd>();
     Wnd *w = owned.get();
     w->serial = modalSerial();
@@ -102,10 +131,14 @@ void ShowModalWidget(Wnd *box) {
         return;
     Wnd *o = GetWnd(box->owner);
     QWidget *ow = o && o->widget ? o->widget->window() : nullptr;
+    // The window system hears what the layer knows: the box is modal to its
+    // owner, so a click on the owner raises the box and the window manager
+    // refuses to close the owner while the box is open.
     if (ow && ow->windowHandle()) {
         wid->winId();
         if (wid->windowHandle())
             wid->windowHandle()->setTransientParent(ow->windowHandle());
+        wid->setWindowModality(Qt::WindowModal);
     }
     wid->show();
     wid->raise();
@@ -176,9 +209,14 @@ int16_t RunModal(Wnd *box) {
     auto &m = openModals();
     m.erase(std::remove(m.begin(), m.end(), h), m.end());
     DestroyWindow(h);
-    if (owner)
-        if (Wnd *o = GetWnd(owner); o && o->widget)
-            o->widget->activateWindow();
+    for (Wnd *w : AllWindows())
+        if (w->kind == WndKind::App)
+            w->uncovered = true;
+    // The focus goes back to the box this one opened over, if one is still
+    // open (an answer that came while it was open), else to the owner.
+    Wnd *back = m.empty() ? GetWnd(owner) : GetWnd(m.back());
+    if (back && back->widget)
+        back->widget->activateWindow();
     if (quit)
         PostQuitMessage(quitCode); // the outer loop ends too
     return result;

@@ -18,6 +18,7 @@ class DialogWidget : public QWidget {
   protected:
     void keyPressEvent(QKeyEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
   private:
     HWND hwnd_;
@@ -38,5 +39,9 @@ LRESULT DialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void ModalOpened(const win16test::ModalBox &box);
 // The modal boxes open now, innermost last.
 const std::vector<HWND> &OpenModals();
+// Raises and activates the innermost open box: a window disabled by a box
+// that the window manager activates (the user clicked it) hands the
+// activation on, so the keyboard reaches the box.
+void ActivateOpenModal();
 
 } // namespace win16u

@@ -352,8 +352,17 @@ BOOL TextOut(HDC hdc, int16_t nXStart, int16_t nYStart, LPCSTR lpszString, int16
     return TRUE;
 }
 
+// Paints the pending update region. A window that a closed dialog or box
+// stood over is also shown on the screen at once: the program may go on
+// without returning to the message loop (a request that waits), and the
+// box's image must not stay there meanwhile.
 void UpdateWindow(HWND hWnd) {
     Wnd *w = GetWnd(hWnd);
-    if (w && w->kind == WndKind::App && w->widget && !w->widget->isHidden())
-        DeliverPaint(w);
+    if (!w || w->kind != WndKind::App || !w->widget || w->widget->isHidden())
+        return;
+    DeliverPaint(w);
+    if (w->uncovered && w->widget && w->widget->isVisible()) {
+        w->uncovered = false;
+        w->widget->repaint();
+    }
 }

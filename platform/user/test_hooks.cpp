@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace win16u {
 
@@ -139,6 +140,16 @@ void CloseFromSystemMenu(HWND box) {
         b->widget->close();
 }
 
+void TurnWheel(HWND hwnd, int16_t delta, bool shift) {
+    Wnd *w = GetWnd(hwnd);
+    if (!w || !w->client)
+        return;
+    QPointF at(w->client->width() / 2.0, w->client->height() / 2.0);
+    QWheelEvent wheel(at, w->client->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      shift ? Qt::ShiftModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w->client, &wheel);
+}
+
 void SelectListItem(HWND dlg, int16_t id, int16_t index, bool doubleClick) {
     if (Wnd *c = control(dlg, id))
         ListUserSelect(c, index, doubleClick);
@@ -173,6 +184,11 @@ int16_t FocusedControlId(HWND dlg) {
             if (w->parent == dlg && w->widget == f)
                 return w->id;
     return 0;
+}
+
+std::string ToolTipOf(HWND dlg, int16_t id) {
+    Wnd *c = control(dlg, id);
+    return c && c->widget ? QStringToAnsi(c->widget->toolTip()) : std::string();
 }
 
 RECT ControlRect(HWND dlg, int16_t id) {

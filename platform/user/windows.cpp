@@ -7,6 +7,7 @@
 #include "platform/user/dde_transport.h"
 #include "platform/user/fonts.h"
 #include "platform/user/frame_widget.h"
+#include "platform/user/icons.h"
 #include "platform/user/menus.h"
 #include "platform/user/window_classes.h"
 #include "platform/user/window_table.h"
@@ -165,8 +166,10 @@ HWND CreateWindow(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, in
     w->frame = frame;
     w->client = frame->client;
     w->widget = frame;
-    if (!parentWidget)
+    if (!parentWidget) {
         frame->setWindowTitle(AnsiToQString(w->text));
+        frame->setWindowIcon(IconOf(cls->wc.hIcon));
+    }
     if (const MenuDef *def = MenuDefOf(w->menu)) {
         frame->menuBar = new QMenuBar(frame);
         BuildMenuBar(frame->menuBar, def, h);

@@ -63,10 +63,16 @@ struct Wnd {
     bool eraseUpdate = false;
     QImage surface;
     bool recording = false;
+    // A dialog or box that may have stood over the window has closed: the
+    // screen shows its image there until the window is shown again.
+    bool uncovered = false;
     std::vector<win16test::PaintRecord> paints;
 
     // Texts the layer keeps itself (captions, static and button texts), ANSI.
     std::string text;
+    // A static that shows a path: one line, cut at its start when it is too
+    // long, with the whole path as its tool tip (DlgDirList's label).
+    bool showsPath = false;
 
     // Dialogs and message boxes.
     bool ended = false;

@@ -147,6 +147,43 @@ TEST_F(FileDialogTest, MovesThroughPatternsSubdirectoriesAndTheParent) {
     EXPECT_EQ(Open(21, [](HWND dlg) { win16test::ClickButton(dlg, 121); }), 0);
 }
 
+// A long current directory shows on one line of its label, cut at its
+// start ("\x85/tail/of/the/path"), with the whole path as the tool tip; the
+// label's text stays the whole path. A short one shows whole.
+TEST_F(FileDialogTest, LongCurrentDirectoryShowsItsTailOnOneLine) {
+    std::filesystem::path deep = dir.path();
+    for (const char *name :
+         {"first-level-directory", "second-level-directory", "third-level-directory", "the-tail"})
+        deep /= name;
+    std::filesystem::create_directories(deep);
+    const std::string whole = std::filesystem::canonical(deep).string();
+    for (WORD code : {20, 21}) {
+        const int16_t label = code == 20 ? 403 : 413;
+        std::filesystem::current_path(deep);
+        std::vector<std::string> shown;
+        std::string tip, text;
+        Open(code, [&](HWND dlg) {
+            shown = win16test::ShownLines(GetDlgItem(dlg, label));
+            tip = win16test::ToolTipOf(dlg, label);
+            text = Edit_Text(dlg, label);
+            win16test::ClickButton(dlg, 121);
+        });
+        ASSERT_EQ(shown.size(), 1u) << code;
+        EXPECT_EQ(shown[0].rfind("\x85/", 0), 0u) << shown[0];
+        EXPECT_TRUE(shown[0].size() >= 9 && whole.ends_with(shown[0].substr(1))) << shown[0];
+        EXPECT_TRUE(shown[0].ends_with("/the-tail")) << shown[0];
+        EXPECT_EQ(tip, whole);
+        EXPECT_EQ(text, whole);
+    }
+    std::filesystem::current_path("/tmp");
+    std::vector<std::string> shown;
+    Open(20, [&](HWND dlg) {
+        shown = win16test::ShownLines(GetDlgItem(dlg, 403));
+        win16test::ClickButton(dlg, 121);
+    });
+    EXPECT_EQ(shown, std::vector<std::string>{"/tmp"});
+}
+
 TEST(SeparateFile, SplitsAtTheLastSlash) {
     struct Case {
         const char *name, *path, *file;

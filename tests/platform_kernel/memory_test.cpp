@@ -185,4 +185,19 @@ TEST(GlobalMemory, ModifyChangesOnlyTheAttributes) {
     EXPECT_EQ(GlobalSize(h), 8u);
 }
 
+TEST(GlobalMemory, HandlesNeverTakeTheValuesOfStringAtoms) {
+    // Round robin through every handle, and once more past the end.
+    bool wrapped = false;
+    HGLOBAL last = 0;
+    for (int i = 0; i < 0xC100; ++i) {
+        const HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 1);
+        ASSERT_NE(h, 0);
+        ASSERT_LT(h, 0xC000);
+        wrapped = wrapped || h < last;
+        last = h;
+        ASSERT_EQ(GlobalFree(h), 0);
+    }
+    EXPECT_TRUE(wrapped);
+}
+
 } // namespace

@@ -128,8 +128,8 @@ class DdeTransport : public ::testing::Test {
 };
 
 TEST_F(DdeTransport, InitiateGetsThePeersAckInsideTheSend) {
-    SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, client_,
-                MAKELPARAM(GlobalAddAtom("peer"), GlobalAddAtom("SYSA")));
+    const ATOM app = GlobalAddAtom("peer"), topic = GlobalAddAtom("SYSA");
+    SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, client_, MAKELPARAM(app, topic));
     auto acks = GotOf(WM_DDE_ACK);
     ASSERT_EQ(acks.size(), 1u);
     const HWND server = acks[0].wParam;
@@ -138,6 +138,11 @@ TEST_F(DdeTransport, InitiateGetsThePeersAckInsideTheSend) {
     // Atoms compare without case; this process made "peer" first.
     EXPECT_EQ(AtomText(LOWORD(acks[0].lParam)), "peer");
     EXPECT_EQ(AtomText(HIWORD(acks[0].lParam)), "SYSA");
+    // The answer's atoms are the client's to delete; the initiate's own stay.
+    GlobalDeleteAtom(LOWORD(acks[0].lParam));
+    GlobalDeleteAtom(HIWORD(acks[0].lParam));
+    EXPECT_EQ(AtomText(app), "peer");
+    EXPECT_EQ(AtomText(topic), "SYSA");
 
     // Another application finds no server; the same window keeps its handle.
     g_got.clear();
@@ -145,6 +150,21 @@ TEST_F(DdeTransport, InitiateGetsThePeersAckInsideTheSend) {
                 MAKELPARAM(GlobalAddAtom("NOBODY"), GlobalAddAtom("SYSA")));
     EXPECT_TRUE(GotOf(WM_DDE_ACK).empty());
     EXPECT_EQ(Initiate(), server);
+}
+
+TEST_F(DdeTransport, AnInitiateDoesNotWaitForAPeerThatDoesNotAnswer) {
+    const HWND live = Initiate();
+    ASSERT_NE(live, 0);
+    // A second peer that is stopped: it is called with the others, and its
+    // wait runs out while the live peer's answer arrives.
+    ddetest::ReadyProcess stopped{{DDE_PEER}};
+    ASSERT_NE(stopped.hwnd(), 0);
+    stopped.Signal(SIGSTOP);
+    SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, client_,
+                MAKELPARAM(GlobalAddAtom("PEER"), GlobalAddAtom("T")));
+    auto acks = GotOf(WM_DDE_ACK);
+    ASSERT_EQ(acks.size(), 1u);
+    EXPECT_EQ(acks[0].wParam, live);
 }
 
 TEST_F(DdeTransport, PostsArriveInOrderWithTheirAtomsAndBlocks) {

@@ -1,6 +1,8 @@
 // dialog_test.cpp: modal dialogs from templates and their controls.
 #include "test_program.h"
 
+#include <QApplication>
+
 #include <functional>
 
 namespace testprog {
@@ -71,6 +73,52 @@ TEST_F(Dialogs, EscapeAndCloseSendCancelCommandAndStayOpen) {
     EXPECT_EQ(DialogCommands()[0].wParam, IDCANCEL);
     EXPECT_EQ(DialogCommands()[1].wParam, IDCANCEL);
     EXPECT_EQ(DialogCommands()[2].wParam, kCancel);
+}
+
+// While a dialog is open its owner takes no close (the title bar's, or a
+// window manager's): the program would end under the dialog. The dialog is
+// modal to Qt as well. Once it has ended, the owner closes when asked.
+TEST_F(Dialogs, OwnerRefusesCloseWhileTheDialogIsOpen) {
+    bool ownerAfter = false, modalToQt = false;
+    int16_t r = Run([&](HWND d) {
+        modalToQt = QApplication::activeModalWidget() != nullptr;
+        Log().clear();
+        CloseFromSystemMenu(owner);
+        PostCallback([&, d] {
+            ProcessPending();
+            ownerAfter = IsWindow(owner) && LoggedOf(WM_SYSCOMMAND).empty();
+            ClickButton(d, kCancel);
+        });
+    });
+    EXPECT_EQ(r, 0);
+    EXPECT_TRUE(modalToQt);
+    EXPECT_TRUE(ownerAfter);
+    ASSERT_TRUE(IsWindow(owner));
+    CloseFromSystemMenu(owner);
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0)) // until the quit that its destruction posts
+        DispatchMessage(&m);
+    EXPECT_FALSE(IsWindow(owner));
+}
+
+// A box over a dialog disables the dialog: its close waits as well.
+TEST_F(Dialogs, DialogUnderABoxRefusesClose) {
+    size_t commandsWhileBoxOpen = 99;
+    int16_t r = Run([&](HWND d) {
+        SetModalObserver([&, d](const ModalBox &box) {
+            DialogCommands().clear();
+            CloseFromSystemMenu(d);
+            PostCallback([&, box] {
+                ProcessPending();
+                commandsWhileBoxOpen = DialogCommands().size();
+                ClickButton(box.hwnd, IDOK);
+            });
+        });
+        MessageBox(d, "over the dialog", "Box", MB_OK);
+        ClickButton(d, kCancel);
+    });
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(commandsWhileBoxOpen, 0u);
 }
 
 TEST_F(Dialogs, NestedLoopKeepsPaintingAndPostedMessages) {

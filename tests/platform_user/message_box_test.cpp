@@ -52,5 +52,48 @@ TEST_F(MessageBoxes, CancelButtonAndClose) {
     EXPECT_EQ(Show(MB_OKCANCEL, "Q", [](HWND b) { CloseFromSystemMenu(b); }), IDCANCEL);
 }
 
+// Every line of a box's text is shown on a line of its own, as drawn:
+// blanks before a line break, lines of blanks only, empty lines and
+// leading blanks change nothing, and a line too long for the box is carried
+// over, not cut.
+TEST_F(MessageBoxes, EveryLineOfTheTextIsShown) {
+    const std::string blanks(52, ' ');
+    const std::string longWord(200, 'K');
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines; // the non-empty lines, as shown
+    };
+    const Case cases[] = {
+        {"Description = " + blanks + "\nKey Length = 0", {"Description =", "Key Length = 0"}},
+        {"a" + blanks + "\nb" + blanks + "\nc" + blanks, {"a", "b", "c"}},
+        {"first\n" + blanks + "\n\nlast", {"first", "last"}},
+        {"  indented\nplain", {"  indented", "plain"}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> shown;
+        owner = MakeMainWindow();
+        SetModalObserver([&](const ModalBox &b) {
+            shown = ShownLines(b.hwnd);
+            ClickButton(b.hwnd, IDOK);
+        });
+        MessageBox(owner, c.text.c_str(), "Results...", MB_OK);
+        EXPECT_EQ(shown, c.lines) << c.text;
+    }
+    // A line too long for the box is carried over whole.
+    std::vector<std::string> shown;
+    SetModalObserver([&](const ModalBox &b) {
+        shown = ShownLines(b.hwnd);
+        ClickButton(b.hwnd, IDOK);
+    });
+    MessageBox(owner, ("From Key = " + longWord + "\nend").c_str(), "Results...", MB_OK);
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown.front(), "From Key =");
+    EXPECT_EQ(shown.back(), "end");
+    std::string carried;
+    for (size_t i = 1; i + 1 < shown.size(); ++i)
+        carried += shown[i];
+    EXPECT_EQ(carried, longWord);
+}
+
 } // namespace
 } // namespace testprog

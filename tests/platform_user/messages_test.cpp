@@ -95,6 +95,43 @@ TEST_F(Messages, KeysBecomeKeyDownWithVirtualKeys) {
                                         VK_RIGHT}));
 }
 
+// Each notch of the wheel is three line scrolls through the scroll
+// messages; parts of a notch add up; Shift turns it sideways.
+TEST_F(Messages, WheelNotchesBecomeThreeLineScrolls) {
+    struct Case {
+        std::vector<int16_t> turns;
+        bool shift;
+        UINT msg;
+        std::vector<WPARAM> codes;
+    };
+    const WPARAM up = SB_LINEUP, down = SB_LINEDOWN;
+    const Case cases[] = {
+        {{-120}, false, WM_VSCROLL, {down, down, down}},
+        {{120}, false, WM_VSCROLL, {up, up, up}},
+        {{-240}, false, WM_VSCROLL, {down, down, down, down, down, down}},
+        {{-60, -40, -20}, false, WM_VSCROLL, {down, down, down}},
+        {{-60}, false, WM_VSCROLL, {}},
+        {{-120}, true, WM_HSCROLL, {down, down, down}},
+        {{120}, true, WM_HSCROLL, {up, up, up}},
+    };
+    for (const Case &c : cases) {
+        HWND h = MakeMainWindow();
+        Log().clear();
+        for (int16_t t : c.turns)
+            win16test::TurnWheel(h, t, c.shift);
+        win16test::ProcessPending();
+        std::vector<WPARAM> codes;
+        for (const Logged &l : Log()) {
+            if (l.msg == WM_VSCROLL || l.msg == WM_HSCROLL) {
+                EXPECT_EQ(l.msg, c.msg);
+                EXPECT_EQ(l.hwnd, h);
+                codes.push_back(l.wParam);
+            }
+        }
+        EXPECT_EQ(codes, c.codes) << c.turns.size() << " turns from " << c.turns[0];
+    }
+}
+
 TEST_F(Messages, PostedCallbackRunsInTheLoop) {
     bool ran = false;
     win16test::PostCallback([&] { ran = true; });

@@ -91,6 +91,29 @@ TEST_F(RequestTest, EachCodeOpensWithItsCaptionAndHiddenControls) {
     }
 }
 
+// The focus goes to the first field the dialog still shows once its
+// procedure has hidden what the code does not use (Get Message and Stop
+// Conversation hide the queue name, their first field).
+TEST_F(RequestTest, EachDialogOpensWithTheFocusOnItsFirstShownField) {
+    for (const LayoutRow &row : kLayouts) {
+        SCOPED_TRACE(row.caption);
+        const char *tmpl = TemplateOf(row.code);
+        int16_t expected = 0;
+        int16_t focused = -1;
+        RunDialog(
+            row.code, tmpl,
+            [&](HWND dlg) {
+                for (auto [label, edit] : PairsOf(tmpl))
+                    if (!expected && IsControlVisible(dlg, edit))
+                        expected = edit;
+                focused = win16test::FocusedControlId(dlg);
+            },
+            121);
+        EXPECT_NE(expected, 0);
+        EXPECT_EQ(focused, expected);
+    }
+}
+
 TEST_F(RequestTest, UnsignedDecimalConversionOfMaximumLength) {
     const struct {
         const char *text;

@@ -180,6 +180,23 @@ TEST_F(RequestTest, QueryShowsTheAttributes) {
     EXPECT_EQ(lines[6], "Key Length = 0");
 }
 
+// A failed query leaves the description blank: the box still shows every
+// one of its lines, the last one after the blanks included, as the person
+// sees them.
+TEST_F(RequestTest, FailedQueryBoxShowsEveryLine) {
+    strcpy(DQ_Name, "MISSING");
+    std::vector<std::string> shown;
+    win16test::SetModalObserver([&](const win16test::ModalBox &box) {
+        shown = win16test::ShownLines(box.hwnd);
+        win16test::ClickButton(box.hwnd, IDOK);
+    });
+    RunAndShow(15);
+    EXPECT_EQ(DQ_RC, ZOVDQ_RC_QUEUE_NOT_FOUND);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Return Code = " + std::to_string(DQ_RC),
+                                               "Maximum Length = 0", "Sequence = 0", "Force = 0",
+                                               "SendId = 0", "Description =", "Key Length = 0"}));
+}
+
 TEST_F(RequestTest, GetMessageAndFunctionalLevel) {
     strcpy(DQ_Name, "MISSING");
     EXPECT_EQ(Run_Command(3), ZOVDQ_RC_QUEUE_NOT_FOUND); // leaves a message from the host

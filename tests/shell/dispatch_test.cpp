@@ -128,3 +128,25 @@ TEST_F(TarnelTest, ConversionModeChangesOnlyOnSuccess) {
         EXPECT_EQ(Opened(), (std::vector<std::string>{"DLG_MODE", "box:Results..."}));
     });
 }
+
+// Query on a missing queue through the menu, as the user does it: the
+// result box shows every line, the one after the blank description too.
+TEST_F(TarnelTest, FailedQueryShowsEveryLineOfItsBox) {
+    RunProgram([] {
+        std::vector<std::string> shown;
+        win16test::SetModalObserver([&](const win16test::ModalBox &box) {
+            if (box.isMessageBox) {
+                shown = win16test::ShownLines(box.hwnd);
+                win16test::ClickButton(box.hwnd, IDOK);
+                return;
+            }
+            SetDlgItemText(box.hwnd, 110, "MISSING");
+            SetDlgItemText(box.hwnd, 111, "SYSA");
+            win16test::ClickButton(box.hwnd, 120);
+        });
+        Choose(313); // Query data queue...
+        EXPECT_EQ(shown, (std::vector<std::string>{"Return Code = 21", "Maximum Length = 0",
+                                                   "Sequence = 0", "Force = 0", "SendId = 0",
+                                                   "Description =", "Key Length = 0"}));
+    });
+}

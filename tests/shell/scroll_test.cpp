@@ -147,3 +147,27 @@ TEST_F(TarnelTest, LineScrollRepaintsTheUncoveredBandOnly) {
         EXPECT_EQ(all.at({1, 4}), "    1");
     });
 }
+
+// The wheel moves the view by three lines a notch, and with Shift by three
+// columns, through the view's own scrolling: clamped at the ends.
+TEST_F(TarnelTest, WheelScrollsTheViewThreeLinesANotch) {
+    RunProgram([] {
+        SetClientCells(40, 10);
+        win16test::TurnWheel(hWnd1, -120);
+        win16test::ProcessPending();
+        EXPECT_EQ(nVscrollPos, 3);
+        EXPECT_EQ(win16test::GetScrollState(hWnd1, SB_VERT).pos, 3);
+        win16test::TurnWheel(hWnd1, 120);
+        win16test::TurnWheel(hWnd1, 120);
+        win16test::ProcessPending();
+        EXPECT_EQ(nVscrollPos, 0);
+        win16test::TurnWheel(hWnd1, -120, true);
+        win16test::ProcessPending();
+        EXPECT_EQ(nHscrollPos, 3);
+        EXPECT_EQ(nVscrollPos, 0);
+        SendMessage(hWnd1, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(26, 0));
+        win16test::TurnWheel(hWnd1, -120);
+        win16test::ProcessPending();
+        EXPECT_EQ(nVscrollPos, 27);
+    });
+}

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -55,6 +56,7 @@ class ReadyProcess {
         errFile_ = dir_.File("stderr");
         pid_ = fork();
         if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL); // goes with the test, however it ends
             dup2(out[1], 1);
             const int err = open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(err, 2);

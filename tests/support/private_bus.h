@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +41,7 @@ inline bool StartPrivateBus() {
     if (pid < 0)
         return false;
     if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL); // goes with the test, however it ends
         close(fds[0]);
         // Its notes (an fd limit it may not raise) are not the test's output.
         if (int null = open("/dev/null", O_WRONLY); null >= 0)

@@ -318,6 +318,18 @@ TEST_F(ServerTest, AdviseWithoutAcknowledgementsSendsEachEntryUntilUnadvised) {
     EXPECT_EQ(AckAfter(WM_DDE_ADVISE, Block(0, CF_TEXT, "", 4), "NOQ"), ZOVDQ_RC_QUEUE_NOT_FOUND);
 }
 
+TEST_F(ServerTest, AClientHasAtMost32AdviseLinks) {
+    Connect();
+    for (int i = 0; i <= 32; ++i) {
+        const std::string queue = "LQ" + std::to_string(i);
+        ASSERT_EQ(ZOVDQ_CREATE(0, queue.c_str(), "SYSA", 10, 0, 0, 0, 0, nullptr), 0);
+        const WORD want = i < 32 ? kAck : 205;
+        EXPECT_EQ(AckAfter(WM_DDE_ADVISE, Block(0, CF_TEXT, "", 4), queue.c_str()), want) << i;
+    }
+    // Advising a linked queue again only changes its options.
+    EXPECT_EQ(AckAfter(WM_DDE_ADVISE, Block(kAckReq, CF_TEXT, "", 4), "LQ0"), kAck);
+}
+
 TEST_F(ServerTest, TerminateIsAnsweredAndEndsTheConversation) {
     Connect();
     ASSERT_TRUE(PostMessage(server_hwnd_, WM_DDE_TERMINATE, client_, 0));

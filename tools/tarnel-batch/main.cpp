@@ -15,6 +15,7 @@
 #include "buffers/buffers.h"
 #include "platform/kernel/codepage.h"
 #include "shell/request_state.h"
+#include "tarnel_version.h"
 #include "tools/tarnel-batch/progress_line.h"
 #include "tools/tarnel-batch/terminal_answers.h"
 
@@ -70,6 +71,7 @@ int main(int argc, char **argv) {
                  "tarnel-batch"};
     std::string batchFile, logFile, variation;
     bool yes = false;
+    app.set_version_flag("--version", "tarnel-batch " TARNEL_VERSION);
     app.add_option("BATCHFILE", batchFile, "the batch file")->required();
     app.add_option("LOGFILE", logFile, "the result log (for a batch run)");
     auto *var = app.add_option("--variation", variation,

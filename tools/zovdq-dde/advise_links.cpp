@@ -101,12 +101,24 @@ Link *AdviseLinks::find(HWND client, const std::string &item) const {
     return nullptr;
 }
 
+bool AdviseLinks::HasRoomFor(HWND client, const std::string &item) const {
+    if (find(client, item) != nullptr)
+        return true;
+    size_t ofClient = 0;
+    for (const auto &[id, link] : links_)
+        if (link->options.client == client)
+            ++ofClient;
+    return ofClient < kMaxLinksPerClient && links_.size() < kMaxLinks;
+}
+
 void AdviseLinks::Start(const LinkOptions &options) {
     if (Link *link = find(options.client, options.item)) {
         link->options.ackReq = options.ackReq;
         link->options.cfFormat = options.cfFormat;
         return;
     }
+    if (!HasRoomFor(options.client, options.item))
+        return;
     auto link = std::make_unique<Link>();
     link->id = next_++;
     link->options = options;
@@ -202,6 +214,7 @@ void AdviseLinks::OnEntry(WPARAM id) {
         // The client cannot be reached: the entry goes back, the link ends.
         ZOVDQ_SEND(0, link.options.item.c_str(), link.options.system.c_str(), entry->data(),
                    static_cast<uint32_t>(entry->size()));
+        PostMessage(server_, kClientGoneMessage, link.options.client, 0);
         end(link.id, true);
         return;
     }

@@ -8,7 +8,8 @@
 // when the advise asked for acknowledgements, once the client has
 // acknowledged the item. So an entry leaves its queue only when it can go
 // out, and an entry taken when its link ends is not lost: it goes to the
-// client while the conversation lasts, and back onto its queue otherwise.
+// client while the conversation lasts, and back onto its queue otherwise (sent
+// again, so a FIFO queue then gives it out after the entries sent meanwhile).
 #pragma once
 
 #include "platform/win16.h"
@@ -22,9 +23,16 @@ namespace zovdqdde {
 
 // The message a link's thread posts to the server window (wParam: the link).
 inline constexpr UINT kEntryMessage = WM_USER + 1;
+// Posted to the server window when a client cannot be reached any more
+// (wParam: the client): its conversation is then forgotten.
+inline constexpr UINT kClientGoneMessage = WM_USER + 2;
 // A link's receive waits at most this long before it looks again whether
 // the link still stands.
 inline constexpr int32_t kAdviseWaitSeconds = 5;
+// Each link has a thread and room for the largest entry, so there are at
+// most this many, per client and in all.
+inline constexpr size_t kMaxLinksPerClient = 32;
+inline constexpr size_t kMaxLinks = 128;
 
 struct Link;
 
@@ -41,7 +49,10 @@ class AdviseLinks {
     explicit AdviseLinks(HWND server);
     ~AdviseLinks();
 
-    // Starts a link, or changes the options of the client's link for that item.
+    // Whether Start would succeed: the link exists already or there is room for it.
+    bool HasRoomFor(HWND client, const std::string &item) const;
+    // Starts a link, or changes the options of the client's link for that
+    // item; nothing without room (HasRoomFor).
     void Start(const LinkOptions &options);
     // Ends the client's link for the item; false if there is none.
     bool Stop(HWND client, const std::string &item);

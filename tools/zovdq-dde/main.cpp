@@ -2,6 +2,7 @@
 #include "tools/zovdq-dde/server.h"
 
 #include "platform/without_display.h"
+#include "tarnel_version.h"
 #include "zovdq/zovdq.h"
 
 #include <CLI/CLI.hpp>
@@ -28,8 +29,9 @@ constexpr const char *kHelp =
     "little-endian QUERYSTRUCT: lMaxLength (32 bits) at 0, nSequence at 4 (0 FIFO, 1 LIFO, 2 "
     "keyed), nForce at 6, bSenderID at 8, szText (51 bytes, NUL-terminated) at 10, nKeyLen at "
     "62 (16 bits each).\n"
-    "  WM_DDE_ADVISE <queue>: ACK, then each entry that arrives as WM_DDE_DATA (fResponse "
-    "clear, fAckReq as asked). With fAckReq the next entry goes out only after the client's "
+    "  WM_DDE_ADVISE <queue>: ACK, then each entry of the queue as WM_DDE_DATA (fResponse "
+    "clear, fAckReq as asked): those already there, then each that arrives, in the queue's "
+    "order. With fAckReq the next entry goes out only after the client's "
     "ACK for the item, and a request for the item meanwhile gets a negative ACK with fBusy. "
     "fDeferUpd: negative ACK 201. Keyed queues cannot be advised (23).\n"
     "  WM_DDE_UNADVISE <queue> (empty item: every link): ACK; no such link: negative ACK "
@@ -39,12 +41,14 @@ constexpr const char *kHelp =
     "  WM_DDE_EXECUTE: commands in brackets, several in one string: [CREATE(QUEUE,MAXLEN)] "
     "[CREATEKEYED(QUEUE,MAXLEN,KEYLEN)] [CLEAR(QUEUE)] [DELETE(QUEUE)]. They run in order; the "
     "ACK returns the command block, negative with the return code of the first that failed "
-    "(the rest do not run). A string not of this form runs nothing: negative ACK 200.\n"
+    "(the rest do not run). A string not of this form runs nothing: negative ACK 200. A "
+    "queue is made FIFO (CREATE) or keyed, force 0, authority EXCLUDE, without sender "
+    "information or description.\n"
     "  WM_DDE_TERMINATE: answered with WM_DDE_TERMINATE.\n"
     "Return codes in bAppReturnCode: the library's (zovdq/zovdq.h), an empty queue 26 "
     "(ZOVDQ_RC_NO_ENTRY); the server's own: 200 execute syntax error, 201 format or option "
     "not supported, 202 no conversation (initiate first), 203 no such link, 204 block "
-    "missing or too short.\n"
+    "missing or too short, 205 too many links (32 per client, 128 in all).\n"
     "Every block the server receives is its own copy, freed once read; a message that is "
     "not of DDE's form is dropped with one line on standard error.";
 
@@ -62,6 +66,7 @@ void handleSignals(HWND server, sigset_t signals) {
 int main(int argc, char **argv) {
     CLI::App app{kHelp};
     std::string system = "SYSA";
+    app.set_version_flag("--version", "zovdq-dde " TARNEL_VERSION);
     app.add_option("--system", system, "System of an initiate with an empty topic (default SYSA)");
     CLI11_PARSE(app, argc, argv);
 

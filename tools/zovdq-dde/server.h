@@ -9,7 +9,8 @@
 //                                   entry and a NUL; no wait
 //   REQUEST QRYDTAQ <queue>         DATA (fResponse, fRelease) whose value is
 //                                   the 64-byte QUERYSTRUCT (dde_records.h)
-//   ADVISE <queue>                  ACK, then every entry that arrives as DATA
+//   ADVISE <queue>                  ACK, then every entry (those there already
+//                                   first, then each that arrives) as DATA
 //                                   (fResponse clear, fAckReq as asked); with
 //                                   fAckReq the next one only after the
 //                                   client's ACK for the item, and a REQUEST
@@ -40,6 +41,7 @@
 #define ZOVDQDDE_RC_NO_CONVERSATION 202 /* the window has not initiated a conversation */
 #define ZOVDQDDE_RC_NO_LINK 203         /* unadvise: no such link */
 #define ZOVDQDDE_RC_BAD_BLOCK 204       /* a block that is missing or shorter than its record */
+#define ZOVDQDDE_RC_TOO_MANY_LINKS 205  /* advise: 32 links of the client, or 128 in all, stand */
 
 namespace zovdqdde {
 

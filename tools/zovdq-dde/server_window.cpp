@@ -51,10 +51,13 @@ bool validSystem(const std::string &system) {
                        &keyLength) != ZOVDQ_RC_BAD_SYSTEM;
 }
 
-// Posts to a client; what the message carries is released if that fails.
+// Posts to a client; what the message carries is released if that fails,
+// and a client that cannot be reached is forgotten once this message is done.
 void reply(HWND client, UINT msg, WORD lo, ATOM item, HGLOBAL block = 0) {
     if (client != 0 && PostMessage(client, msg, g_server.hwnd, MAKELPARAM(lo, item)))
         return;
+    if (client != 0)
+        PostMessage(g_server.hwnd, kClientGoneMessage, client, 0);
     if (item != 0)
         GlobalDeleteAtom(item);
     if (block != 0)
@@ -139,9 +142,11 @@ void onRequest(HWND client, UINT format, ATOM item) {
         return;
     // The answer cannot go out: the entry goes back onto its queue.
     ZOVDQ_SEND(0, name.c_str(), system->c_str(), entry.data(), length);
-    if (data != 0)
-        GlobalFree(data);
+    if (data == 0)
+        return ack(client, false, ZOVDQ_RC_NO_MEMORY, item);
+    GlobalFree(data);
     GlobalDeleteAtom(item);
+    PostMessage(g_server.hwnd, kClientGoneMessage, client, 0);
 }
 
 void onAdvise(HWND client, HGLOBAL options, ATOM item) {
@@ -163,6 +168,8 @@ void onAdvise(HWND client, HGLOBAL options, ATOM item) {
         rc = ZOVDQ_RC_KEYED;
     if (rc != 0)
         return ack(client, false, rc, item);
+    if (!g_server.links->HasRoomFor(client, queue))
+        return ack(client, false, ZOVDQDDE_RC_TOO_MANY_LINKS, item);
     LinkOptions link{client, queue, *system, (o->flags & kAckReq) != 0, o->cfFormat};
     ack(client, true, 0, item);
     g_server.links->Start(link);
@@ -207,9 +214,15 @@ void onAck(HWND client, ATOM item) {
         GlobalDeleteAtom(item);
 }
 
-void onTerminate(HWND client) {
-    g_server.links->StopAllOf(client, true);
+// The conversation ends: its links stop, and entries in hand go back.
+void forget(HWND client) {
+    if (g_server.links)
+        g_server.links->StopAllOf(client, true);
     g_server.conversations.erase(client);
+}
+
+void onTerminate(HWND client) {
+    forget(client);
     if (client != 0)
         PostMessage(client, WM_DDE_TERMINATE, g_server.hwnd, 0);
 }
@@ -242,6 +255,7 @@ LRESULT ServerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             GlobalDeleteAtom(hi);
         return 0;
     case WM_DDE_TERMINATE: onTerminate(wParam); return 0;
+    case kClientGoneMessage: forget(wParam); return 0;
     case kEntryMessage:
         if (g_server.links)
             g_server.links->OnEntry(wParam);

@@ -1,4 +1,5 @@
 // main.cpp: the zovdq command line.
+#include "tarnel_version.h"
 #include "tools/zovdq/requests.h"
 
 #include <CLI/CLI.hpp>
@@ -17,6 +18,7 @@ int main(int argc, char **argv) {
                  "receive takes nothing when standard output is closed, not open for writing "
                  "or a pipe that nothing reads; a write that fails after the take says on "
                  "standard error that the entry was taken and its length (exit 1)."};
+    app.set_version_flag("--version", "zovdq " TARNEL_VERSION);
     app.footer("A system is an embedded SQLite host unless a section of the hosts file\n"
                "($XDG_CONFIG_HOME/zovdq/hosts.conf) says otherwise; a team's shared host is a\n"
                "PostgreSQL database:\n"
@@ -101,6 +103,8 @@ int main(int argc, char **argv) {
     } catch (const CLI::CallForHelp &e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp &e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion &e) {
         return app.exit(e);
     } catch (const CLI::ParseError &e) {
         app.exit(e);

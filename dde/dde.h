@@ -1,0 +1,78 @@
+// dde.h: the program's side of the DDE conversation with one server.
+//
+// The pieces that the dialogs, Run_Command, Show_Results and the main window
+// procedure call: the blocks built for the server, the messages sent, what
+// the answers hand back and the result texts. Everything works on the DDE
+// fields of the request state; one server at a time, in hWndServer.
+#pragma once
+
+#include "platform/win16.h"
+
+// ---------------------------------------------------------------------------
+// Blocks built when a DDE dialog is closed with OK. Each allocates a new
+// block (moveable, zero-filled, shareable for DDE) and fills it. When
+// GlobalAlloc fails they show a message box saying so, return FALSE and
+// change nothing.
+// ---------------------------------------------------------------------------
+// hDdeAdvise: DDEADVISE with fAckReq and cfFormat; left unlocked.
+BOOL Make_Advise_Block(BOOL ackReq, WORD cfFormat);
+// hCommands: 1024 bytes, the characters of `commands` (at most 1023) from
+// byte 0, the rest zero; left unlocked.
+BOOL Make_Command_Block(LPCSTR commands);
+// hData: DDEPOKE with fRelease at bit 13, cfFormat, the text and a NUL.
+// With leaveLocked the block is also discardable, stays locked (lpData) and
+// fStillLocked becomes 1, until the next acknowledgement.
+BOOL Make_Poke_Block(BOOL release, WORD cfFormat, LPCSTR text, BOOL leaveLocked);
+
+// ---------------------------------------------------------------------------
+// Messages sent by Run_Command (codes 26 to 33); `from` is the sender's
+// window. Each returns 0: the outcome comes with the server's answer. A
+// command other than the initiate while no server has answered yet sends
+// nothing and says so in a message box; so does a failed GlobalAddAtom or
+// post, which changes no state.
+// ---------------------------------------------------------------------------
+// 26: WM_DDE_INITIATE with the atoms of App_Name and Tpc_Name to every
+// top-level window; the answers arrive before it returns.
+int16_t Dde_Initiate(HWND from);
+// 27, 28, 31, 32: `msg` with `low` and the atom of Net_Name to hWndServer.
+int16_t Dde_Post_Item(HWND from, UINT msg, WORD low);
+// 29: WM_DDE_EXECUTE with the command block hCommands.
+int16_t Dde_Execute(HWND from);
+// 30: WM_DDE_ACK for Net_Name, positive, with the reserved bits and fBusy
+// of the last acknowledgement received.
+int16_t Dde_Acknowledge(HWND from);
+// 33: WM_DDE_TERMINATE.
+int16_t Dde_Terminate(HWND from);
+
+// ---------------------------------------------------------------------------
+// Answers of the server (the main window procedure)
+// ---------------------------------------------------------------------------
+// Whether a message from window `from` belongs to the conversation: from
+// any window while the initiate is being sent (every server that answers
+// it may become the server), else only from hWndServer. Another window
+// cannot take the conversation over or answer for the server.
+BOOL From_Conversation(HWND from);
+// An acknowledgement other than the initiate's, with its status word and
+// high word: releases what it hands back (the command block of an execute,
+// or the item atom) and the advise or poke block it answers, when that
+// stays with the program.
+void Release_Answered(WORD status, WORD returned);
+// A terminate from window `server` to the program's window `from`: answers
+// it with a terminate, unless it answers the program's own.
+void Answer_Terminate(HWND from, HWND server);
+// Forgets the blocks and the terminate awaiting an answer (a new main window).
+void Forget_Conversation();
+
+// Data received (WM_DDE_DATA, in hDdeData, lpDdeData and aItem). Whether
+// its block is locked and holds at least the 4-byte header; a block that
+// does not is not taken.
+BOOL Data_Block_Usable();
+// Copies the value, bounded by its block, into the start of the current
+// buffer up to its first NUL and at most buf_size bytes.
+void Copy_Data_To_Buffer();
+
+// Formats the result text of a DDE answer (wType 26, 27, 30, 33) into
+// OutputString; for data (30) also reads and releases its item atom and
+// unlocks and, with fRelease, frees its block. Returns false for any
+// other code.
+bool Format_Dde_Result();

@@ -1,0 +1,93 @@
+// parm_dlg_dde.cpp: the OK branches of the seven DDE dialogs (codes 26 to 32).
+//
+// Each reads its controls into the DDE fields; the advise, execute and poke
+// dialogs also build the block for the server. When that block cannot be
+// allocated the user is told, the dialog ends with 0 and no field changes:
+// what the block is made from is read into a local copy first and stored
+// only once the block stands.
+#include "requests/parm_dlg.h"
+
+#include "dde/dde.h"
+#include "requests/dlg_fields.h"
+#include "shell/request_state.h"
+
+namespace {
+
+// Most characters kept of each text field.
+const int16_t DDE_NAME_CHARS = 59;
+const int16_t NET_NAME_CHARS = 299;
+const int16_t CMD_STR_CHARS = 1023;
+const int16_t SZDATA_CHARS = 299;
+
+BOOL block_failed(HWND h) {
+    EndDialog(h, 0);
+    return FALSE;
+}
+
+void store_init(HWND h) { // DLG_INIT
+    Get_Text_Field(h, 552, App_Name, DDE_NAME_CHARS);
+    Get_Text_Field(h, 553, Tpc_Name, DDE_NAME_CHARS);
+}
+
+BOOL store_advise(HWND h) { // DLG_ADVISE
+    if (!Make_Advise_Block(Get_Check_Field(h, 501), Get_Word_Field(h, 551)))
+        return block_failed(h);
+    Get_Text_Field(h, 550, Net_Name, NET_NAME_CHARS);
+    return TRUE;
+}
+
+void store_unadvise(HWND h) { // DLG_UNADVISE
+    Get_Text_Field(h, 550, Net_Name, NET_NAME_CHARS);
+    cfClipBd = Get_Word_Field(h, 551);
+}
+
+BOOL store_execute(HWND h) { // DLG_EXE
+    char commands[CMD_STR_SIZE];
+    Get_Text_Field(h, 554, commands, CMD_STR_CHARS);
+    if (!Make_Command_Block(commands))
+        return block_failed(h);
+    lstrcpy(Cmd_Str, commands);
+    return TRUE;
+}
+
+void store_acknowledge(HWND h) { // DLG_ACK
+    Get_Text_Field(h, 555, Net_Name, NET_NAME_CHARS);
+}
+
+void store_request(HWND h) { // DLG_REQ
+    Get_Text_Field(h, 555, Net_Name, NET_NAME_CHARS);
+    cfClipBd = Get_Word_Field(h, 551);
+    if (Get_Check_Field(h, 513))
+        fDoingQuery = 1; // an unchecked box leaves the flag as it is
+}
+
+BOOL store_poke(HWND h) { // DLG_POKE
+    char item[NET_NAME_SIZE];
+    char data[SZDATA_CHARS + 1];
+    Get_Text_Field(h, 550, item, NET_NAME_CHARS);
+    Get_Text_Field(h, 555, data, SZDATA_CHARS);
+    const int16_t release = Get_Check_Field(h, 511);
+    const WORD format = Get_Word_Field(h, 551);
+    if (!Make_Poke_Block(release, format, data, Get_Check_Field(h, 512)))
+        return block_failed(h);
+    lstrcpy(Net_Name, item);
+    lstrcpy(szData, data);
+    fRelease = release;
+    cfClipBd = format;
+    return TRUE;
+}
+
+} // namespace
+
+BOOL Store_Dde_Parms(HWND hDlg, WORD code) {
+    switch (code) {
+    case 26: store_init(hDlg); return TRUE;
+    case 27: return store_advise(hDlg);
+    case 28: store_unadvise(hDlg); return TRUE;
+    case 29: return store_execute(hDlg);
+    case 30: store_acknowledge(hDlg); return TRUE;
+    case 31: store_request(hDlg); return TRUE;
+    case 32: return store_poke(hDlg);
+    default: return TRUE;
+    }
+}

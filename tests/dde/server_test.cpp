@@ -1,0 +1,293 @@
+// server_test.cpp: the program and zovdq-dde in two processes on the test's
+// session bus, the program driven through its DDE menu, the queues seen
+// through the zovdq tool from a shell.
+#include "tests/dde/dde_fixture.h"
+#include "tests/support/dde_session.h"
+
+#include "shell/request_state.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using Texts = std::vector<std::string>;
+
+namespace {
+
+// Runs a command line in a shell; its standard output, and its exit status
+// in *status when given.
+std::string Shell(const std::string &command, int *status = nullptr) {
+    std::string out;
+    FILE *f = popen(command.c_str(), "r");
+    if (!f)
+        return out;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    const int rc = pclose(f);
+    if (status)
+        *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
+}
+
+const std::string kZovdq = ZOVDQ_BINARY;
+
+class ServerTest : public DdeTest {
+  protected:
+    void SetUp() override {
+        DdeTest::SetUp(); // the private data directory, inherited by the server
+        server =
+            std::make_unique<ddetest::ReadyProcess>(std::vector<std::string>{ZOVDQ_DDE_BINARY});
+        ASSERT_NE(server->hwnd(), 0) << "zovdq-dde did not start";
+    }
+    void TearDown() override {
+        server.reset();
+        DdeTest::TearDown();
+    }
+
+    // The message boxes shown since the last Boxes(), once there are `count`.
+    static Texts Await_Boxes(size_t count) {
+        ddetest::PumpUntil([count] {
+            size_t boxes = 0;
+            for (const win16test::ModalBox &b : win16test::ModalLog())
+                boxes += b.isMessageBox ? 1 : 0;
+            return boxes >= count;
+        });
+        return Boxes();
+    }
+
+    static void Request(const char *item, bool query = false) {
+        Command(332, [item, query](HWND d) {
+            SetDlgItemText(d, 555, item);
+            SetDlgItemText(d, 551, "1");
+            if (query)
+                CheckDlgButton(d, 513, BST_CHECKED);
+        });
+    }
+
+    static void Zovdq_Ok(const std::string &args) {
+        int status = -1;
+        Shell(kZovdq + " " + args + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << args;
+    }
+
+    std::unique_ptr<ddetest::ReadyProcess> server;
+};
+
+} // namespace
+
+TEST_F(ServerTest, InitiateRequestAndQueryAgainstTheRealServer) {
+    RunProgram([] {
+        Initiate("ZOVDQ", "SYSA");
+        EXPECT_EQ(Boxes(), Texts{"DDE_INITIATE was successful"});
+        EXPECT_NE(hWndServer, 0xFFFF);
+        Zovdq_Ok("create SYSA ORDERS --max 100 --sender --description 'Orders of the day'");
+        Zovdq_Ok("send SYSA ORDERS --data HELLO");
+
+        std::memset(Buf, 'x', buf_size);
+        *lplRecLength = 77;
+        Request("ORDERS");
+        EXPECT_EQ(Await_Boxes(1),
+                  Texts{"Data returned for item:\nORDERS\nAn acknowledgement is NOT needed"});
+        EXPECT_EQ(std::string(Buf, 7), "HELLOxx");
+        EXPECT_EQ(Buf[buf_size - 1], 'x');
+        EXPECT_EQ(*lplRecLength, 77u);
+
+        Request("QRYDTAQ ORDERS", true);
+        EXPECT_EQ(Await_Boxes(1),
+                  Texts{"Query Item: \nQRYDTAQ ORDERS\nMaximum Length = 100\nSequence = 0\n"
+                        "Force = 0\nSendId = 1\nDescription = Orders of the day\nKey Length = 0"});
+        EXPECT_EQ(std::string(Buf, 7), "HELLOxx");
+        EXPECT_EQ(fDoingQuery, 0);
+
+        // The queue is empty now: a negative acknowledgement with the
+        // library's return code.
+        Request("ORDERS");
+        EXPECT_EQ(Await_Boxes(1), Texts{"DDE command failed\nReturn Code = 26"});
+        EXPECT_EQ(GlobalFindAtom("ORDERS"), 0);
+    });
+}
+
+TEST_F(ServerTest, AdviseWaitsForTheAcknowledgeRowAndABusyAnswerSetsItsBit) {
+    RunProgram([] {
+        Initiate("ZOVDQ", "SYSA");
+        Boxes();
+        Zovdq_Ok("create SYSA FEED --max 100");
+        Command(328, [](HWND d) {
+            SetDlgItemText(d, 550, "FEED");
+            CheckDlgButton(d, 501, BST_CHECKED);
+            SetDlgItemText(d, 551, "1");
+        });
+        EXPECT_EQ(Await_Boxes(1), Texts{"DDE command was successful"});
+
+        Zovdq_Ok("send SYSA FEED --data ONE");
+        Zovdq_Ok("send SYSA FEED --data TWO");
+        EXPECT_EQ(Await_Boxes(1),
+                  Texts{"Data returned for item:\nFEED\nAn acknowledgement is requested"});
+        EXPECT_EQ(std::string(Buf, 4), "ONE ");
+
+        // The link waits for the acknowledgement: a request meanwhile is
+        // refused busy, and TWO has not come before that answer.
+        Request("FEED");
+        EXPECT_EQ(Await_Boxes(1), Texts{"DDE command failed\nReturn Code = 0"});
+        EXPECT_EQ(wStatus & 0xC0FF, 0x4000);
+
+        Command(333, [](HWND d) { SetDlgItemText(d, 555, "FEED"); });
+        EXPECT_EQ(wStatus & 0xC0FF, 0xC000); // fAck, return code 0, fBusy kept
+        EXPECT_EQ(Await_Boxes(1),
+                  Texts{"Data returned for item:\nFEED\nAn acknowledgement is requested"});
+        EXPECT_EQ(std::string(Buf, 4), "TWO ");
+
+        Command(329, [](HWND d) {
+            SetDlgItemText(d, 550, "FEED");
+            SetDlgItemText(d, 551, "1");
+        });
+        EXPECT_EQ(Await_Boxes(1), Texts{"DDE command was successful"});
+    });
+}
+
+TEST_F(ServerTest, ExecuteCreatesAQueueAndPokeSendsToIt) {
+    RunProgram([] {
+        Initiate("ZOVDQ", "SYSA");
+        Boxes();
+        Command(331, [](HWND d) { SetDlgItemText(d, 554, "[CREATE(POKEQ,50)][CLEAR(POKEQ)]"); });
+        const HGLOBAL commands = hCommands;
+        EXPECT_EQ(Await_Boxes(1), Texts{"DDE command was successful"});
+        EXPECT_EQ(GlobalSize(commands), 0u); // came back and was freed
+        const std::string query = Shell(kZovdq + " query SYSA POKEQ");
+        EXPECT_NE(query.find("Maximum Length = 50"), std::string::npos) << query;
+
+        // "Leave locked": the block stays locked until the acknowledgement
+        // has been shown.
+        UINT lockWhileShown = 99;
+        win16test::SetModalObserver([&lockWhileShown](const win16test::ModalBox &box) {
+            if (box.isMessageBox) {
+                lockWhileShown = GlobalFlags(hData) & GMEM_LOCKCOUNT;
+                win16test::ClickButton(box.hwnd, IDOK);
+                return;
+            }
+            SetDlgItemText(box.hwnd, 550, "POKEQ");
+            SetDlgItemText(box.hwnd, 555, "POKED DATA");
+            SetDlgItemText(box.hwnd, 551, "1");
+            CheckDlgButton(box.hwnd, 512, BST_CHECKED);
+            win16test::ClickButton(box.hwnd, 120);
+        });
+        Choose(334);
+        EXPECT_EQ(Await_Boxes(1), Texts{"DDE command was successful"});
+        EXPECT_EQ(lockWhileShown, 1u);
+        EXPECT_EQ(fStillLocked, 0);
+        EXPECT_EQ(GlobalFlags(hData) & GMEM_LOCKCOUNT, 0u);
+        EXPECT_EQ(Shell(kZovdq + " receive SYSA POKEQ"), "POKED DATA");
+
+        // A command string the server cannot read.
+        Command(331, [](HWND d) { SetDlgItemText(d, 554, "[CREATE(POKEQ"); });
+        EXPECT_EQ(Await_Boxes(1), Texts{"DDE command failed\nReturn Code = 200"});
+    });
+}
+
+TEST_F(ServerTest, TerminateFromTheMenuShowsNothingUntilTheServerAnswers) {
+    RunProgram([] {
+        Initiate("ZOVDQ", "SYSA");
+        Boxes();
+        SendMessage(hWnd1, WM_COMMAND, 335, 0); // the Terminate row, run to its end
+        EXPECT_EQ(Boxes(), Texts{});
+        EXPECT_EQ(Await_Boxes(1), Texts{"DDE Server terminated"});
+    });
+}
+
+TEST_F(ServerTest, AServerThatStopsTerminatesTheConversation) {
+    RunProgram([this] {
+        Initiate("ZOVDQ", "SYSA");
+        Boxes();
+        server->Signal(SIGTERM);
+        EXPECT_EQ(server->Wait(), 0);
+        EXPECT_EQ(Await_Boxes(1), Texts{"DDE Server terminated"});
+        // The server is gone: a post to it fails and says so.
+        Command(335);
+        EXPECT_EQ(Boxes(), Texts{"PostMessage failed: the DDE server's window cannot be "
+                                 "reached.\nNothing has been sent."});
+    });
+}
+
+TEST_F(ServerTest, CancelInEveryDialogSendsTheServerNothing) {
+    RunProgram([] {
+        Initiate("ZOVDQ", "SYSA");
+        Boxes();
+        Zovdq_Ok("create SYSA CANCELQ --max 100");
+        Zovdq_Ok("send SYSA CANCELQ --data FIRST");
+        Cancel_Every_Dialog();
+        // Had a cancelled dialog sent anything, its answer would come first,
+        // or its request would have taken the entry.
+        Request("CANCELQ");
+        EXPECT_EQ(Await_Boxes(1),
+                  Texts{"Data returned for item:\nCANCELQ\nAn acknowledgement is NOT needed"});
+        EXPECT_EQ(std::string(Buf, 5), "FIRST");
+    });
+}
+
+TEST_F(ServerTest, AnExecuteStringOf1023CharactersReachesTheServerWhole) {
+    RunProgram([] {
+        Initiate("ZOVDQ", "SYSA");
+        Boxes();
+        // The last command ends at byte 1022; one character more is cut.
+        const std::string first = "[CREATE(LONGA,10)]";
+        const std::string last = "[CREATE(LONGB,5)]";
+        const std::string whole =
+            first + std::string(1023 - first.size() - last.size(), ' ') + last;
+        ASSERT_EQ(whole.size(), 1023u);
+        Command(331, [&whole](HWND d) { SetDlgItemText(d, 554, whole.c_str()); });
+        EXPECT_EQ(Await_Boxes(1), Texts{"DDE command was successful"});
+        EXPECT_NE(Shell(kZovdq + " query SYSA LONGB").find("Maximum Length = 5"),
+                  std::string::npos);
+
+        const std::string over = " " + whole.substr(0, 1022) + "[CREATE(LONGC,5)]";
+        Command(331, [&over](HWND d) { SetDlgItemText(d, 554, over.c_str()); });
+        EXPECT_EQ(Await_Boxes(1), Texts{"DDE command failed\nReturn Code = 200"});
+    });
+}
+
+TEST_F(ServerTest, WhatAnotherPeerPutsOnTheBusCannotHarmOrTakeOverTheConversation) {
+    RunProgram([] {
+        Initiate("ZOVDQ", "SYSA");
+        Boxes();
+        const HWND server = hWndServer;
+        // This process itself plays the other peer, straight onto the bus.
+        const QString self = QString("org.tarnel.Dde.P%1").arg(getpid());
+        const HWND peer = 0x4321; // a window of the peer's own numbering
+        auto post = [&](HWND to, UINT msg, uchar lowKind, ushort lowValue, uint size,
+                        const QByteArray &bytes, const QByteArray &item) {
+            QVariantList args = ddetest::PostHead(to, peer, msg);
+            ddetest::AddHalf(args, lowKind, lowValue, GMEM_MOVEABLE, size, bytes);
+            ddetest::AddHalf(args, 1, 0, 0, (uint)item.size(), item);
+            ASSERT_TRUE(ddetest::RawPost(self, args));
+        };
+        std::memset(Buf, 'x', buf_size);
+        // Data without a NUL, a block that claims 2^31 bytes, an item name of
+        // 10,000 characters, a window that is not there, a terminate: none
+        // of it from the server's window.
+        post(hWnd1, WM_DDE_DATA, 2, 1, 6, QByteArray("\0\x20\1\0AB", 6), "NONUL");
+        post(hWnd1, WM_DDE_DATA, 2, 1, 0x80000000u, QByteArray("\0\x20\1\0CD", 7), "HUGE");
+        post(hWnd1, WM_DDE_ACK, 0, 0x8000, 0, {}, QByteArray(10000, 'n'));
+        post(0x7777, WM_DDE_ACK, 0, 0x8000, 0, {}, "NOWHERE");
+        post(hWnd1, WM_DDE_TERMINATE, 0, 0, 0, {}, {});
+        // A flood, more than the queue takes from peers.
+        for (int i = 0; i < 12000; ++i)
+            post(hWnd1, WM_DDE_DATA, 2, 1, 6, QByteArray("\0\x20\1\0FL", 6), "FLOOD");
+        Settle();
+        EXPECT_EQ(Boxes(), Texts{});
+        EXPECT_EQ(hWndServer, server);
+        EXPECT_EQ(std::string(Buf, 3), "xxx");
+
+        // The conversation with the real server goes on.
+        Zovdq_Ok("create SYSA AFTER --max 10");
+        Zovdq_Ok("send SYSA AFTER --data OK");
+        Request("AFTER");
+        EXPECT_EQ(Await_Boxes(1),
+                  Texts{"Data returned for item:\nAFTER\nAn acknowledgement is NOT needed"});
+        EXPECT_EQ(std::string(Buf, 3), "OKx");
+    });
+}
