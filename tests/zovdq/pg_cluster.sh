@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # pg_cluster.sh: a private PostgreSQL cluster for the library's tests and benchmarks.
 #   pg_cluster.sh start INFO ZOVDQ_TOOL [durable]   starts a cluster, writes its socket folder to INFO
+#   pg_cluster.sh restart INFO                       restarts it (a fast shutdown: sessions end)
 #   pg_cluster.sh stop INFO                          stops the cluster INFO names and removes it
 # The cluster lives in a new folder under /tmp, listens on a Unix socket in that
 # folder only (no TCP) and trusts local connections. It runs as an unprivileged
@@ -11,7 +12,7 @@
 set -euo pipefail
 
 usage() {
-    echo "usage: $0 start INFO ZOVDQ_TOOL [durable] | stop INFO" >&2
+    echo "usage: $0 start INFO ZOVDQ_TOOL [durable] | restart INFO | stop INFO" >&2
     exit 2
 }
 
@@ -96,6 +97,10 @@ start)
     trap '[ $started = 1 ] || stop_cluster "$info_file"' EXIT
     start_cluster "$2" "$3" "${4:-}"
     started=1
+    ;;
+restart)
+    [ $# -eq 2 ] || usage
+    as_owner "$(bindir)/pg_ctl" -D "$(cat "$2")/data" -m fast -w restart >/dev/null
     ;;
 stop)
     [ $# -eq 2 ] || usage

@@ -12,12 +12,14 @@ std::string clusterSocket() {
     return dir;
 }
 
-std::string conninfo(const std::string &database, const std::string &role) {
-    return "host=" + clusterSocket() + " dbname=" + database + " user=" + role;
+std::string conninfo(const std::string &database, const std::string &role,
+                     const std::string &socket) {
+    return "host=" + socket + " dbname=" + database + " user=" + role;
 }
 
-PgSession::PgSession(const std::string &database, const std::string &role)
-    : conn_(PQconnectdb(conninfo(database, role).c_str())) {
+PgSession::PgSession(const std::string &database, const std::string &role,
+                     const std::string &socket)
+    : conn_(PQconnectdb(conninfo(database, role, socket).c_str())) {
     PQsetNoticeReceiver(
         conn_, [](void *, const PGresult *) {}, nullptr);
 }

@@ -16,13 +16,15 @@ inline constexpr const char *kRoleB = "zovdq_b";
 // The cluster's socket folder; empty when the test run started none.
 std::string clusterSocket();
 
-// conninfo of a database as a role.
-std::string conninfo(const std::string &database, const std::string &role);
+// conninfo of a database as a role, on the test run's cluster or another.
+std::string conninfo(const std::string &database, const std::string &role,
+                     const std::string &socket = clusterSocket());
 
 // A session of its own, for what a test does beside the library.
 class PgSession {
   public:
-    PgSession(const std::string &database, const std::string &role);
+    PgSession(const std::string &database, const std::string &role,
+              const std::string &socket = clusterSocket());
     ~PgSession();
     PgSession(const PgSession &) = delete;
     PgSession &operator=(const PgSession &) = delete;

@@ -6,6 +6,8 @@
 #include "tests/zovdq/process.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -226,6 +228,49 @@ TEST_F(PostgresTest, ReceiveWhoseConnectionDropsBeforeItsCommitTakesNothing) {
     std::string got;
     ASSERT_EQ(receive("Q", got), 0) << message();
     EXPECT_EQ(got, "stays");
+}
+
+// A cluster of its own, which the test restarts.
+TEST(PostgresRestartTest, ServerRestartEndsRequestsAndWaitsWithItsCodeAndTheNextCallConnects) {
+    char pattern[] = "/tmp/zovdq-restart-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string home = pattern, info = home + "/pg.info";
+    ASSERT_EQ(runProcess({ZOVDQ_PG_CLUSTER, "start", info, ZOVDQ_TOOL}).status, 0);
+    std::string socket;
+    std::getline(std::ifstream(info), socket);
+    std::filesystem::create_directories(home + "/config/zovdq");
+    std::ofstream(home + "/config/zovdq/hosts.conf")
+        << "[SYSR]\nstore = postgresql\nconninfo = host=" << socket
+        << " dbname=zovdq_template user=" << kRoleA << "\n";
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    auto restart = [&] { return runProcess({ZOVDQ_PG_CLUSTER, "restart", info}).status; };
+
+    EXPECT_EQ(ZovdqTest::create("Q", 100, 0, 0, 0, "SYSR"), 0) << ZovdqTest::message("SYSR");
+    EXPECT_EQ(ZovdqTest::send("Q", "before", "SYSR"), 0);
+    ASSERT_EQ(restart(), 0);
+    EXPECT_EQ(ZovdqTest::send("Q", "lost", "SYSR"), ZOVDQ_RC_CONNECTION_LOST);
+    EXPECT_EQ(ZovdqTest::send("Q", "after", "SYSR"), 0) << ZovdqTest::message("SYSR");
+
+    // A receive waiting on its own connection ends with the code too.
+    std::string got;
+    ASSERT_EQ(ZovdqTest::receive("Q", got, 0, "SYSR"), 0);
+    EXPECT_EQ(got, "before") << "a fast shutdown keeps what was committed";
+    ASSERT_EQ(ZovdqTest::receive("Q", got, 0, "SYSR"), 0);
+    EXPECT_EQ(got, "after");
+    auto waiter = std::async(std::launch::async, [] {
+        std::string entry;
+        return ZovdqTest::receive("Q", entry, 60, "SYSR");
+    });
+    PgSession admin("zovdq_template", "postgres", socket);
+    for (int i = 0; i < 2000 && admin.value("SELECT count(*) FROM zovdq.waiters", {}) != "1"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(restart(), 0);
+    EXPECT_EQ(waiter.get(), ZOVDQ_RC_CONNECTION_LOST) << "not its 60 seconds";
+    EXPECT_EQ(ZovdqTest::send("Q", "again", "SYSR"), 0) << ZovdqTest::message("SYSR");
+    ZOVDQ_STOP(0, "SYSR");
+    runProcess({ZOVDQ_PG_CLUSTER, "stop", info});
+    std::filesystem::remove_all(home);
 }
 
 // A database without the schema, for the set-up.
