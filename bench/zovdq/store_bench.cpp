@@ -34,12 +34,6 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-int64_t nowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
-
 // One client process's work: makes its connection, then does pairs until the
 // deadline; the number of pairs done.
 using Client = std::function<long(int64_t deadline)>;

@@ -1,4 +1,5 @@
 // wake_probe.cpp: a waiting child process, and the sends that wake it.
+#include "bench/zovdq/bench_home.h"
 #include "bench/zovdq/wake_probe.h"
 
 #include "zovdq/zovdq.h"
@@ -13,19 +14,6 @@
 #include <vector>
 
 namespace {
-
-int64_t nowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
-
-int64_t cpuNs() {
-    rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
-    auto ns = [](const timeval &tv) { return tv.tv_sec * 1000000000LL + tv.tv_usec * 1000LL; };
-    return ns(ru.ru_utime) + ns(ru.ru_stime);
-}
 
 // The waiting process: reports its CPU time over an idle wait, then the time
 // each entry arrived and the CPU time that each wait and wake took.
