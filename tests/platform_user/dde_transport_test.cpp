@@ -205,6 +205,13 @@ TEST_F(DdeTransport, PostsArriveInOrderWithTheirAtomsAndBlocks) {
     EXPECT_EQ(p[1] & 0x30, 0x30); // fResponse and fRelease as sent
     GlobalUnlock(block);
     EXPECT_EQ(GlobalFree(block), 0);
+
+    // Sent rather than posted, it travels as a post all the same.
+    g_got.clear();
+    EXPECT_EQ(
+        SendMessage(server, WM_DDE_REQUEST, client_, MAKELPARAM(CF_TEXT, GlobalAddAtom("SENT"))),
+        0);
+    EXPECT_EQ(BlockText(LOWORD(Await(WM_DDE_DATA).lParam)), "ITEM=SENT");
 }
 
 TEST_F(DdeTransport, ExecuteBlockComesBackAsTheSendersOwnHandle) {

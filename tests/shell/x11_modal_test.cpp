@@ -255,8 +255,9 @@ TEST_F(TarnelUnderOpenbox, AWaitingRequestShowsTheWaitCursorOverTheRepaintedWind
 
     Window dlg = OpenDialog("r", "Receive from Data Queue");
     ASSERT_NE(dlg, 0u);
-    // Queue, system, wait time (30 seconds), send id, buffer length.
-    for (const char *field : {"WQ", "SYSA", "30", "0", "100"}) {
+    // Queue, system, wait time (120 seconds, more than any guard below), send id,
+    // buffer length.
+    for (const char *field : {"WQ", "SYSA", "120", "0", "100"}) {
         x.Xdotool(std::string("type ") + field);
         x.Xdotool("key Tab");
     }

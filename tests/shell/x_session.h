@@ -57,9 +57,10 @@ class XSession {
 
     // Waits for `done` to hold, checking it now and after each X event that
     // arrives (which `seen`, if given, looks at first), for at most
-    // `timeoutMs`. The test selects the events that announce the change it
-    // waits for.
-    bool WaitFor(const std::function<bool()> &done, int timeoutMs = 20000,
+    // `timeoutMs` (only a guard against what never comes: a loaded machine of
+    // two cores running the sanitized build takes its time). The test
+    // selects the events that announce the change it waits for.
+    bool WaitFor(const std::function<bool()> &done, int timeoutMs = 60000,
                  const std::function<void(const XEvent &)> &seen = {}) const;
 
     // Reads an atom list property (_NET_WM_STATE, ...); empty if none.

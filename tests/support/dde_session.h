@@ -26,9 +26,11 @@
 
 namespace ddetest {
 
-// Runs the message loop until `done` holds; false if it does not within 30 s.
+// Runs the message loop until `done` holds; false if it does not within 300 s.
 inline bool PumpUntil(const std::function<bool()> &done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // Only a guard against a peer that never answers: a flood of posts under
+    // the sanitizers on a loaded machine of two cores takes its time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     QTimer tick; // wakes the wait below now and then, to look at the deadline
     tick.start(100);
     while (!done()) {

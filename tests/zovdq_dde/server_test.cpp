@@ -297,14 +297,16 @@ TEST_F(ServerTest, AdviseWithAcknowledgementsHoldsTheNextEntry) {
 TEST_F(ServerTest, AdviseWithoutAcknowledgementsSendsEachEntryUntilUnadvised) {
     Connect();
     ASSERT_EQ(ZOVDQ_CREATE(0, "BQ", "SYSA", 100, 0, 0, 0, 0, nullptr), 0);
-    EXPECT_EQ(AckAfter(WM_DDE_ADVISE, Block(0, CF_TEXT, "", 4), "BQ"), kAck);
+    ASSERT_EQ(ZOVDQ_SEND(0, "BQ", "SYSA", "zero", 4), 0); // there before the advise
     g_got.clear();
+    Post(WM_DDE_ADVISE, Block(0, CF_TEXT, "", 4), "BQ");
+    EXPECT_EQ(LOWORD(Await(WM_DDE_ACK).lParam), kAck);
     for (const char *e : {"one", "two", "three"})
         ASSERT_EQ(ZOVDQ_SEND(0, "BQ", "SYSA", e, static_cast<uint32_t>(strlen(e))), 0);
-    Await(WM_DDE_DATA, 3);
+    Await(WM_DDE_DATA, 4);
     auto data = GotOf(WM_DDE_DATA);
-    const char *const entries[] = {"one", "two", "three"};
-    for (size_t i = 0; i < 3; ++i) {
+    const char *const entries[] = {"zero", "one", "two", "three"};
+    for (size_t i = 0; i < 4; ++i) {
         Received r = Read(LOWORD(data[i].lParam));
         EXPECT_EQ(r.flags, kRelease);
         EXPECT_STREQ(r.value.c_str(), entries[i]);

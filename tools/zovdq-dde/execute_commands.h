@@ -8,7 +8,9 @@
 //   [CREATEKEYED(QUEUE,MAXLEN,KEYLEN)]   a keyed queue (the same otherwise)
 //   [CLEAR(QUEUE)]
 //   [DELETE(QUEUE)]
-// QUEUE is QUEUE or LIB/QUEUE; MAXLEN and KEYLEN are decimal numbers.
+// QUEUE is QUEUE or LIB/QUEUE; MAXLEN and KEYLEN are decimal numbers. A
+// string not of this form runs nothing, and its acknowledgement carries
+// ZOVDQDDE_RC_SYNTAX (200, server.h).
 #pragma once
 
 #include <cstdint>

@@ -80,8 +80,8 @@ const std::string *conversation(HWND client, ATOM item) {
 void onInitiate(HWND client, ATOM app, ATOM topic) {
     const std::string appName = AtomText(app);
     std::string system = AtomText(topic);
-    if (!appName.empty() && !sameText(appName, kApplication))
-        return;
+    if (client == 0 || (!appName.empty() && !sameText(appName, kApplication)))
+        return; // no window to answer, or not us
     if (system.empty())
         system = g_server.defaultSystem;
     if (!validSystem(system))
