@@ -87,8 +87,11 @@ class PgStore final : public Store {
     Status run(const Statement &stmt, const PgParams &params, PgResult &res, const char *what);
     // A function's return code in column 0 of its result, as a status.
     Status answer(const PgResult &res, const QueueName &queue) const;
-    // After a commit whose connection dropped: whether the transaction committed.
-    bool committed(const std::string &xid);
+    // After a commit whose connection dropped: connects again and asks whether
+    // the transaction committed; the outcome, or the status that says it is
+    // not known.
+    enum class Outcome { Committed, NotCommitted, Unknown };
+    Outcome outcome(const std::string &xid);
 
     PgConnection conn_;
     std::shared_ptr<ListenerPool> listeners_;
@@ -213,12 +216,12 @@ Status PgStore::send(const QueueName &queue, const std::string &, const NewEntry
     return answer(res, queue);
 }
 
-bool PgStore::committed(const std::string &xid) {
+PgStore::Outcome PgStore::outcome(const std::string &xid) {
     conn_.drop();
     PgResult res;
     if (!run(kXactStatus, PgParams().text(xid), res, "asking whether the receive committed").ok())
-        return false;
-    return res.bytes(0) == "committed";
+        return Outcome::Unknown;
+    return res.bytes(0) == "committed" ? Outcome::Committed : Outcome::NotCommitted;
 }
 
 Status PgStore::receive(const QueueName &queue, const std::string &, const Take &spec,
@@ -257,9 +260,17 @@ Status PgStore::receive(const QueueName &queue, const std::string &, const Take 
     if (Status st = accept(out); !st.ok())
         return st;
     Status st = conn_.exec("COMMIT", "committing the receive");
-    if (st.rc == ZOVDQ_RC_CONNECTION_LOST && committed(xid))
-        return {};
-    return st;
+    if (st.rc != ZOVDQ_RC_CONNECTION_LOST)
+        return st;
+    switch (outcome(xid)) {
+    case Outcome::Committed: return {};
+    case Outcome::NotCommitted: return st; // the entry stayed on the queue
+    case Outcome::Unknown: break;
+    }
+    return status(ZOVDQ_RC_CONNECTION_LOST,
+                  "Host " + conn_.host() +
+                      ": connection lost while committing the receive, and not back to tell "
+                      "whether the entry was taken; the next call connects again.");
 }
 
 } // namespace

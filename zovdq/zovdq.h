@@ -92,8 +92,11 @@
  *   for another's lock gets ZOVDQ_RC_STORE_BUSY. A host that cannot be
  *   reached, or a connection that drops (a server restart, a terminated
  *   session), gives ZOVDQ_RC_CONNECTION_LOST, and the next call connects
- *   again: a receive that gets it took nothing, a send that gets it may
- *   have stored its entry.
+ *   again: a receive that gets it took nothing (one whose commit lost the
+ *   connection connects again at once to learn whether it committed; only
+ *   when the host cannot be reached then does its message say that the
+ *   entry may have been taken), a send that gets it may have stored its
+ *   entry.
  *
  * Many clients (embedded hosts)
  *   Every process of the user may use a store at once. A request that writes
