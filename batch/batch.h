@@ -3,7 +3,9 @@
 
 #include "platform/win16.h"
 
-// Runs the batch file Open_Name and writes the result log Output_File.
+// Runs the batch file Open_Name and writes the result log Output_File. A log
+// that names the batch file (by any name) is refused with a box, before
+// either file is opened.
 void Execute_Batch();
 // Looks up the variation Variation in Open_Name, shows it and runs it on OK.
 void Get_Var();
@@ -13,9 +15,10 @@ int16_t DisplayParams(int16_t code, LPSTR cmd, LPSTR tstid);
 // How the last Execute_Batch or Get_Var ended, for callers that report it
 // (the console tool's exit status); the program itself does not look at it.
 enum BatchStatus : int16_t {
-    BATCH_RAN = 0,        // the run or the lookup reached its end
-    BATCH_NOT_LOADED = 1, // the batch file could not be loaded
-    BATCH_NO_LOG = 2,     // the result log could not be created
+    BATCH_RAN = 0,          // the run or the lookup reached its end
+    BATCH_NOT_LOADED = 1,   // the batch file could not be loaded
+    BATCH_NO_LOG = 2,       // the result log could not be created
+    BATCH_LOG_IS_BATCH = 3, // the result log named the batch file: nothing ran, no file touched
 };
 extern int16_t Batch_Status;
 

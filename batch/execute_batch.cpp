@@ -4,6 +4,7 @@
 #include "batch/commands.h"
 #include "batch/reader.h"
 #include "batch/result_log.h"
+#include "platform/kernel/file_paths.h"
 #include "requests/requests.h"
 #include "shell/request_state.h"
 
@@ -74,7 +75,12 @@ void Execute_Batch() {
     const HCURSOR hOldCursor = SetCursor(hCursor);
     ShowCursor(TRUE);
 
-    if (!Read_Input_File()) {
+    if (win16::SameFile(Open_Name, Output_File)) {
+        // Creating the log would empty the batch file before it is read.
+        Batch_Box("File processing error.\nThe result log would replace the batch file.", "OPEN",
+                  MB_ICONERROR);
+        Batch_Status = BATCH_LOG_IS_BATCH;
+    } else if (!Read_Input_File()) {
         Batch_Status = BATCH_NOT_LOADED;
     } else if (!Create_Output_File()) {
         Batch_Status = BATCH_NO_LOG;

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <unistd.h>
 #include <cstdlib>
 #include <set>
 
@@ -42,7 +43,7 @@ void finishAll() {
 } // namespace
 
 Checkpointer::Checkpointer(std::string path, StoreLock &lock, int frameBytes)
-    : path_(std::move(path)), lock_(lock),
+    : path_(std::move(path)), lock_(lock), owner_(getpid()),
       checkpointFrames_(static_cast<int>(kCheckpointBytes / frameBytes)),
       restartFrames_(static_cast<int>(kRestartBytes / frameBytes)),
       limitFrames_(static_cast<int>(kLogLimitBytes / frameBytes)) {
@@ -91,6 +92,9 @@ void Checkpointer::checkpointNow() {
 }
 
 void Checkpointer::finishPending() {
+    // A child forked without exec has the parent's connection, not its thread.
+    if (getpid() != owner_)
+        return;
     bool pending;
     {
         std::lock_guard<std::mutex> guard(mu_);

@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 
 struct sqlite3;
@@ -67,6 +68,7 @@ class Checkpointer {
 
     const std::string path_;
     StoreLock &lock_;
+    const pid_t owner_; // the process that made it
     sqlite3 *db_ = nullptr;
 
     std::mutex mu_;

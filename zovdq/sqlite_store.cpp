@@ -35,6 +35,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kBusyLimitSeconds = ZOVDQ_BUSY_LIMIT;
 constexpr int kSchemaVersion = 1;
+// With this much room left, sends look at the room only every kPlentySends:
+// more than those sends (at most ZOVDQ_MAX_ENTRY_LIMIT each) and the log's
+// bound can take.
+constexpr long long kPlentyBytes = 1ll << 30;
+constexpr int kPlentySends = 64;
 
 const char *const kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS queues(
@@ -201,6 +206,8 @@ class SqliteStore final : public Store {
     Status selectEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
                        sqlite3_int64 id, Taken *out, sqlite3_int64 &entryId);
     Status sendOnce(const QueueName &queue, const std::string &profile, const NewEntry &entry);
+    // Whether a send may store: the reserve in place and room for the log.
+    Status roomToSend();
     // One transaction on an existing queue that grants the right: a write
     // one, within limit, or a read one when limit is null. body(attrs, id)
     // does the work; a write commits when it succeeds.
@@ -251,6 +258,7 @@ class SqliteStore final : public Store {
     bool full_ = false;                             // synchronous=FULL now
     std::unordered_map<std::string, bool> forced_;  // last force seen per queue
     std::unordered_map<std::string, bool> emptied_; // the last receive found none
+    int plentySends_ = 0;                           // sends left before the room is looked at again
 };
 
 Status SqliteStore::error(const char *what) const {
@@ -577,16 +585,8 @@ Status SqliteStore::check(const QueueName &queue, const std::string &profile, Ri
 
 Status SqliteStore::send(const QueueName &queue, const std::string &profile,
                          const NewEntry &entry) {
-    // The reserve stays for draining: a send needs it in place, and leaves
-    // room for a checkpoint to copy the log into the database (on a disk
-    // that short of room, it checkpoints the log away first).
-    auto roomForLog = [this] { return freeBytes(path_) >= fileBytes(path_ + "-wal"); };
-    if (reserve_.ready() && !roomForLog())
-        reclaim();
-    if (!reserve_.ready() || !roomForLog())
-        return status(ZOVDQ_RC_STORE_FULL, "Store " + path_ +
-                                               ": the disk is full; entries can be received, "
-                                               "sends wait for room.");
+    if (Status st = roomToSend(); !st.ok())
+        return st;
     return withRoom(false, [&] { return sendOnce(queue, profile, entry); });
 }
 
@@ -620,6 +620,30 @@ Status SqliteStore::sendOnce(const QueueName &queue, const std::string &profile,
     if (st.ok())
         wake_.sent(queue, entry.keyed, entry.key);
     return st;
+}
+
+Status SqliteStore::roomToSend() {
+    // Plenty of room: looked at again only now and then.
+    if (plentySends_ > 0) {
+        --plentySends_;
+        return {};
+    }
+    long long free = freeBytes(path_);
+    if (free >= kPlentyBytes && reserve_.ready()) {
+        plentySends_ = kPlentySends;
+        return {};
+    }
+    // The reserve stays for draining: a send needs it in place, and leaves
+    // room for a checkpoint to copy the log into the database (on a disk
+    // that short of room, it checkpoints the log away first).
+    auto roomForLog = [this] { return freeBytes(path_) >= fileBytes(path_ + "-wal"); };
+    if (reserve_.ready() && !roomForLog())
+        reclaim();
+    if (!reserve_.ready() || !roomForLog())
+        return status(ZOVDQ_RC_STORE_FULL, "Store " + path_ +
+                                               ": the disk is full; entries can be received, "
+                                               "sends wait for room.");
+    return {};
 }
 
 Stmt SqliteStore::entryStatement(const Take &spec, const QueueAttrs &attrs) const {

@@ -182,8 +182,14 @@ int main(int argc, char **argv) {
     std::printf("%-6s %10s %10s %8s %9s %9s %8s %10s %9s\n", "round", "1 pairs/s", "16 pairs/s",
                 "ratio", "slowest", "failures", "worst", "p99.9(1)", "log max");
     for (int round = 1; round <= rounds; ++round) {
-        Run one = runRound(1, 0, seconds, true, wal);
-        Run many = runRound(16, 0, seconds, true, wal);
+        Run one, many;
+        if (round % 2) {
+            one = runRound(1, 0, seconds, true, wal);
+            many = runRound(16, 0, seconds, true, wal);
+        } else {
+            many = runRound(16, 0, seconds, true, wal);
+            one = runRound(1, 0, seconds, true, wal);
+        }
         double oneRate = static_cast<double>(one.pairs()) / one.seconds;
         double manyRate = static_cast<double>(many.pairs()) / many.seconds;
         long slowest = many.pairs(), failures = 0;
@@ -205,8 +211,16 @@ int main(int argc, char **argv) {
     std::printf("\na sender with 15 receives waiting on other queues against none\n");
     std::printf("%-6s %12s %14s %8s\n", "round", "none sends/s", "15 idle sends/s", "ratio");
     for (int round = 1; round <= rounds; ++round) {
-        Run none = runRound(1, 0, seconds, false, wal);
-        Run idle = runRound(1, 15, seconds, false, wal);
+        // Which goes first changes each round, so that a drift of the
+        // machine's load favours neither.
+        Run none, idle;
+        if (round % 2) {
+            none = runRound(1, 0, seconds, false, wal);
+            idle = runRound(1, 15, seconds, false, wal);
+        } else {
+            idle = runRound(1, 15, seconds, false, wal);
+            none = runRound(1, 0, seconds, false, wal);
+        }
         double a = static_cast<double>(none.pairs()) / none.seconds;
         double b = static_cast<double>(idle.pairs()) / idle.seconds;
         std::printf("%-6d %12.0f %14.0f %8.2f\n", round, a, b, b / a);

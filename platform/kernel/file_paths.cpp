@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -97,6 +98,14 @@ std::string PathOfAnsiName(std::string_view ansiPath) {
         }
     }
     return ResolveFileName(ansiPath);
+}
+
+bool SameFile(std::string_view ansiName1, std::string_view ansiName2) {
+    const std::string path1 = ResolveFileName(ansiName1), path2 = ResolveFileName(ansiName2);
+    struct stat st1 {
+    }, st2{};
+    return !path1.empty() && !path2.empty() && stat(path1.c_str(), &st1) == 0 &&
+           stat(path2.c_str(), &st2) == 0 && st1.st_dev == st2.st_dev && st1.st_ino == st2.st_ino;
 }
 
 } // namespace win16

@@ -22,4 +22,10 @@ std::string AnsiPathName(const std::string &path);
 // other ANSI path, converted).
 std::string PathOfAnsiName(std::string_view ansiPath);
 
+// Whether two ANSI file names name one existing file as OpenFile resolves
+// them: the same name, another spelling of it, a symbolic or a hard link to
+// it (the same device and inode). A name that names no file yet is no other
+// file's name, so false.
+bool SameFile(std::string_view ansiName1, std::string_view ansiName2);
+
 } // namespace win16

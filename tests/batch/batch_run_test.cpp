@@ -107,6 +107,14 @@ TEST_F(BatchRunTest, LoadAndLogFailuresStopBeforeTheRun) {
     EXPECT_EQ(Batch_Status, BATCH_NO_LOG);
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[1].caption, "OPEN");
+
+    // A log that is the batch file would empty it before it is read.
+    lstrcpyn(Output_File, Open_Name, FILE_NAME_SIZE);
+    Execute_Batch();
+    EXPECT_EQ(Batch_Status, BATCH_LOG_IS_BATCH);
+    ASSERT_EQ(boxes.boxes.size(), 3u);
+    EXPECT_EQ(boxes.boxes[2].caption, "OPEN");
+    EXPECT_EQ(Read_File(Open_Name), kStop);
 }
 
 TEST_F(BatchRunTest, LogMatchesItsFixtureByteForByte) {

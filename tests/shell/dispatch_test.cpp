@@ -1,7 +1,10 @@
 // dispatch_test.cpp: menu commands, their dialogs and the repaint after each.
 #include "tests/shell/tarnel_fixture.h"
+#include "tests/support/temp_dir.h"
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -148,5 +151,54 @@ TEST_F(TarnelTest, FailedQueryShowsEveryLineOfItsBox) {
         EXPECT_EQ(shown, (std::vector<std::string>{"Return Code = 21", "Maximum Length = 0",
                                                    "Sequence = 0", "Force = 0", "SendId = 0",
                                                    "Description =", "Key Length = 0"}));
+    });
+}
+
+// Execute batch file... with a result log that names the batch file, by its
+// own name, a link or another spelling: the run is refused with a box and
+// neither file is touched. A log of its own still runs.
+TEST_F(TarnelTest, ExecuteBatchRefusesALogThatIsTheBatchFile) {
+    TempDir dir;
+    const std::string content = "|A1              |QSTPDTAQ   |stop|SYSA|\n";
+    const std::string batch = dir.Write("run.bat", content);
+    std::filesystem::create_directory(dir.path() / "sub");
+    const std::string symlink = dir.File("link.log"), hardlink = dir.File("hard.log");
+    ASSERT_EQ(::symlink(batch.c_str(), symlink.c_str()), 0);
+    ASSERT_EQ(::link(batch.c_str(), hardlink.c_str()), 0);
+    RunProgram([&] {
+        std::string logName;
+        std::vector<win16test::ModalBox> boxes;
+        win16test::SetModalObserver([&](const win16test::ModalBox &box) {
+            if (box.isMessageBox) {
+                boxes.push_back(box);
+                win16test::ClickButton(box.hwnd, IDOK);
+                return;
+            }
+            SetDlgItemText(box.hwnd, 401, batch.c_str());
+            SetDlgItemText(box.hwnd, 405, logName.c_str());
+            win16test::ClickButton(box.hwnd, 120);
+        });
+        for (const std::string &name :
+             {batch, symlink, hardlink, dir.File("./run.bat"), dir.File("sub/../run.bat"),
+              dir.path().string() + "//run.bat"}) {
+            SCOPED_TRACE(name);
+            logName = name;
+            boxes.clear();
+            Choose(321); // Execute batch file...
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, "OPEN");
+            EXPECT_EQ(boxes[0].text,
+                      "File processing error.\nThe result log would replace the batch file.");
+            EXPECT_EQ(boxes[0].style, MB_ICONERROR);
+            EXPECT_EQ(boxes[0].owner, hWnd1);
+            EXPECT_EQ(Read_File(batch), content);
+            EXPECT_TRUE(std::filesystem::is_symlink(symlink));
+        }
+        logName = dir.File("result.log");
+        boxes.clear();
+        Choose(321);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_NE(Read_File(logName).find("Test ID : A1"), std::string::npos);
+        EXPECT_EQ(Read_File(batch), content);
     });
 }

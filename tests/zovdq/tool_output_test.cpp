@@ -1,7 +1,7 @@
-// The zovdq tool's receive when its standard output cannot take the entry:
-// refused before anything is taken when that can be known, and said plainly
-// (taken, how long) when a write fails after the take. Never a death by
-// SIGPIPE.
+// The zovdq tool when its standard output cannot be written: receive
+// refuses before anything is taken when that can be known, and says plainly
+// (taken, how long) when a write fails after the take; every other
+// subcommand fails with a word on standard error. Never a death by SIGPIPE.
 #include "tests/zovdq/home.h"
 #include "tests/zovdq/process.h"
 
@@ -44,6 +44,11 @@ Outcome runWithOutput(Output how, const std::vector<std::string> &args) {
     int err[2], out[2] = {-1, -1};
     if (pipe2(err, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
         return {};
+    // Closed before the fork, so that no reader is left at any moment.
+    if (how == Output::PipeNoReader) {
+        close(out[0]);
+        out[0] = -1;
+    }
     pid_t pid = fork();
     if (pid == 0) {
         signal(SIGPIPE, SIG_DFL);
@@ -51,11 +56,8 @@ Outcome runWithOutput(Output how, const std::vector<std::string> &args) {
         switch (how) {
         case Output::Closed: close(1); break;
         case Output::ReadOnly: dup2(open("/dev/null", O_RDONLY | O_CLOEXEC), 1); break;
-        case Output::PipeNoReader:
-            close(out[0]);
-            dup2(out[1], 1);
-            break;
         case Output::Full: dup2(open("/dev/full", O_WRONLY | O_CLOEXEC), 1); break;
+        case Output::PipeNoReader:
         case Output::PipeOneByte: dup2(out[1], 1); break;
         }
         execv(av[0], av.data());
@@ -67,7 +69,8 @@ Outcome runWithOutput(Output how, const std::vector<std::string> &args) {
         char byte;
         EXPECT_EQ(read(out[0], &byte, 1), 1);
     }
-    close(out[0]);
+    if (out[0] >= 0)
+        close(out[0]);
     Outcome outcome;
     char buf[4096];
     for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;)
@@ -120,6 +123,23 @@ TEST_F(ToolOutputTest, AWriteThatFailsAfterTheTakeSaysSo) {
         EXPECT_TRUE(contains(o.err, "was taken from the queue")) << o.err;
         EXPECT_TRUE(contains(o.err, "(" + std::to_string(c.entry.size()) + " bytes)")) << o.err;
         EXPECT_EQ(zovdq({"receive", "SYSA", "Q"}).status, 1) << "the entry is off the queue";
+    }
+}
+
+// The subcommands that only print: their output lost is a failure, said on
+// standard error, never exit 0 (nor a death by SIGPIPE).
+TEST_F(ToolOutputTest, AnOutputThatCannotBeWrittenFailsEverySubcommand) {
+    ASSERT_EQ(zovdq({"create", "SYSA", "Q"}).status, 0);
+    const std::vector<std::vector<std::string>> commands = {
+        {"query", "SYSA", "Q"}, {"level"}, {"--version"}, {"--help"}};
+    for (Output how : {Output::Closed, Output::Full, Output::PipeNoReader}) {
+        for (const std::vector<std::string> &args : commands) {
+            SCOPED_TRACE(args[0] + " " + std::to_string(static_cast<int>(how)));
+            Outcome o = runWithOutput(how, args);
+            EXPECT_EQ(o.signal, 0);
+            EXPECT_EQ(o.status, 1);
+            EXPECT_TRUE(contains(o.err, "zovdq: standard output: ")) << o.err;
+        }
     }
 }
 

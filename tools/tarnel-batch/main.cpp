@@ -14,6 +14,7 @@
 #include "batch/result_log.h"
 #include "buffers/buffers.h"
 #include "platform/kernel/codepage.h"
+#include "platform/kernel/file_paths.h"
 #include "shell/request_state.h"
 #include "tarnel_version.h"
 #include "tools/tarnel-batch/progress_line.h"
@@ -24,7 +25,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -51,15 +51,6 @@ bool To_Ansi(const std::string &utf8, size_t room, const char *what, std::string
     return true;
 }
 
-// Whether two paths name one file: the same path, a link or another
-// spelling of it. A path that names nothing yet is no file's other name.
-bool Same_File(const std::string &a, const std::string &b) {
-    struct stat sa {
-    }, sb{};
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -70,6 +61,7 @@ int main(int argc, char **argv) {
                  "loaded, or the log not created or not written in full; 2 for a usage error.",
                  "tarnel-batch"};
     std::string batchFile, logFile, variation;
+    std::string ansiBatch, ansiLog, ansiVariation;
     bool yes = false;
     app.set_version_flag("--version", "tarnel-batch " TARNEL_VERSION);
     app.add_option("BATCHFILE", batchFile, "the batch file")->required();
@@ -85,20 +77,18 @@ int main(int argc, char **argv) {
         if (var->count() == 0 && logFile.empty()) {
             throw CLI::RequiredError("LOGFILE");
         }
+        if (!To_Ansi(batchFile, FILE_NAME_SIZE - 1, "batch file name", ansiBatch) ||
+            !To_Ansi(logFile, FILE_NAME_SIZE - 1, "log file name", ansiLog) ||
+            !To_Ansi(variation, VARIATION_SIZE - 1, "variation name", ansiVariation)) {
+            return kUsageError;
+        }
         // Creating the log would replace the batch file before it is read.
-        if (!logFile.empty() && Same_File(batchFile, logFile)) {
+        if (!ansiLog.empty() && win16::SameFile(ansiBatch, ansiLog)) {
             throw CLI::ValidationError("LOGFILE", "\"" + logFile + "\" is the batch file");
         }
     } catch (const CLI::ParseError &e) {
         const int rc = app.exit(e);
         return rc == 0 ? 0 : kUsageError;
-    }
-
-    std::string ansiBatch, ansiLog, ansiVariation;
-    if (!To_Ansi(batchFile, FILE_NAME_SIZE - 1, "batch file name", ansiBatch) ||
-        !To_Ansi(logFile, FILE_NAME_SIZE - 1, "log file name", ansiLog) ||
-        !To_Ansi(variation, VARIATION_SIZE - 1, "variation name", ansiVariation)) {
-        return kUsageError;
     }
 
     ResetRequestState();

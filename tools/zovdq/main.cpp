@@ -1,5 +1,6 @@
 // main.cpp: the zovdq command line.
 #include "tarnel_version.h"
+#include "tools/zovdq/output.h"
 #include "tools/zovdq/requests.h"
 
 #include <CLI/CLI.hpp>
@@ -9,12 +10,15 @@
 
 using namespace zovdq_tool;
 
-int main(int argc, char **argv) {
+namespace {
+
+int run(int argc, char **argv) {
     // A closed pipe is a failed write, reported as such, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
     CLI::App app{"zovdq: the data queue library from the shell, one request per run.\n"
                  "Exit status: 0 when the library returned 0; 1 otherwise, with the return "
-                 "code and the host's message on standard error; 2 for a usage error.\n"
+                 "code and the host's message on standard error, or when standard output "
+                 "could not all be written; 2 for a usage error.\n"
                  "receive takes nothing when standard output is closed, not open for writing "
                  "or a pipe that nothing reads; a write that fails after the take says on "
                  "standard error that the entry was taken and its length (exit 1)."};
@@ -133,4 +137,10 @@ int main(int argc, char **argv) {
     if (*receiveCmd)
         return runReceive(system, queue, receive);
     return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    return finishOutput(run(argc, argv));
 }

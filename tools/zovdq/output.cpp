@@ -30,10 +30,19 @@ bool outputWritable(int fd, std::string &why) {
     return true;
 }
 
+namespace {
+
+// Whether everything written to `out` so far has reached it.
+bool flushed(std::FILE *out) {
+    return std::fflush(out) == 0 && !std::ferror(out);
+}
+
+} // namespace
+
 bool writeRaw(std::FILE *out, const char *data, std::size_t length) {
     if (length > 0)
         std::fwrite(data, 1, length, out);
-    return std::fflush(out) == 0 && !std::ferror(out);
+    return flushed(out);
 }
 
 bool writeHex(std::FILE *out, const char *data, std::size_t length) {
@@ -52,7 +61,7 @@ bool writeHex(std::FILE *out, const char *data, std::size_t length) {
         }
         std::fputs("|\n", out);
     }
-    return std::fflush(out) == 0 && !std::ferror(out);
+    return flushed(out);
 }
 
 void writeSender(std::FILE *out, const char *senderInfo, const std::string &key) {
@@ -60,6 +69,15 @@ void writeSender(std::FILE *out, const char *senderInfo, const std::string &key)
                  "Job Name = %.10s\nUser Name = %.10s\nJob Number = %.6s\n"
                  "User Profile = %.10s\nFrom Key = %s\n",
                  senderInfo, senderInfo + 10, senderInfo + 20, senderInfo + 26, key.c_str());
+}
+
+int finishOutput(int status) {
+    errno = 0;
+    if (flushed(stdout) || status != 0)
+        return status;
+    std::fprintf(stderr, "zovdq: standard output: %s\n",
+                 errno != 0 ? std::strerror(errno) : "not all of the output could be written");
+    return 1;
 }
 
 int reportFailure(const std::string &system, int16_t rc) {

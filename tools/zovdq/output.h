@@ -22,6 +22,11 @@ bool writeHex(std::FILE *out, const char *data, std::size_t length);
 // Writes the four fields of the 36-byte sender information and the received key.
 void writeSender(std::FILE *out, const char *senderInfo, const std::string &key);
 
+// The exit status of a run that ended with `status` once standard output is
+// flushed: a run that succeeded but whose output could not all be written
+// says so on standard error and ends with 1; any other status stays.
+int finishOutput(int status);
+
 // Reports a return code other than 0 with the host's message for it; returns exit status 1.
 int reportFailure(const std::string &system, int16_t rc);
 
