@@ -135,6 +135,11 @@ class Store {
 };
 
 std::unique_ptr<Store> openSqliteStore(const std::string &path, Status &st);
+// A PostgreSQL host (system: its name, for messages). Its user profile is the
+// role the connection authenticates as, which it checks itself: the profile
+// arguments of its requests are not used; `profile` gets the role's profile.
+std::unique_ptr<Store> openPostgresStore(const std::string &conninfo, const std::string &system,
+                                         std::string &profile, Status &st);
 
 // Whether the profile may do what a request needs, with the message if not.
 Status checkAccess(const QueueName &queue, const QueueAttrs &attrs, const std::string &profile,

@@ -37,7 +37,7 @@
  *   The optional hosts file $XDG_CONFIG_HOME/zovdq/hosts.conf (default
  *   ~/.config/zovdq/hosts.conf) may give a system a section of its own:
  *       [SYSA]
- *       type    = sqlite            ; the only store type so far
+ *       type    = sqlite            ; the store type: sqlite (the default) or postgresql
  *       store   = /path/to/sysa.db  ; relative paths start at the hosts file's folder
  *       profile = TESTER            ; user profile used on this system
  *   It is read strictly, the whole file whichever system is asked for, and
@@ -46,15 +46,59 @@
  *   line over 200 characters, a line that is neither "[NAME]" nor
  *   "setting = value", a section name that is not a system name (names are
  *   case folded), a section given twice, a setting outside a section, not
- *   one of type, store and profile, given twice in a section, or with an
+ *   one of type, store, profile and conninfo, given twice in a section, or
+ *   with an
  *   empty value. Leading blanks are ignored (an indented line is never the
  *   continuation of the value above); "; text" after a value is a comment.
- *   For the system asked for, the store must be a regular file (not a
+ *   For a SQLite system asked for, the store must be a regular file (not a
  *   symbolic link, a folder or a device) that is a SQLite database or empty,
  *   or not there yet in a folder that exists; a store refused has nothing
  *   made beside it.
  *
- * Many clients
+ * Shared hosts (PostgreSQL)
+ *   A host that a team shares from many machines is a PostgreSQL database:
+ *       [SYSB]
+ *       store    = postgresql       ; or type = postgresql
+ *       conninfo = host=db.example.org dbname=zovdq sslmode=verify-full
+ *   conninfo is libpq's connection string (or URI): host, port, dbname, user,
+ *   sslmode and the rest; the PG* environment variables and ~/.pgpass work
+ *   as for psql, so no password needs to stand in the hosts file;
+ *   connect_timeout bounds the wait for a host that does not answer, and
+ *   keepalives_idle how soon a dead network path is noticed. Its user
+ *   profile is the PostgreSQL role the connection authenticates as, and the
+ *   server itself checks every request against the queue's owner and
+ *   authority: ordinary roles reach the data only through the functions of
+ *   the schema zovdq, never the tables. A section with a profile, or without
+ *   a conninfo, gets ZOVDQ_RC_HOSTS_FILE. A queue's owner is the whole role
+ *   name; sender information shows it as the profile with ASCII letters
+ *   folded, cut to 10 characters (the host writes that part itself).
+ *   Set-up, by the database's owner: `zovdq host init SYSB` creates the
+ *   schema, or upgrades it to this library's version (running it again
+ *   changes nothing), and `zovdq host grant SYSB ROLE` lets a tester's role
+ *   use the host. A host without the schema, or with an older version than
+ *   this library's, gets ZOVDQ_RC_STORE_ERROR (its owner runs host init); one
+ *   with a newer version ZOVDQ_RC_STORE_VERSION, from requests and host init
+ *   alike. A role not granted gets ZOVDQ_RC_NOT_AUTHORIZED.
+ *   Receives on such a host skip the entries that other receives are taking
+ *   instead of waiting for them; a waiting receive sleeps on LISTEN/NOTIFY
+ *   and wakes on a send from any machine. A conversation holds one
+ *   connection, and one more for each of its receives that waits at the
+ *   same time (kept, idle, for the next wait until ZOVDQ_STOP). Force: a
+ *   forced queue's requests commit synchronously; those of other queues
+ *   commit asynchronously, so they return before their commit is on disk,
+ *   and a crash of the server (not of any client) may undo the last fraction
+ *   of a second of them: an entry sent may be gone, an entry received back
+ *   on its queue. A request that waits more than ZOVDQ_BUSY_LIMIT seconds
+ *   for another's lock gets ZOVDQ_RC_STORE_BUSY. A host that cannot be
+ *   reached, or a connection that drops (a server restart, a terminated
+ *   session), gives ZOVDQ_RC_CONNECTION_LOST, and the next call connects
+ *   again: a receive that gets it took nothing (one whose commit lost the
+ *   connection connects again at once to learn whether it committed; only
+ *   when the host cannot be reached then does its message say that the
+ *   entry may have been taken), a send that gets it may have stored its
+ *   entry.
+ *
+ * Many clients (embedded hosts)
  *   Every process of the user may use a store at once. A request that writes
  *   first takes the store's write lock, which is fair: waiters are served in
  *   turn, none is overtaken again and again, and a holder that dies frees it
@@ -160,13 +204,15 @@ typedef uint16_t ZOVDQ_HWND;
 #define ZOVDQ_RC_INTERNAL 44         /* an unexpected fault inside the library */
 /* 45: the store was made or upgraded by a newer version of the library; this
  *     one leaves it alone.
- * 46: the shared host cannot be reached, or the connection to it was lost.
+ * 46: a PostgreSQL host cannot be reached, or the connection to it dropped;
+ *     the next call connects again (see Shared hosts).
  * 47: no room is left where the store lives: sends are refused; receive,
  *     query, clear and delete still work, so the queues can be drained.
  * 48: the data directory, or a store's folder, is not the user's alone: owned
  *     by another user, writable by group or others, or a symbolic link where
  *     a folder or file of the library belongs. */
 #define ZOVDQ_RC_STORE_VERSION 45
+#define ZOVDQ_RC_CONNECTION_LOST 46
 #define ZOVDQ_RC_STORE_FULL 47
 #define ZOVDQ_RC_DATA_DIR 48
 
@@ -189,7 +235,8 @@ typedef uint16_t ZOVDQ_HWND;
 
 /* Force to auxiliary storage: 1 = every send, put and receive of the queue
  * is on disk (fsync) before the call returns; 0 = committed, so it survives
- * the death of any process, but the operating system writes it later. */
+ * the death of any client process, but is written to disk later (on a
+ * PostgreSQL host, see Shared hosts). */
 #define ZOVDQ_FORCE_NO 0
 #define ZOVDQ_FORCE_YES 1
 

@@ -3,6 +3,7 @@
 //                                                      logging each after return code 0
 //   stress_worker receive SYSTEM QUEUE LOG IDLE       receives until IDLE seconds pass
 //                                                      without an entry, logging each
+// A send or receive that lost its connection to a shared host is not logged.
 #include "zovdq/zovdq.h"
 
 #include <cstdio>
@@ -47,6 +48,8 @@ int main(int argc, char **argv) {
             int16_t rc = ZOVDQ_RECEIVE(0, argv[3], argv[2], idle, 0, buf, &length, sender);
             if (rc == ZOVDQ_RC_NO_ENTRY)
                 return 0;
+            if (rc == ZOVDQ_RC_CONNECTION_LOST)
+                continue; // the server ended the session; the next call connects again
             if (rc != 0) {
                 std::fprintf(stderr, "receive: return code %d\n", rc);
                 return 3;

@@ -30,6 +30,18 @@ int run(int argc, char **argv) {
                  "or a pipe that nothing reads; a write that fails after the take says on "
                  "standard error that the entry was taken and its length (exit 1)."};
     app.set_version_flag("--version", "zovdq " TARNEL_VERSION);
+    app.footer("A system is an embedded SQLite host unless a section of the hosts file\n"
+               "($XDG_CONFIG_HOME/zovdq/hosts.conf) says otherwise; a team's shared host is a\n"
+               "PostgreSQL database:\n"
+               "    [SYSB]\n"
+               "    store = postgresql\n"
+               "    conninfo = host=db.example.org dbname=zovdq\n"
+               "conninfo is libpq's connection string (PG* variables and ~/.pgpass work too);\n"
+               "the user profile on such a host is the role the connection authenticates as.\n"
+               "Its database's owner sets it up once with 'zovdq host init SYSB' (again after\n"
+               "an upgrade of the library) and lets each tester's role use it with\n"
+               "'zovdq host grant SYSB ROLE'. Return code 46: the host cannot be reached or\n"
+               "the connection dropped; the next request connects again.\n");
     app.require_subcommand(1);
     app.fallthrough();
     std::optional<uint32_t> mode;
@@ -174,6 +186,19 @@ int run(int argc, char **argv) {
     rate->check(CLI::Range(0.001, kBenchMaxRate));
     benchCmd->add_flag("--json", bench.json, "The closing figures as one JSON object");
 
+    CLI::App *hostCmd =
+        app.add_subcommand("host", "Set up a PostgreSQL host (as its database's owner)");
+    hostCmd->require_subcommand(1);
+    CLI::App *initCmd = hostCmd->add_subcommand(
+        "init", "Create the data queue schema of SYSTEM's database, or upgrade it to this "
+                "library's version; running it again changes nothing");
+    initCmd->add_option("SYSTEM", system, "System name of a PostgreSQL host")->required();
+    std::string role;
+    CLI::App *grantCmd = hostCmd->add_subcommand(
+        "grant", "Let ROLE (a PostgreSQL role, named as PostgreSQL names it) use SYSTEM's host");
+    grantCmd->add_option("SYSTEM", system, "System name of a PostgreSQL host")->required();
+    grantCmd->add_option("ROLE", role, "The role")->required();
+
     try {
         tools::Refuse_Flag_Values(argc, argv, {"--all", "--force", "--json", "--hex"});
         app.parse(argc, argv);
@@ -190,6 +215,10 @@ int run(int argc, char **argv) {
 
     if (*levelCmd)
         return runLevel();
+    if (*initCmd)
+        return runHostInit(system);
+    if (*grantCmd)
+        return runHostGrant(system, role);
     if (mode)
         if (int status = runSetMode(system, *mode); status != 0)
             return status;

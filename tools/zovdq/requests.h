@@ -51,5 +51,8 @@ int runReceive(const std::string &system, const std::string &queue, const Receiv
 int runLevel();
 // Sets the conversion mode of this process's conversation.
 int runSetMode(const std::string &system, uint32_t mode);
+// Creates or upgrades the schema of a PostgreSQL host; lets a role use it.
+int runHostInit(const std::string &system);
+int runHostGrant(const std::string &system, const std::string &role);
 
 } // namespace zovdq_tool
