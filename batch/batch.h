@@ -27,6 +27,15 @@ extern int16_t Batch_Status;
 // Null (the default) in the program; the console tool sets it to show progress.
 using BatchProgressHook = void (*)(int32_t charsRead, int32_t inputLength, LPCSTR testid);
 extern BatchProgressHook Batch_Progress_Hook;
+// Called after each request that a batch run or a single variation ran, with
+// its command code, its keyword as read, its return code and the time the
+// request took (Run_Command alone, in nanoseconds). Null (the default) in the
+// program; the console tool sets it for its statistics and its exit status.
+using BatchRequestHook = void (*)(int16_t code, LPCSTR command, int16_t rc, int64_t nanoseconds);
+extern BatchRequestHook Batch_Request_Hook;
+// Runs the request of command code `code` (read with keyword `command`) and
+// reports it to Batch_Request_Hook; returns its return code.
+int16_t Run_Batch_Request(int16_t code, LPCSTR command);
 // Called just before a batch run shows a message box (null by default), so
 // that the console tool can clear its progress line first.
 extern void (*Batch_Before_Box)();

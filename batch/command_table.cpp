@@ -38,3 +38,15 @@ int16_t parse_cmd(LPCSTR cmd) {
     }
     return BATCH_INVALID;
 }
+
+LPCSTR Command_Keyword(int16_t code) {
+    if (code < 1 || code > 18) {
+        return nullptr;
+    }
+    for (const Keyword &k : kKeywords) {
+        if (k.code == code) {
+            return k.text;
+        }
+    }
+    return nullptr;
+}

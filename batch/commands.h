@@ -21,3 +21,6 @@ int16_t parse_cmd(LPCSTR cmd);
 // Reads the parameters of command code cmdnum into the request state and
 // sets the display flags; clears Send_Null_Win.
 void get_parms(int16_t cmdnum);
+// The keyword of request code `code` (1 to 18), the first of the table
+// that selects it; null for a code that no keyword selects.
+LPCSTR Command_Keyword(int16_t code);

@@ -48,7 +48,7 @@ void Run_Lines() {
                 get_parms(cmd_code);
                 out_header(testid, command);
                 Flush_Log();
-                DQ_RC = Run_Command(cmd_code);
+                DQ_RC = Run_Batch_Request(cmd_code, command);
                 out_parms(cmd_code);
             } else if (cmd_code == BATCH_INVALID) {
                 wsprintf(outputdata, "Invalid command detected : %s", command);

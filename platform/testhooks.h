@@ -76,6 +76,9 @@ int16_t FocusedControlId(HWND dlg);
 std::vector<std::string> ShownLines(HWND hwnd);
 // The tool tip of a control, ANSI.
 std::string ToolTipOf(HWND dlg, int16_t id);
+// Whether the handle stands for a window of another process that the layer
+// still knows; a process that has gone away is forgotten once the bus says so.
+bool IsRemoteWindow(HWND hwnd);
 // Position and size of a control in pixels, relative to the dialog's client area.
 RECT ControlRect(HWND dlg, int16_t id);
 // Selection of an edit field (start, end).

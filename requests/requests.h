@@ -6,6 +6,9 @@
 // Issues the request of command code cmd; returns the library's return code,
 // 0 for the DDE codes and 999 for a code that names no request.
 int16_t Run_Command(int16_t cmd);
+// Room given to the library for a received entry: the "Buffer Length" of
+// the receive dialog (RcvBufLength), cut to the current buffer.
+DWORD Receive_Room();
 // Shows the result of the last request for the command code in wType.
 void Show_Results();
 // Splits the current buffer's sender information into the display fields.

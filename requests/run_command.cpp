@@ -15,15 +15,6 @@ DWORD send_length() {
     return BufLength < buf_size ? BufLength : (DWORD)buf_size;
 }
 
-// Room given to the library for a received entry: the "Buffer Length" of
-// the receive dialog, cut to the buffer. 0, which every batch run has since
-// no batch parameter sets it, gives the whole buffer.
-DWORD receive_room() {
-    if (RcvBufLength == 0 || RcvBufLength > buf_size)
-        return buf_size;
-    return RcvBufLength;
-}
-
 // Before a receive: sender information all blanks, and the received length
 // holds the room for the entry. A plain receive leaves the received key as
 // one blank; a keyed one starts from 300 blanks without terminator.
@@ -35,7 +26,7 @@ void prepare_receive(bool keyed) {
         lpszRecKey_Name[0] = ' ';
         lpszRecKey_Name[1] = '\0';
     }
-    *lplRecLength = receive_room();
+    *lplRecLength = Receive_Room();
 }
 
 int16_t receive(HWND hwnd) {
@@ -83,6 +74,14 @@ int16_t get_message(HWND hwnd) {
 }
 
 } // namespace
+
+// 0, which every batch run has since no batch parameter sets it, gives the
+// whole buffer.
+DWORD Receive_Room() {
+    if (RcvBufLength == 0 || RcvBufLength > buf_size)
+        return buf_size;
+    return RcvBufLength;
+}
 
 int16_t Run_Command(int16_t cmd) {
     HWND hwnd = Request_Window_Handle();

@@ -2,10 +2,12 @@
 //
 // A data queue command sets the command code in wType before its dialog
 // opens (the dialog procedures choose their title and fields by it), runs the
-// request if the dialog was confirmed and shows its result; a DDE command
-// sends its message, and its result comes with the server's answer. Whatever the
+// request if the dialog was confirmed, records a data queue request when a
+// recording is on, and shows its result; a DDE command sends its message,
+// and its result comes with the server's answer. Whatever the
 // command did, the whole window is repainted afterwards.
 #include "batch/batch.h"
+#include "batch/record.h"
 #include "buffers/buffers.h"
 #include "requests/requests.h"
 #include "shell/main_window.h"
@@ -87,6 +89,7 @@ void Run_Request(HWND hWnd, const RequestCommand &c) {
         return;
     }
     DQ_RC = Run_Waiting(hWnd, (int16_t)wType);
+    Record_Request((int16_t)wType, DQ_RC);
     if (c.code == 16 && DQ_RC == 0) {
         current_mode = Mode;
     }
@@ -180,6 +183,7 @@ void Do_Command(HWND hWnd, WPARAM id) {
             // Runs at once: there is nothing to ask.
             wType = 22;
             DQ_RC = Run_Waiting(hWnd, (int16_t)wType);
+            Record_Request((int16_t)wType, DQ_RC);
             Show_Results();
             break;
         case IDM_ADJUST_BUFFER:

@@ -1,8 +1,12 @@
 // winmain.cpp: the program's entry point and its message loop.
+#include "batch/record.h"
+#include "shell/command_line.h"
 #include "shell/main_window.h"
 #include "shell/request_state.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 BOOL Register_Main_Class(HINSTANCE hInstance) {
     WNDCLASS wc{};
@@ -31,6 +35,16 @@ int16_t PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszC
                        int16_t nCmdShow) {
     hInst = hInstance;
 
+    ProgramOptions options;
+    if (const int16_t status = Read_Command_Line(lpszCmdLine, options); status >= 0) {
+        return status;
+    }
+    if (options.Record_File[0] != '\0' && !Start_Recording(options.Record_File)) {
+        std::fprintf(stderr, "tarnel: cannot create the record file %s: %s\n", options.Record_File,
+                     std::strerror(errno));
+        return 1;
+    }
+
     // Only the first instance registers the class; later ones share it.
     if (!hPrevInstance && !Register_Main_Class(hInstance)) {
         std::fprintf(stderr, "tarnel: cannot register the window class\n");
@@ -48,5 +62,6 @@ int16_t PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszC
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
+    Stop_Recording();
     return (int16_t)msg.wParam;
 }

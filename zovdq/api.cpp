@@ -3,9 +3,19 @@
 
 #include "zovdq/ops.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
+
+// Copies text into a NUL-terminated area of `size` bytes, cut to fit.
+void copyText(char *area, std::size_t size, const std::string &text) {
+    std::size_t n = std::min(text.size(), size - 1);
+    std::memcpy(area, text.data(), n);
+    area[n] = 0;
+}
 
 template <typename F> int16_t guarded(F &&body) noexcept {
     try {
@@ -123,6 +133,64 @@ int16_t ZOVDQ_CANCELREQUESTKEYED(ZOVDQ_HWND, const char *queue, const char *syst
 
 int16_t ZOVDQ_RELEASEAREA(ZOVDQ_HWND, const void *area, uint32_t size, int16_t *count) {
     return guarded([&] { return releaseArea(area, size, count); });
+}
+
+int16_t ZOVDQ_LISTQUEUES(ZOVDQ_HWND, const char *system, ZOVDQ_QUEUECALLBACK callback,
+                         void *context) {
+    return guarded([&] {
+        std::vector<QueueListing> queues;
+        if (!callback)
+            return static_cast<int16_t>(ZOVDQ_RC_NULL_POINTER);
+        int16_t rc = listQueues(system, queues);
+        for (const QueueListing &q : queues) {
+            if (rc != 0)
+                break;
+            ZOVDQ_QUEUEINFO info{};
+            copyText(info.library, sizeof info.library, q.name.library);
+            copyText(info.name, sizeof info.name, q.name.name);
+            info.maxLength = q.attrs.maxLength;
+            info.sequence = q.attrs.sequence;
+            info.keyLength = q.attrs.keyLength;
+            info.force = q.attrs.force ? 1 : 0;
+            info.authority = q.attrs.authority;
+            info.sendId = q.attrs.senderId ? 1 : 0;
+            copyText(info.description, sizeof info.description, q.attrs.description);
+            copyText(info.owner, sizeof info.owner, q.attrs.owner);
+            info.entries = static_cast<uint32_t>(std::min<uint64_t>(q.entries, UINT32_MAX));
+            if (callback(context, &info) != 0)
+                break;
+        }
+        return rc;
+    });
+}
+
+int16_t ZOVDQ_BROWSE(ZOVDQ_HWND, const char *queue, const char *system, const char *key,
+                     const char *searchOrder, uint32_t limit, ZOVDQ_ENTRYCALLBACK callback,
+                     void *context) {
+    return guarded([&] {
+        std::vector<BrowsedEntry> entries;
+        if (!callback)
+            return static_cast<int16_t>(ZOVDQ_RC_NULL_POINTER);
+        int16_t rc = browseEntries(queue, system, key, searchOrder, limit, entries);
+        for (const BrowsedEntry &e : entries) {
+            if (rc != 0)
+                break;
+            ZOVDQ_ENTRYINFO info{};
+            info.data = e.entry.data.data();
+            info.length = static_cast<uint32_t>(e.entry.data.size());
+            info.key = e.entry.key.c_str();
+            info.keyLength = static_cast<uint16_t>(e.entry.key.size());
+            info.hasSender = e.entry.hasSender ? 1 : 0;
+            std::memset(info.senderInfo, ' ', sizeof info.senderInfo);
+            if (e.entry.hasSender)
+                std::memcpy(info.senderInfo, e.entry.sender.data(), sizeof info.senderInfo);
+            info.sentAt = e.entry.sentAt;
+            info.asHost = e.asHost ? 1 : 0;
+            if (callback(context, &info) != 0)
+                break;
+        }
+        return rc;
+    });
 }
 
 int16_t ZOVDQ_QUERY(ZOVDQ_HWND, const char *queue, const char *system, uint32_t *maxLength,

@@ -15,7 +15,9 @@ Status Conversation::open() {
     if (Status st = resolveHost(system, host); !st.ok())
         return st;
     Status st;
-    std::unique_ptr<Store> opened = openSqliteStore(host.storePath, st);
+    std::unique_ptr<Store> opened = host.type == StoreType::Postgresql
+                                        ? openPostgresStore(host.conninfo, system, host.profile, st)
+                                        : openSqliteStore(host.storePath, st);
     if (!opened)
         return st;
     store = std::move(opened);

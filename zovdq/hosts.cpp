@@ -62,7 +62,7 @@ bool makeDirs(const std::string &path) {
 }
 
 // The settings a section may hold, each at most once and never empty.
-const char *const kSettings[] = {"type", "store", "profile"};
+const char *const kSettings[] = {"type", "store", "profile", "conninfo"};
 
 struct Setting {
     std::string value;
@@ -210,6 +210,25 @@ std::string storeFault(const std::string &path) {
     return database ? std::string() : "is not a SQLite database";
 }
 
+// A section for a PostgreSQL host: its connection string, and no user
+// profile, since the server knows whom the connection authenticates as.
+Status postgresHost(const std::string &file, const HostsSection &section, Host &out) {
+    if (!section.store.empty() && section.store != "postgresql")
+        return hostsError(file, section.storeLine,
+                          "the store of a PostgreSQL host is postgresql, not a path");
+    if (section.conninfo.empty())
+        return hostsError(file, section.typeLine ? section.typeLine : section.storeLine,
+                          "a PostgreSQL host needs a conninfo");
+    if (!section.profile.empty())
+        return hostsError(file, section.profileLine,
+                          "a PostgreSQL host takes no profile: its user profile is the role the "
+                          "connection authenticates as (user in conninfo)");
+    out.type = StoreType::Postgresql;
+    out.conninfo = section.conninfo;
+    out.profile.clear();
+    return {};
+}
+
 } // namespace
 
 Status parseHosts(std::string_view text, const std::string &file, const std::string &system,
@@ -232,13 +251,23 @@ Status parseHosts(std::string_view text, const std::string &file, const std::str
     if (line > 0)
         return hostsError(file, line, "not [SYSTEM] or setting = value");
     out.found = parse.found;
-    for (auto &[key, setting] : parse.wanted) {
-        std::string &value = key == "type" ? out.type : key == "store" ? out.store : out.profile;
-        value = setting.value;
-        (key == "type"    ? out.typeLine
-         : key == "store" ? out.storeLine
-                          : out.profileLine) = setting.line;
-    }
+    struct Field {
+        const char *key;
+        std::string HostsSection::*value;
+        int HostsSection::*line;
+    };
+    static const Field fields[] = {
+        {"type", &HostsSection::type, &HostsSection::typeLine},
+        {"store", &HostsSection::store, &HostsSection::storeLine},
+        {"profile", &HostsSection::profile, &HostsSection::profileLine},
+        {"conninfo", &HostsSection::conninfo, &HostsSection::conninfoLine},
+    };
+    for (auto &[key, setting] : parse.wanted)
+        for (const Field &field : fields)
+            if (key == field.key) {
+                out.*field.value = setting.value;
+                out.*field.line = setting.line;
+            }
     return {};
 }
 
@@ -266,7 +295,13 @@ Status resolveHost(const std::string &system, Host &out) {
     if (!st.ok())
         return st;
     out.profile = loginProfile();
+    if (section.found &&
+        (section.type == "postgresql" || (section.type.empty() && section.store == "postgresql")))
+        return postgresHost(hostsFile, section, out);
     if (section.found) {
+        if (!section.conninfo.empty())
+            return hostsError(hostsFile, section.conninfoLine,
+                              "conninfo is for a section with store = postgresql");
         if (!section.type.empty() && section.type != "sqlite")
             return hostsError(hostsFile, section.typeLine,
                               "store type '" + printable(section.type) + "' is not supported");

@@ -8,16 +8,20 @@
 
 namespace zovdq {
 
+enum class StoreType { Sqlite, Postgresql };
+
 struct Host {
+    StoreType type = StoreType::Sqlite;
     std::string storePath; // the SQLite database
-    std::string profile;   // the user profile on that system
+    std::string conninfo;  // libpq's connection string of a PostgreSQL host
+    std::string profile;   // the user profile on a SQLite host; a PostgreSQL host names its own
 };
 
 // The section of one system in a hosts file, as written.
 struct HostsSection {
     bool found = false;
-    std::string type, store, profile; // empty when not given
-    int typeLine = 0, storeLine = 0, profileLine = 0;
+    std::string type, store, profile, conninfo; // empty when not given
+    int typeLine = 0, storeLine = 0, profileLine = 0, conninfoLine = 0;
 };
 
 // Parses a hosts file's text strictly, all of it: rc HOSTS_FILE with the line
@@ -33,7 +37,9 @@ Status parseHosts(std::string_view text, const std::string &file, const std::str
 // embedded store $XDG_DATA_HOME/zovdq/<SYSTEM>.db, whose folders it creates
 // and checks (rc DATA_DIR unless they are the user's alone). A store that the
 // hosts file names must be a SQLite database, an empty file, or not there yet
-// in a folder that exists.
+// in a folder that exists. A section with "store = postgresql" (or "type =
+// postgresql") names a PostgreSQL host by its "conninfo"; it takes no
+// "profile".
 Status resolveHost(const std::string &system, Host &out);
 
 // The login name, folded to upper case and cut to 10 characters.

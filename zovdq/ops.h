@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace zovdq {
 
@@ -22,6 +23,8 @@ struct Call {
 Status enter(const char *system, Call &call, bool deferred = true);
 // Enters and reads the queue name.
 Status enterQueue(const char *queue, const char *system, Call &call, QueueName &name);
+// A search order text: EQ, NE, LT, LE, GT or GE, either case, trailing blanks ignored.
+Status parseOrder(const char *text, Order &out);
 // Keeps the status's message as the conversation's last message.
 int16_t finish(Call &call, const Status &st);
 
@@ -46,6 +49,20 @@ int16_t receiveEntry(const char *queue, const char *system, int32_t waitTime, bo
 // Receive data (cancel false) or cancel (cancel true) of a pending request.
 int16_t completeRequest(const char *queue, const char *system, bool keyed, const char *key,
                         bool cancel);
+
+// The queues the profile may query, by library and name (browse_ops.cpp).
+int16_t listQueues(const char *system, std::vector<QueueListing> &out);
+// An entry as a browse gives it: converted as a receive would, or, when
+// conversion mode 1 cannot convert it, as the host holds it (asHost).
+struct BrowsedEntry {
+    Taken entry;
+    bool asHost = false;
+};
+// The entries a receive would take, in that order, at most limit (0: all),
+// none removed; key null: every entry, else those the key and search order
+// select on a keyed queue.
+int16_t browseEntries(const char *queue, const char *system, const char *key,
+                      const char *searchOrder, uint32_t limit, std::vector<BrowsedEntry> &out);
 
 // Ends the pending requests of every conversation that would write into
 // the size bytes at area; *count (if given) = how many.

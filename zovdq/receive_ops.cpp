@@ -10,10 +10,6 @@
 #include <vector>
 
 namespace zovdq {
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
 Status parseOrder(const char *text, Order &out) {
     if (!text)
         return status(ZOVDQ_RC_NULL_POINTER, "No search order was given.");
@@ -31,6 +27,10 @@ Status parseOrder(const char *text, Order &out) {
     return status(ZOVDQ_RC_BAD_SEARCH_ORDER,
                   "Search order '" + printable(raw) + "' is not EQ, NE, LT, LE, GT or GE.");
 }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // Takes an entry as `take` selects it, waiting until waitTime seconds after
 // start (-1: forever) for one to be sent. The conversation is locked on

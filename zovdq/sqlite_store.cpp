@@ -34,7 +34,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kBusyLimitSeconds = ZOVDQ_BUSY_LIMIT;
-constexpr int kSchemaVersion = 1;
+// 2: entries keep the time they were sent (sent_at, milliseconds since 1970
+// UTC); a store of version 1 gains the column, NULL for its older entries.
+constexpr int kSchemaVersion = 2;
 // With this much room left, sends look at the room only every kPlentySends:
 // more than those sends (at most ZOVDQ_MAX_ENTRY_LIMIT each) and the log's
 // bound can take.
@@ -60,7 +62,8 @@ CREATE TABLE IF NOT EXISTS entries(
   queue_id INTEGER NOT NULL,
   key BLOB,
   data BLOB NOT NULL,
-  sender BLOB);
+  sender BLOB,
+  sent_at INTEGER);
 CREATE INDEX IF NOT EXISTS entries_by_queue ON entries(queue_id, key);
 )sql";
 
@@ -83,6 +86,7 @@ enum Stmt {
     kKeyGt,
     kKeyGe,
     kDeleteEntry,
+    kListQueues,
     kStmtCount
 };
 
@@ -98,7 +102,7 @@ const char *const kSql[kStmtCount] = {
     "sender_id, description, owner) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
     "DELETE FROM queues WHERE id = ?1",
     "DELETE FROM entries WHERE queue_id = ?1",
-    "INSERT INTO entries(queue_id, key, data, sender) VALUES(?1, ?2, ?3, ?4)",
+    "INSERT INTO entries(queue_id, key, data, sender, sent_at) VALUES(?1, ?2, ?3, ?4, ?5)",
     ENTRY_COLUMNS "WHERE queue_id = ?1 AND key IS NULL ORDER BY id LIMIT 1",
     ENTRY_COLUMNS "WHERE queue_id = ?1 AND key IS NULL ORDER BY id DESC LIMIT 1",
     ENTRY_COLUMNS "WHERE queue_id = ?1 AND key = ?2 ORDER BY key, id LIMIT 1",
@@ -108,6 +112,9 @@ const char *const kSql[kStmtCount] = {
     ENTRY_COLUMNS "WHERE queue_id = ?1 AND key > ?2 ORDER BY key, id LIMIT 1",
     ENTRY_COLUMNS "WHERE queue_id = ?1 AND key >= ?2 ORDER BY key, id LIMIT 1",
     "DELETE FROM entries WHERE id = ?1",
+    "SELECT library, name, max_length, sequence, key_length, force, authority, sender_id, "
+    "description, owner, (SELECT count(*) FROM entries WHERE queue_id = queues.id) "
+    "FROM queues ORDER BY library, name",
 };
 #undef ENTRY_COLUMNS
 
@@ -145,6 +152,25 @@ std::string columnBytes(sqlite3_stmt *stmt, int column) {
                       : std::string();
 }
 
+// The attributes in the columns from `first` on: max_length, sequence,
+// key_length, force, authority, sender_id, description, owner.
+void readAttrs(sqlite3_stmt *stmt, int first, QueueAttrs &attrs) {
+    attrs.maxLength = static_cast<uint32_t>(sqlite3_column_int64(stmt, first));
+    attrs.sequence = static_cast<int16_t>(sqlite3_column_int(stmt, first + 1));
+    attrs.keyLength = static_cast<int16_t>(sqlite3_column_int(stmt, first + 2));
+    attrs.force = sqlite3_column_int(stmt, first + 3) != 0;
+    attrs.authority = static_cast<int16_t>(sqlite3_column_int(stmt, first + 4));
+    attrs.senderId = sqlite3_column_int(stmt, first + 5) != 0;
+    attrs.description = columnBytes(stmt, first + 6);
+    attrs.owner = columnBytes(stmt, first + 7);
+}
+
+int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 class SqliteStore final : public Store {
   public:
     explicit SqliteStore(std::string path) : path_(std::move(path)), wake_(path_ + "-wake") {}
@@ -167,6 +193,9 @@ class SqliteStore final : public Store {
                    const std::function<Status(Taken &)> &accept, Taken &out) override;
     std::unique_ptr<EntryWatch> watch(const QueueName &queue, const Take &spec,
                                       Status &st) override;
+    Status list(const std::string &profile, std::vector<QueueListing> &out) override;
+    Status browse(const QueueName &queue, const std::string &profile, const Browse &spec,
+                  std::vector<Taken> &out) override;
 
   private:
     // Rolls back, on every way out of a request (an exception included), the
@@ -346,14 +375,7 @@ Status SqliteStore::find(const QueueName &queue, QueueAttrs &attrs, sqlite3_int6
     if (rc != SQLITE_ROW)
         return error("reading the data queue");
     id = sqlite3_column_int64(*use, 0);
-    attrs.maxLength = static_cast<uint32_t>(sqlite3_column_int64(*use, 1));
-    attrs.sequence = static_cast<int16_t>(sqlite3_column_int(*use, 2));
-    attrs.keyLength = static_cast<int16_t>(sqlite3_column_int(*use, 3));
-    attrs.force = sqlite3_column_int(*use, 4) != 0;
-    attrs.authority = static_cast<int16_t>(sqlite3_column_int(*use, 5));
-    attrs.senderId = sqlite3_column_int(*use, 6) != 0;
-    attrs.description = columnBytes(*use, 7);
-    attrs.owner = columnBytes(*use, 8);
+    readAttrs(*use, 1, attrs);
     return {};
 }
 
@@ -491,9 +513,11 @@ Status SqliteStore::setUp() {
         return error("setting up");
     version = schemaVersion(db_);
     std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
-    if (version == 0 &&
-        (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
-         sqlite3_exec(db_, setVersion.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)) {
+    const char *change = version == 0   ? kSchema
+                         : version == 1 ? "ALTER TABLE entries ADD COLUMN sent_at INTEGER"
+                                        : nullptr;
+    if (change && (sqlite3_exec(db_, change, nullptr, nullptr, nullptr) != SQLITE_OK ||
+                   sqlite3_exec(db_, setVersion.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)) {
         Status st = error("setting up");
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return st;
@@ -619,6 +643,7 @@ Status SqliteStore::sendOnce(const QueueName &queue, const std::string &profile,
             bindBlob(*use, 3, entry.data);
             if (attrs.senderId && entry.sender)
                 bindBlob(*use, 4, std::string_view(entry.sender->data(), entry.sender->size()));
+            sqlite3_bind_int64(*use, 5, nowMs());
             return sqlite3_step(*use) == SQLITE_DONE ? Status{} : error("storing the entry");
         });
     if (st.ok())
@@ -723,6 +748,75 @@ Status SqliteStore::receive(const QueueName &queue, const std::string &profile, 
     });
     emptied = st.rc == ZOVDQ_RC_NO_ENTRY;
     return st;
+}
+
+Status SqliteStore::list(const std::string &profile, std::vector<QueueListing> &out) {
+    Ending end{*this};
+    if (Status st = begin(nullptr, {}, false); !st.ok())
+        return st;
+    Use use(stmts_[kListQueues]);
+    int rc;
+    while ((rc = sqlite3_step(*use)) == SQLITE_ROW) {
+        QueueListing q;
+        q.name.library = columnBytes(*use, 0);
+        q.name.name = columnBytes(*use, 1);
+        readAttrs(*use, 2, q.attrs);
+        q.entries = static_cast<uint64_t>(sqlite3_column_int64(*use, 10));
+        if (checkAccess(q.name, q.attrs, profile, Right::Use, Kind::Any).ok())
+            out.push_back(std::move(q));
+    }
+    return rc == SQLITE_DONE ? Status{} : error("listing the data queues");
+}
+
+Status SqliteStore::browse(const QueueName &queue, const std::string &profile, const Browse &spec,
+                           std::vector<Taken> &out) {
+    // The receive's own selection, for every entry rather than the first;
+    // made for the browse from fixed pieces (the key is bound).
+    static const char *const kKeyTests[] = {"=", "<>", "<", "<=", ">", ">="};
+    Kind kind = spec.byKey ? Kind::Keyed : Kind::Any;
+    return onQueue(
+        nullptr, queue, profile, Right::Change, kind,
+        [&](const QueueAttrs &attrs, sqlite3_int64 id) -> Status {
+            if (spec.byKey && spec.key.size() != static_cast<std::size_t>(attrs.keyLength))
+                return status(ZOVDQ_RC_BAD_KEY, "Search key of " + std::to_string(spec.key.size()) +
+                                                    " bytes does not have the key length " +
+                                                    std::to_string(attrs.keyLength) +
+                                                    " of data queue " + queue.text() + ".");
+            std::string sql = "SELECT data, sender, key, sent_at FROM entries WHERE queue_id = ?1 ";
+            if (!attrs.keyed())
+                sql += attrs.sequence == ZOVDQ_SEQ_LIFO ? "AND key IS NULL ORDER BY id DESC"
+                                                        : "AND key IS NULL ORDER BY id";
+            else if (spec.byKey)
+                sql += std::string("AND key ") + kKeyTests[static_cast<int>(spec.order)] +
+                       " ?2 ORDER BY key, id";
+            else
+                sql += "ORDER BY key, id";
+            sql += " LIMIT ?3";
+            sqlite3_stmt *raw = nullptr;
+            if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
+                return error("browsing the data queue");
+            std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, sqlite3_finalize);
+            sqlite3_bind_int64(raw, 1, id);
+            if (spec.byKey)
+                bindBlob(raw, 2, spec.key);
+            sqlite3_bind_int64(raw, 3,
+                               spec.limit == 0 ? -1 : static_cast<sqlite3_int64>(spec.limit));
+            int rc;
+            while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+                Taken e;
+                e.data = columnBytes(raw, 0);
+                e.length = static_cast<uint32_t>(e.data.size());
+                std::string sender = columnBytes(raw, 1);
+                e.hasSender = sender.size() == e.sender.size();
+                if (e.hasSender)
+                    std::memcpy(e.sender.data(), sender.data(), sender.size());
+                e.key = columnBytes(raw, 2);
+                e.sentAt =
+                    sqlite3_column_type(raw, 3) == SQLITE_NULL ? -1 : sqlite3_column_int64(raw, 3);
+                out.push_back(std::move(e));
+            }
+            return rc == SQLITE_DONE ? Status{} : error("browsing the data queue");
+        });
 }
 
 // Waits on the queue's wake file (or its key's).

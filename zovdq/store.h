@@ -62,6 +62,22 @@ struct Taken {
     SenderInfo sender{};
     bool hasSender = false;
     uint32_t length = 0;
+    int64_t sentAt = -1; // milliseconds since 1970 UTC when the host stored it; -1 unknown (browse)
+};
+
+// A queue as a listing shows it.
+struct QueueListing {
+    QueueName name;
+    QueueAttrs attrs;
+    uint64_t entries = 0;
+};
+
+// Which entries a browse shows: those a receive would take, in that order.
+struct Browse {
+    bool byKey = false; // keyed queue: only keys meeting order against key; else every entry
+    Order order = Order::EQ;
+    std::string key;    // host bytes
+    uint32_t limit = 0; // most entries shown; 0: all
 };
 
 // An armed watch for entries of one queue: every send to that queue (and
@@ -103,9 +119,27 @@ class Store {
     // Null with st set when the store cannot watch.
     virtual std::unique_ptr<EntryWatch> watch(const QueueName &queue, const Take &spec,
                                               Status &st) = 0;
+    // Every queue that the profile may query (USE), ordered by library and
+    // name, with its number of entries, from one read that holds no sender
+    // or receiver up.
+    // A store that cannot list says so (the default).
+    virtual Status list(const std::string &profile, std::vector<QueueListing> &out);
+    // The entries that receives would take from the queue, in that order
+    // (FIFO oldest first, LIFO newest first, keyed in key order, equal keys
+    // oldest first), each with its send time, without removing any: one
+    // read that takes no write lock. Needs CHANGE, as a receive does; byKey
+    // needs a keyed queue and a key of its key length.
+    // A store that cannot browse says so (the default).
+    virtual Status browse(const QueueName &queue, const std::string &profile, const Browse &spec,
+                          std::vector<Taken> &out);
 };
 
 std::unique_ptr<Store> openSqliteStore(const std::string &path, Status &st);
+// A PostgreSQL host (system: its name, for messages). Its user profile is the
+// role the connection authenticates as, which it checks itself: the profile
+// arguments of its requests are not used; `profile` gets the role's profile.
+std::unique_ptr<Store> openPostgresStore(const std::string &conninfo, const std::string &system,
+                                         std::string &profile, Status &st);
 
 // Whether the profile may do what a request needs, with the message if not.
 Status checkAccess(const QueueName &queue, const QueueAttrs &attrs, const std::string &profile,

@@ -37,7 +37,7 @@
  *   The optional hosts file $XDG_CONFIG_HOME/zovdq/hosts.conf (default
  *   ~/.config/zovdq/hosts.conf) may give a system a section of its own:
  *       [SYSA]
- *       type    = sqlite            ; the only store type so far
+ *       type    = sqlite            ; the store type: sqlite (the default) or postgresql
  *       store   = /path/to/sysa.db  ; relative paths start at the hosts file's folder
  *       profile = TESTER            ; user profile used on this system
  *   It is read strictly, the whole file whichever system is asked for, and
@@ -46,15 +46,59 @@
  *   line over 200 characters, a line that is neither "[NAME]" nor
  *   "setting = value", a section name that is not a system name (names are
  *   case folded), a section given twice, a setting outside a section, not
- *   one of type, store and profile, given twice in a section, or with an
+ *   one of type, store, profile and conninfo, given twice in a section, or
+ *   with an
  *   empty value. Leading blanks are ignored (an indented line is never the
  *   continuation of the value above); "; text" after a value is a comment.
- *   For the system asked for, the store must be a regular file (not a
+ *   For a SQLite system asked for, the store must be a regular file (not a
  *   symbolic link, a folder or a device) that is a SQLite database or empty,
  *   or not there yet in a folder that exists; a store refused has nothing
  *   made beside it.
  *
- * Many clients
+ * Shared hosts (PostgreSQL)
+ *   A host that a team shares from many machines is a PostgreSQL database:
+ *       [SYSB]
+ *       store    = postgresql       ; or type = postgresql
+ *       conninfo = host=db.example.org dbname=zovdq sslmode=verify-full
+ *   conninfo is libpq's connection string (or URI): host, port, dbname, user,
+ *   sslmode and the rest; the PG* environment variables and ~/.pgpass work
+ *   as for psql, so no password needs to stand in the hosts file;
+ *   connect_timeout bounds the wait for a host that does not answer, and
+ *   keepalives_idle how soon a dead network path is noticed. Its user
+ *   profile is the PostgreSQL role the connection authenticates as, and the
+ *   server itself checks every request against the queue's owner and
+ *   authority: ordinary roles reach the data only through the functions of
+ *   the schema zovdq, never the tables. A section with a profile, or without
+ *   a conninfo, gets ZOVDQ_RC_HOSTS_FILE. A queue's owner is the whole role
+ *   name; sender information shows it as the profile with ASCII letters
+ *   folded, cut to 10 characters (the host writes that part itself).
+ *   Set-up, by the database's owner: `zovdq host init SYSB` creates the
+ *   schema, or upgrades it to this library's version (running it again
+ *   changes nothing), and `zovdq host grant SYSB ROLE` lets a tester's role
+ *   use the host. A host without the schema, or with an older version than
+ *   this library's, gets ZOVDQ_RC_STORE_ERROR (its owner runs host init); one
+ *   with a newer version ZOVDQ_RC_STORE_VERSION, from requests and host init
+ *   alike. A role not granted gets ZOVDQ_RC_NOT_AUTHORIZED.
+ *   Receives on such a host skip the entries that other receives are taking
+ *   instead of waiting for them; a waiting receive sleeps on LISTEN/NOTIFY
+ *   and wakes on a send from any machine. A conversation holds one
+ *   connection, and one more for each of its receives that waits at the
+ *   same time (kept, idle, for the next wait until ZOVDQ_STOP). Force: a
+ *   forced queue's requests commit synchronously; those of other queues
+ *   commit asynchronously, so they return before their commit is on disk,
+ *   and a crash of the server (not of any client) may undo the last fraction
+ *   of a second of them: an entry sent may be gone, an entry received back
+ *   on its queue. A request that waits more than ZOVDQ_BUSY_LIMIT seconds
+ *   for another's lock gets ZOVDQ_RC_STORE_BUSY. A host that cannot be
+ *   reached, or a connection that drops (a server restart, a terminated
+ *   session), gives ZOVDQ_RC_CONNECTION_LOST, and the next call connects
+ *   again: a receive that gets it took nothing (one whose commit lost the
+ *   connection connects again at once to learn whether it committed; only
+ *   when the host cannot be reached then does its message say that the
+ *   entry may have been taken), a send that gets it may have stored its
+ *   entry.
+ *
+ * Many clients (embedded hosts)
  *   Every process of the user may use a store at once. A request that writes
  *   first takes the store's write lock, which is fair: waiters are served in
  *   turn, none is overtaken again and again, and a holder that dies frees it
@@ -160,13 +204,15 @@ typedef uint16_t ZOVDQ_HWND;
 #define ZOVDQ_RC_INTERNAL 44         /* an unexpected fault inside the library */
 /* 45: the store was made or upgraded by a newer version of the library; this
  *     one leaves it alone.
- * 46: the shared host cannot be reached, or the connection to it was lost.
+ * 46: a PostgreSQL host cannot be reached, or the connection to it dropped;
+ *     the next call connects again (see Shared hosts).
  * 47: no room is left where the store lives: sends are refused; receive,
  *     query, clear and delete still work, so the queues can be drained.
  * 48: the data directory, or a store's folder, is not the user's alone: owned
  *     by another user, writable by group or others, or a symbolic link where
  *     a folder or file of the library belongs. */
 #define ZOVDQ_RC_STORE_VERSION 45
+#define ZOVDQ_RC_CONNECTION_LOST 46
 #define ZOVDQ_RC_STORE_FULL 47
 #define ZOVDQ_RC_DATA_DIR 48
 
@@ -189,7 +235,8 @@ typedef uint16_t ZOVDQ_HWND;
 
 /* Force to auxiliary storage: 1 = every send, put and receive of the queue
  * is on disk (fsync) before the call returns; 0 = committed, so it survives
- * the death of any process, but the operating system writes it later. */
+ * the death of any client process, but is written to disk later (on a
+ * PostgreSQL host, see Shared hosts). */
 #define ZOVDQ_FORCE_NO 0
 #define ZOVDQ_FORCE_YES 1
 
@@ -356,6 +403,60 @@ ZOVDQ_API int16_t ZOVDQ_GETMESSAGE(ZOVDQ_HWND hwnd, const char *system, char *me
 ZOVDQ_API int16_t ZOVDQ_STOP(ZOVDQ_HWND hwnd, const char *system);
 /* *level = ZOVDQ_FUNCTIONAL_LEVEL. */
 ZOVDQ_API int16_t ZOVDQ_GETCAPABILITY(ZOVDQ_HWND hwnd, int16_t *level);
+
+/* Extension functions: reading a host without changing it, for the tools
+ * (zovdq list, zovdq browse). Each is one read of the host that takes no
+ * lock holding a sender or receiver up; the callbacks run after that read,
+ * outside the library's locks, and may call the library. A callback that
+ * returns nonzero ends the calls (the function still returns 0). Both
+ * return a put's deferred error, as every request does. */
+
+/* A queue as ZOVDQ_LISTQUEUES gives it; the texts are NUL-terminated. */
+typedef struct ZOVDQ_QUEUEINFO {
+    char library[11];
+    char name[11];
+    uint32_t maxLength;
+    int16_t sequence;  /* ZOVDQ_SEQ_FIFO, _LIFO or _KEYED */
+    int16_t keyLength; /* 0 for a queue that is not keyed */
+    int16_t force;     /* ZOVDQ_FORCE_* */
+    int16_t authority; /* ZOVDQ_AUTH_*: what other profiles may do */
+    int16_t sendId;    /* 1: entries carry sender information */
+    char description[ZOVDQ_MAX_DESCRIPTION + 1];
+    char owner[11];   /* the user profile that created it */
+    uint32_t entries; /* its number of entries at the read */
+} ZOVDQ_QUEUEINFO;
+typedef int (*ZOVDQ_QUEUECALLBACK)(void *context, const ZOVDQ_QUEUEINFO *queue);
+/* Calls callback once for each queue of the system that the caller's user
+ * profile may query (USE), ordered by library and name. */
+ZOVDQ_API int16_t ZOVDQ_LISTQUEUES(ZOVDQ_HWND hwnd, const char *system,
+                                   ZOVDQ_QUEUECALLBACK callback, void *context);
+
+/* An entry as ZOVDQ_BROWSE gives it. data and key stay valid until the
+ * callback returns. */
+typedef struct ZOVDQ_ENTRYINFO {
+    const void *data;
+    uint32_t length;
+    const char *key;    /* a keyed queue's entry key, NUL-terminated; "" otherwise */
+    uint16_t keyLength; /* its bytes (a key may hold NULs) */
+    int16_t hasSender;  /* 1: senderInfo holds the sender (the 36-byte layout); else blanks */
+    char senderInfo[ZOVDQ_SENDER_INFO_SIZE];
+    int64_t sentAt; /* when the host stored it: milliseconds since 1970-01-01 UTC; -1 unknown */
+    int16_t asHost; /* conversion mode 1: 1 when data and key could not be converted to
+                       Windows-1252 (a receive would get ZOVDQ_RC_CONVERSION) and stand as the
+                       host holds them */
+} ZOVDQ_ENTRYINFO;
+typedef int (*ZOVDQ_ENTRYCALLBACK)(void *context, const ZOVDQ_ENTRYINFO *entry);
+/* Calls callback for the entries of the queue in the order in which
+ * receives would take them (FIFO oldest first, LIFO newest first, keyed in
+ * key order, equal keys oldest first), at most limit of them (0: all),
+ * removing none. With key null every entry; with a key (exactly the
+ * queue's key length) and a search order only those that a keyed receive
+ * with them selects, which needs a keyed queue. Data and keys are converted
+ * as a receive converts them. Needs CHANGE, the authority a receive needs,
+ * since it shows what a receive would take. */
+ZOVDQ_API int16_t ZOVDQ_BROWSE(ZOVDQ_HWND hwnd, const char *queue, const char *system,
+                               const char *key, const char *searchOrder, uint32_t limit,
+                               ZOVDQ_ENTRYCALLBACK callback, void *context);
 
 #ifdef __cplusplus
 }

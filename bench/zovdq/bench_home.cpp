@@ -1,8 +1,10 @@
-// bench_home.cpp: the benchmarks' temporary data directory.
+// bench_home.cpp: the benchmarks' temporary data directory and clocks.
 #include "bench/zovdq/bench_home.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/resource.h>
+#include <time.h>
 
 std::string makeBenchHome() {
     const char *base = std::getenv("ZOVDQ_BENCH_DIR");
@@ -17,4 +19,17 @@ std::string makeBenchHome() {
 void removeBenchHome(const std::string &home) {
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
+}
+
+int64_t nowNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+int64_t cpuNs() {
+    rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    auto ns = [](const timeval &tv) { return tv.tv_sec * 1000000000LL + tv.tv_usec * 1000LL; };
+    return ns(ru.ru_utime) + ns(ru.ru_stime);
 }

@@ -1,6 +1,7 @@
-// bench_home.h: a private data directory for a benchmark run.
+// bench_home.h: a private data directory for a benchmark run, and its clocks.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Makes a temporary directory (under $ZOVDQ_BENCH_DIR, else /var/tmp), points
@@ -9,3 +10,7 @@ std::string makeBenchHome();
 
 // Removes it again.
 void removeBenchHome(const std::string &home);
+
+// The monotonic clock, and this process's CPU time (user and system), in ns.
+int64_t nowNs();
+int64_t cpuNs();

@@ -25,12 +25,6 @@ namespace {
 const char *const kSystem = "BENCH";
 const std::string kEntry(100, 'e');
 
-int64_t nowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
-
 // What one worker process reports.
 struct Report {
     long pairs = 0;

@@ -18,19 +18,6 @@ namespace {
 
 constexpr int kSamples = 400;
 
-int64_t nowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
-
-int64_t cpuNs() {
-    rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
-    auto ns = [](const timeval &tv) { return tv.tv_sec * 1000000000LL + tv.tv_usec * 1000LL; };
-    return ns(ru.ru_utime) + ns(ru.ru_stime);
-}
-
 void report(int fd, int64_t value) {
     if (write(fd, &value, sizeof value) != sizeof value)
         _exit(1);

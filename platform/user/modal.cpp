@@ -4,6 +4,7 @@
 
 #include "platform/user/app_start.h"
 #include "platform/user/controls.h"
+#include "platform/user/expose_wait.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window_table.h"
 
@@ -208,10 +209,15 @@ int16_t RunModal(Wnd *box) {
         EnableWindow(owner, TRUE);
     auto &m = openModals();
     m.erase(std::remove(m.begin(), m.end(), h), m.end());
+    const QRect boxFrame =
+        GetWnd(h) && GetWnd(h)->widget ? GetWnd(h)->widget->frameGeometry() : QRect();
     DestroyWindow(h);
     for (Wnd *w : AllWindows())
-        if (w->kind == WndKind::App)
+        if (w->kind == WndKind::App) {
             w->uncovered = true;
+            if (w->widget && w->widget->frameGeometry().intersects(boxFrame))
+                WatchForExpose(w);
+        }
     // The focus goes back to the box this one opened over, if one is still
     // open (an answer that came while it was open), else to the owner.
     Wnd *back = m.empty() ? GetWnd(owner) : GetWnd(m.back());

@@ -4,6 +4,7 @@
 // Each program window keeps its client pixels in an image. Drawing goes into
 // the image; Qt's paint event first lets the window procedure paint the
 // pending update region (WM_PAINT) and then shows the image.
+#include "platform/user/expose_wait.h"
 #include "platform/user/fonts.h"
 #include "platform/user/glyph_cache.h"
 #include "platform/user/frame_widget.h"
@@ -364,5 +365,6 @@ void UpdateWindow(HWND hWnd) {
     if (w->uncovered && w->widget && w->widget->isVisible()) {
         w->uncovered = false;
         w->widget->repaint();
+        AwaitExpose(w);
     }
 }

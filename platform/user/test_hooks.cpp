@@ -191,6 +191,10 @@ std::string ToolTipOf(HWND dlg, int16_t id) {
     return c && c->widget ? QStringToAnsi(c->widget->toolTip()) : std::string();
 }
 
+bool IsRemoteWindow(HWND hwnd) {
+    return FindRemoteWindow(hwnd) != nullptr;
+}
+
 RECT ControlRect(HWND dlg, int16_t id) {
     Wnd *c = control(dlg, id);
     if (!c || !c->widget)

@@ -1,5 +1,6 @@
 // tool_test.cpp: tarnel-batch as a process.
 #include "batch/batch.h"
+#include "tests/support/shell_command.h"
 
 #include "fixture_path.h"
 #include "run_fixture.h"
@@ -8,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +22,7 @@ namespace {
 struct Result {
     int status = -1;
     std::string out; // standard output, or what `redirect` sends to it
+    std::string err; // standard error, from Tool_Errors
 };
 
 std::string Quote(const std::string &s) {
@@ -30,19 +36,14 @@ std::string Quote(const std::string &s) {
 // Runs tarnel-batch with the arguments, standard input from /dev/null and
 // the other two as `redirect` says (by default standard error is dropped).
 Result Tool(const std::string &args, const std::string &redirect = "2>/dev/null") {
-    Result r;
-    const std::string command = Quote(TARNEL_BATCH_TOOL) + " " + args + " </dev/null " + redirect;
-    FILE *p = popen(command.c_str(), "r");
-    if (p == nullptr) {
-        return r;
-    }
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, p)) > 0) {
-        r.out.append(chunk, n);
-    }
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ShellResult run = RunShell(Quote(TARNEL_BATCH_TOOL) + " " + args + " </dev/null " + redirect);
+    return Result{run.status, std::move(run.out), {}};
+}
+
+// Tool with standard error kept apart, in Result::err (through errFile).
+Result Tool_Errors(const std::string &args, const std::string &errFile) {
+    Result r = Tool(args, "2>" + Quote(errFile));
+    r.err = Read_File(errFile);
     return r;
 }
 
@@ -146,6 +147,87 @@ TEST_F(ToolTest, ALogThatCannotBeWrittenIsAnError) {
     EXPECT_EQ(Batch_Status, BATCH_RAN);
     for (const auto &box : boxes.boxes) {
         EXPECT_NE(box.text, "File processing error.") << box.caption;
+    }
+}
+
+TEST_F(ToolTest, FailOnErrorExitsThreeExactlyWhenARequestFailed) {
+    const std::string create = Line("C1", "QCRTDTAQ", "c|FAILQ|SYSA|64|0|0|0|0|d|");
+    const std::string send = Line("S1", "QSNDDTAQ", "s|FAILQ|2|SYSA|OK|");
+    const std::string empty = Line("R1", "QRCVDTAQ", "r|FAILQ|SYSA|0|0|"); // rc 26 once drained
+    const std::string drop = Line("D1", "QDLTDTAQ", "d|FAILQ|SYSA|");
+    struct Case {
+        std::string batch;
+        bool failOnError;
+        int status;
+    } cases[] = {
+        {create + send + empty + drop, true, 0},
+        {create + send + empty + empty + drop, true, 3},
+        {create + send + empty + empty + drop, false, 0},
+        {create + create + drop, true, 3}, // the second create finds the queue
+        {Line("X1", "QNOSUCH", "x|") + Line("", "", "blank|"), true, 0}, // no request ran
+    };
+    for (const Case &c : cases) {
+        ZOVDQ_DELETE(0, "FAILQ", "SYSA");
+        const std::string file = dir.Write("fail.bat", c.batch);
+        const Result r = Tool(std::string(c.failOnError ? "--fail-on-error " : "") + Quote(file) +
+                              " " + Quote(log));
+        EXPECT_EQ(r.status, c.status) << c.batch;
+    }
+    // A file that cannot be loaded keeps status 1.
+    EXPECT_EQ(Tool("--fail-on-error " + Quote(dir.File("none.bat")) + " " + Quote(log)).status, 1);
+    // A single variation: its one request counts.
+    ZOVDQ_DELETE(0, "FAILQ", "SYSA");
+    const std::string file = dir.Write("var.bat", empty);
+    EXPECT_EQ(Tool("--fail-on-error --yes --variation R1 " + Quote(file)).status, 3);
+    EXPECT_EQ(Tool("--fail-on-error --variation R1 " + Quote(file)).status,
+              0); // answered Cancel
+}
+
+TEST_F(ToolTest, StatsCountEachCommandAndTheRun) {
+    ZOVDQ_DELETE(0, "STATQ", "SYSA");
+    std::string batch = Line("C1", "QCRTDTAQ", "c|STATQ|SYSA|64|0|0|0|0|d|");
+    for (int i = 0; i < 3; ++i) {
+        batch += Line("S" + std::to_string(i), "QSNDDTAQ", "s|STATQ|2|SYSA|OK|");
+    }
+    for (int i = 0; i < 4; ++i) { // the fourth finds the queue empty
+        batch += Line("R" + std::to_string(i), "QRCVDTAQ", "r|STATQ|SYSA|0|0|");
+    }
+    batch += Line("D1", "QDLTDTAQ", "d|STATQ|SYSA|");
+    const Result r =
+        Tool_Errors("--stats " + Quote(dir.Write("stats.bat", batch)) + " " + Quote(log),
+                    dir.File("stats.err"));
+    EXPECT_EQ(r.status, 0);
+    const std::regex row("([A-Z]+) +([0-9]+) +([0-9]+) +([0-9.]+) +([0-9.]+) +([0-9.]+)\n");
+    std::vector<std::string> seen;
+    for (std::sregex_iterator it(r.err.begin(), r.err.end(), row), end; it != end; ++it) {
+        const std::smatch &m = *it;
+        seen.push_back(m[1].str() + " " + m[2].str() + " " + m[3].str());
+        const double p50 = std::stod(m[4]), p99 = std::stod(m[5]), max = std::stod(m[6]);
+        EXPECT_LE(p50, p99) << m[0];
+        EXPECT_LE(p99, max) << m[0];
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"QCRTDTAQ 1 0", "QSNDDTAQ 3 0", "QRCVDTAQ 4 1",
+                                              "QDLTDTAQ 1 0"}))
+        << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("\ntotal +9 +1 +requests [0-9.]+ s, run "
+                                                    "[0-9.]+ s\n$")))
+        << r.err;
+    // Nothing of it on standard output, and nothing without the option.
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(
+        Tool_Errors(Quote(dir.File("stats.bat")) + " " + Quote(log), dir.File("plain.err")).err,
+        "");
+}
+
+TEST_F(ToolTest, NewOptionsRefuseValues) {
+    const std::string batch = dir.Write("v.bat", Line("D1", "QDLTDTAQ", "d|NOQ|SYSA|"));
+    for (const std::string &bad :
+         {std::string("--stats="), std::string("--stats=1"),
+          std::string("--stats=") + std::string(5000, 'x'), std::string("--fail-on-error="),
+          std::string("--fail-on-error=no"), std::string("--fail-on-error=true")}) {
+        std::remove(log.c_str());
+        EXPECT_EQ(Tool(bad + " " + Quote(batch) + " " + Quote(log)).status, 2) << bad;
+        EXPECT_FALSE(std::filesystem::exists(log)) << bad; // nothing ran
     }
 }
 

@@ -18,9 +18,10 @@ std::unique_ptr<char[]> unterminated(std::size_t size) {
     return text;
 }
 
-using BadInputTest = ZovdqTest;
+using BadInputTest = StoreTest;
+using SqliteFileTest = ZovdqTest;
 
-TEST_F(BadInputTest, SystemNamesThatAreNotNamesAreRefusedAndMakeNoFiles) {
+TEST_F(SqliteFileTest, SystemNamesThatAreNotNamesAreRefusedAndMakeNoFiles) {
     const char *names[] = {"../x", "a/b",  "",        "ABCDEFGHIJKLMNOPQRST", ".hidden", "..",
                            "a b",  "x\\y", "SYS\xe9", "/etc/passwd",          "~",       "A*"};
     for (const char *name : names) {
@@ -39,7 +40,7 @@ TEST_F(BadInputTest, SystemNamesThatAreNotNamesAreRefusedAndMakeNoFiles) {
         EXPECT_EQ(ZOVDQ_SETMODE(0, name, 0), 0) << name;
 }
 
-TEST_F(BadInputTest, QueueNamesOutsideTheRulesAreRefused) {
+TEST_P(BadInputTest, QueueNamesOutsideTheRulesAreRefused) {
     const char *names[] = {"",    "1ABC", "ABCDEFGHIJK",   "A/B/C", "LIB/", "/Q",
                            "A B", "Q;X",  "LIBRARYNAME/Q", "Q\xe9", " Q"};
     for (const char *name : names) {
@@ -53,7 +54,7 @@ TEST_F(BadInputTest, QueueNamesOutsideTheRulesAreRefused) {
         EXPECT_EQ(create(name), 0) << name << ": " << message();
 }
 
-TEST_F(BadInputTest, NullPointersAreRefused) {
+TEST_P(BadInputTest, NullPointersAreRefused) {
     ASSERT_EQ(create("Q"), 0);
     ASSERT_EQ(createKeyed("KQ", 2), 0);
     char buf[8], sender[36], key[300], text[100];
@@ -81,7 +82,7 @@ TEST_F(BadInputTest, NullPointersAreRefused) {
     (void)key;
 }
 
-TEST_F(BadInputTest, TextsWithoutTerminatorAndHugeLengths) {
+TEST_P(BadInputTest, TextsWithoutTerminatorAndHugeLengths) {
     ASSERT_EQ(create("Q", 16), 0);
     ASSERT_EQ(createKeyed("KQ", 2), 0);
     auto key = unterminated(300);
@@ -101,7 +102,7 @@ TEST_F(BadInputTest, TextsWithoutTerminatorAndHugeLengths) {
     EXPECT_EQ(ZOVDQ_RECEIVE(0, "Q", "SYSA", 0, 2, buf, &length, sender), ZOVDQ_RC_BAD_SEND_ID);
 }
 
-TEST_F(BadInputTest, MessageIsBoundedAndEndedByANul) {
+TEST_P(BadInputTest, MessageIsBoundedAndEndedByANul) {
     char text[ZOVDQ_MESSAGE_SIZE];
     std::memset(text, '#', sizeof text);
     int16_t length = -1;
@@ -116,7 +117,7 @@ TEST_F(BadInputTest, MessageIsBoundedAndEndedByANul) {
     EXPECT_EQ(text[length + 1], '#') << "nothing written behind the NUL";
 }
 
-TEST_F(BadInputTest, StoresThatAreNotDatabasesOrCannotBeMade) {
+TEST_F(SqliteFileTest, StoresThatAreNotDatabasesOrCannotBeMade) {
     std::filesystem::create_directories(home + "/data/zovdq");
     std::ofstream(storePath("SYSB")) << std::string(8192, 'x');
     EXPECT_EQ(create("Q", 10, 0, 0, 0, "SYSB"), ZOVDQ_RC_STORE_ERROR);
@@ -130,7 +131,7 @@ TEST_F(BadInputTest, StoresThatAreNotDatabasesOrCannotBeMade) {
     EXPECT_NE(message().find("cannot be created"), std::string::npos) << message();
 }
 
-TEST_F(BadInputTest, StoreThatCannotBeWritten) {
+TEST_F(SqliteFileTest, StoreThatCannotBeWritten) {
     if (geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind root";
     ASSERT_EQ(create("Q"), 0);
@@ -139,5 +140,7 @@ TEST_F(BadInputTest, StoreThatCannotBeWritten) {
     EXPECT_EQ(send("Q", "x"), ZOVDQ_RC_STORE_ERROR);
     EXPECT_NE(message().find("Store"), std::string::npos) << message();
 }
+
+ZOVDQ_FOR_EACH_STORE(BadInputTest);
 
 } // namespace

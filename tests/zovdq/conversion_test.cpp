@@ -3,9 +3,9 @@
 
 namespace {
 
-using ConversionTest = ZovdqTest;
+using ConversionTest = StoreTest;
 
-TEST_F(ConversionTest, HostKeepsEbcdicAndModeOneConvertsBack) {
+TEST_P(ConversionTest, HostKeepsEbcdicAndModeOneConvertsBack) {
     ASSERT_EQ(create("Q"), 0);
     ASSERT_EQ(ZOVDQ_SETMODE(0, "SYSA", 1), 0) << message();
     const std::string text = "Hello, World 09 \xe9\xfc"; // é ü
@@ -26,7 +26,7 @@ TEST_F(ConversionTest, HostKeepsEbcdicAndModeOneConvertsBack) {
     EXPECT_EQ(got, "ABC");
 }
 
-TEST_F(ConversionTest, KeysAreConvertedAndSortInEbcdicOrder) {
+TEST_P(ConversionTest, KeysAreConvertedAndSortInEbcdicOrder) {
     ASSERT_EQ(createKeyed("KQ", 1), 0);
     ASSERT_EQ(ZOVDQ_SETMODE(0, "SYSA", 1), 0);
     for (const char *key : {"1", "A", "a"})
@@ -43,7 +43,7 @@ TEST_F(ConversionTest, KeysAreConvertedAndSortInEbcdicOrder) {
     EXPECT_EQ(key, "\xc1");
 }
 
-TEST_F(ConversionTest, CharactersWithoutCounterpartAreRefusedAndNothingIsLost) {
+TEST_P(ConversionTest, CharactersWithoutCounterpartAreRefusedAndNothingIsLost) {
     ASSERT_EQ(create("Q"), 0);
     ASSERT_EQ(ZOVDQ_SETMODE(0, "SYSA", 1), 0);
     EXPECT_EQ(send("Q", "price \x80"), ZOVDQ_RC_CONVERSION) << "the euro sign is not in 037";
@@ -60,20 +60,22 @@ TEST_F(ConversionTest, CharactersWithoutCounterpartAreRefusedAndNothingIsLost) {
     EXPECT_EQ(got, "\x04");
 }
 
-TEST_F(ConversionTest, ModeBelongsToOneSystemsConversationAndStopEndsIt) {
+TEST_P(ConversionTest, ModeBelongsToOneSystemsConversationAndStopEndsIt) {
     ASSERT_EQ(create("Q"), 0);
-    ASSERT_EQ(create("Q", 100, 0, 0, 0, "SYSB"), 0);
+    ASSERT_EQ(create("Q2", 100, 0, 0, 0, "SYSB"), 0);
     EXPECT_EQ(ZOVDQ_SETMODE(0, "SYSA", 2), ZOVDQ_RC_BAD_MODE);
     EXPECT_NE(message().find("mode 2"), std::string::npos) << message();
     ASSERT_EQ(ZOVDQ_SETMODE(0, "SYSA", 1), 0);
-    ASSERT_EQ(send("Q", "A", "SYSB"), 0);
+    ASSERT_EQ(send("Q2", "A", "SYSB"), 0);
     std::string got;
-    ASSERT_EQ(receive("Q", got, 0, "SYSB"), 0);
+    ASSERT_EQ(receive("Q2", got, 0, "SYSB"), 0);
     EXPECT_EQ(got, "A") << "SYSB's mode is still 0";
     ASSERT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
     ASSERT_EQ(send("Q", "A"), 0);
     ASSERT_EQ(receive("Q", got), 0);
     EXPECT_EQ(got, "A") << "stop set the mode back to 0";
 }
+
+ZOVDQ_FOR_EACH_STORE(ConversionTest);
 
 } // namespace

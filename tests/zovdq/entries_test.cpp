@@ -6,9 +6,10 @@
 
 namespace {
 
-using EntriesTest = ZovdqTest;
+using EntriesTest = StoreTest;
+using HostsProfileTest = ZovdqTest;
 
-TEST_F(EntriesTest, FifoAndLifoOrder) {
+TEST_P(EntriesTest, FifoAndLifoOrder) {
     ASSERT_EQ(create("FQ", 100, ZOVDQ_SEQ_FIFO), 0);
     ASSERT_EQ(create("LQ", 100, ZOVDQ_SEQ_LIFO), 0);
     for (const char *e : {"one", "two", "three"}) {
@@ -25,7 +26,7 @@ TEST_F(EntriesTest, FifoAndLifoOrder) {
     EXPECT_EQ(order, "three two one ");
 }
 
-TEST_F(EntriesTest, EntriesKeepEveryByteAndEmptyEntriesWork) {
+TEST_P(EntriesTest, EntriesKeepEveryByteAndEmptyEntriesWork) {
     ASSERT_EQ(create("Q", 70000), 0);
     std::string binary;
     for (int i = 0; i < 65536; ++i)
@@ -41,7 +42,7 @@ TEST_F(EntriesTest, EntriesKeepEveryByteAndEmptyEntriesWork) {
     EXPECT_EQ(length, 0u);
 }
 
-TEST_F(EntriesTest, EntryOverTheMaximumIsRefusedAndChangesNothing) {
+TEST_P(EntriesTest, EntryOverTheMaximumIsRefusedAndChangesNothing) {
     ASSERT_EQ(create("Q", 4), 0);
     EXPECT_EQ(send("Q", "12345"), ZOVDQ_RC_ENTRY_TOO_LONG);
     EXPECT_NE(message().find("maximum of 4"), std::string::npos) << message();
@@ -52,7 +53,7 @@ TEST_F(EntriesTest, EntryOverTheMaximumIsRefusedAndChangesNothing) {
     EXPECT_EQ(receive("Q", got), ZOVDQ_RC_NO_ENTRY);
 }
 
-TEST_F(EntriesTest, RoomSmallerThanTheEntryLeavesItOnTheQueue) {
+TEST_P(EntriesTest, RoomSmallerThanTheEntryLeavesItOnTheQueue) {
     ASSERT_EQ(create("Q"), 0);
     ASSERT_EQ(send("Q", "HELLO"), 0);
     char buf[8] = "xxxxxxx";
@@ -65,7 +66,7 @@ TEST_F(EntriesTest, RoomSmallerThanTheEntryLeavesItOnTheQueue) {
     EXPECT_EQ(std::string(buf, length), "HELLO");
 }
 
-TEST_F(EntriesTest, NoEntrySetsTheLengthToZero) {
+TEST_P(EntriesTest, NoEntrySetsTheLengthToZero) {
     ASSERT_EQ(create("Q"), 0);
     char buf[8];
     uint32_t length = 8;
@@ -74,7 +75,7 @@ TEST_F(EntriesTest, NoEntrySetsTheLengthToZero) {
     EXPECT_NE(message().find("No entry"), std::string::npos) << message();
 }
 
-TEST_F(EntriesTest, SenderInformationByPosition) {
+TEST_P(EntriesTest, SenderInformationByPosition) {
     ASSERT_EQ(create("SQ", 100, 0, ZOVDQ_SENDID_YES), 0);
     ASSERT_EQ(create("PLAIN", 100, 0, ZOVDQ_SENDID_NO), 0);
     ASSERT_EQ(send("SQ", "x"), 0);
@@ -101,7 +102,10 @@ TEST_F(EntriesTest, SenderInformationByPosition) {
     EXPECT_EQ(info.substr(20, 6), number);
     std::string user = info.substr(10, 10);
     EXPECT_NE(user[0], ' ');
-    EXPECT_EQ(info.substr(26, 10), user) << "the profile is the user name without a hosts file";
+    if (onPostgres())
+        EXPECT_EQ(info.substr(26, 10), "ZOVDQ_A   ") << "the profile is the connection's role";
+    else
+        EXPECT_EQ(info.substr(26, 10), user) << "the profile is the user name without a hosts file";
     EXPECT_EQ(info.find('\0'), std::string::npos);
 
     std::memset(sender, '#', sizeof sender);
@@ -110,7 +114,7 @@ TEST_F(EntriesTest, SenderInformationByPosition) {
     EXPECT_EQ(std::string(sender, 36), std::string(36, ' '));
 }
 
-TEST_F(EntriesTest, ProfileFromTheHostsFileIsTheSendersProfile) {
+TEST_F(HostsProfileTest, ProfileFromTheHostsFileIsTheSendersProfile) {
     writeHosts("[SYSA]\nprofile = tester\n");
     ASSERT_EQ(create("SQ", 100, 0, ZOVDQ_SENDID_YES), 0) << message();
     ASSERT_EQ(send("SQ", "x"), 0);
@@ -120,7 +124,7 @@ TEST_F(EntriesTest, ProfileFromTheHostsFileIsTheSendersProfile) {
     EXPECT_EQ(std::string(sender + 26, 10), "TESTER    ");
 }
 
-TEST_F(EntriesTest, PutErrorComesWithTheNextCall) {
+TEST_P(EntriesTest, PutErrorComesWithTheNextCall) {
     ASSERT_EQ(create("Q", 4), 0);
     ASSERT_EQ(ZOVDQ_PUT(0, "Q", "SYSA", "ok", 2), 0) << message();
     EXPECT_EQ(ZOVDQ_PUT(0, "Q", "SYSA", "too long", 8), 0) << "deferred";
@@ -136,7 +140,7 @@ TEST_F(EntriesTest, PutErrorComesWithTheNextCall) {
     EXPECT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
 }
 
-TEST_F(EntriesTest, KeyedAndPlainCallsDoNotMix) {
+TEST_P(EntriesTest, KeyedAndPlainCallsDoNotMix) {
     ASSERT_EQ(create("PQ"), 0);
     ASSERT_EQ(createKeyed("KQ", 2), 0);
     EXPECT_EQ(sendKeyed("PQ", "x", "AA"), ZOVDQ_RC_NOT_KEYED);
@@ -148,7 +152,7 @@ TEST_F(EntriesTest, KeyedAndPlainCallsDoNotMix) {
     EXPECT_EQ(receiveKeyed("PQ", "AA", "EQ", got, key), ZOVDQ_RC_NOT_KEYED);
 }
 
-TEST_F(EntriesTest, ForcedQueueKeepsWorking) {
+TEST_P(EntriesTest, ForcedQueueKeepsWorking) {
     ASSERT_EQ(ZOVDQ_CREATE(0, "FQ", "SYSA", 10, 0, 1, 0, 0, ""), 0);
     ASSERT_EQ(create("NQ"), 0);
     for (int i = 0; i < 3; ++i) {
@@ -164,5 +168,7 @@ TEST_F(EntriesTest, ForcedQueueKeepsWorking) {
     EXPECT_EQ(forced, 3);
     EXPECT_EQ(normal, 3);
 }
+
+ZOVDQ_FOR_EACH_STORE(EntriesTest);
 
 } // namespace

@@ -26,6 +26,7 @@ TEST(ExportsTest, OnlyTheFunctionsOfItsHeader) {
         "ZOVDQ_QUERY",         "ZOVDQ_SETMODE",
         "ZOVDQ_GETMESSAGE",    "ZOVDQ_STOP",
         "ZOVDQ_GETCAPABILITY", "ZOVDQ_RELEASEAREA",
+        "ZOVDQ_LISTQUEUES",    "ZOVDQ_BROWSE",
     };
     EXPECT_EQ(symbols, expected);
 }

@@ -1,6 +1,8 @@
 // home.cpp: the per-test directories and helpers.
 #include "tests/zovdq/home.h"
 
+#include "tests/zovdq/pg_host.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +22,45 @@ void ZovdqTest::TearDown() {
         ZOVDQ_STOP(0, system);
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
+}
+
+void StoreTest::SetUp() {
+    ZovdqTest::SetUp();
+    if (onPostgres()) {
+        ASSERT_FALSE(clusterSocket().empty())
+            << "no PostgreSQL cluster: the test run starts it (ctest, fixture zovdq_pg)";
+        database = createDatabase();
+        ASSERT_TRUE(PgSession(database, kRoleA).ok()) << "database " << database;
+    } else {
+        std::filesystem::create_directories(home + "/data/zovdq");
+    }
+    writeHosts("");
+}
+
+void StoreTest::TearDown() {
+    ZovdqTest::TearDown();
+    if (!database.empty())
+        dropDatabase(database);
+}
+
+void StoreTest::writeHosts(const std::string &extra) const {
+    std::string sections;
+    if (onPostgres()) {
+        for (auto [system, role] : {std::pair{"SYSA", kRoleA}, {"SYSB", kRoleB}})
+            sections += std::string("[") + system +
+                        "]\nstore = postgresql\nconninfo = " + conninfo(database, role) + "\n";
+    } else {
+        sections = "[SYSB]\nstore = " + storePath() + "\nprofile = other\n";
+    }
+    ZovdqTest::writeHosts(sections + extra);
+}
+
+std::string storeKindName(const ::testing::TestParamInfo<StoreKind> &info) {
+    return info.param == StoreKind::Postgresql ? "Postgresql" : "Sqlite";
+}
+
+void PrintTo(StoreKind kind, std::ostream *out) {
+    *out << (kind == StoreKind::Postgresql ? "PostgreSQL" : "SQLite");
 }
 
 std::string ZovdqTest::message(const char *system) {

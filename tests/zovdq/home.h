@@ -1,5 +1,6 @@
-// home.h: a private data and config directory per test, and small helpers
-// over the library for the tests.
+// home.h: a private data and config directory per test, small helpers over
+// the library for the tests, and the fixture of the tests that run once per
+// store.
 #pragma once
 
 #include "zovdq/zovdq.h"
@@ -37,3 +38,31 @@ class ZovdqTest : public ::testing::Test {
   protected:
     std::string home; // the temporary directory
 };
+
+// The stores that the library's tests run against.
+enum class StoreKind { Sqlite, Postgresql };
+
+// A test run once for each store. SYSA is the store under test; SYSB is the
+// same host under another user profile (OTHER on SQLite, the second role on
+// PostgreSQL, where each test has a database of its own).
+class StoreTest : public ZovdqTest, public ::testing::WithParamInterface<StoreKind> {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+  public:
+    bool onPostgres() const { return GetParam() == StoreKind::Postgresql; }
+    // The hosts file: the sections of SYSA and SYSB, then `extra`.
+    void writeHosts(const std::string &extra) const;
+
+  protected:
+    std::string database; // PostgreSQL: this test's database
+};
+
+std::string storeKindName(const ::testing::TestParamInfo<StoreKind> &info);
+void PrintTo(StoreKind kind, std::ostream *out);
+
+// Runs the suite's TEST_Ps against every store.
+#define ZOVDQ_FOR_EACH_STORE(suite)                                                                \
+    INSTANTIATE_TEST_SUITE_P(                                                                      \
+        Stores, suite, ::testing::Values(StoreKind::Sqlite, StoreKind::Postgresql), storeKindName)

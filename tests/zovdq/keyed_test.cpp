@@ -5,7 +5,7 @@
 
 namespace {
 
-using KeyedTest = ZovdqTest;
+using KeyedTest = StoreTest;
 
 // Entries a1 (AA), b1 (BB), c1 (CC), b2 (BB), sent in that order.
 void fill(const char *queue) {
@@ -14,7 +14,7 @@ void fill(const char *queue) {
         ASSERT_EQ(ZovdqTest::sendKeyed(queue, data, key), 0);
 }
 
-TEST_F(KeyedTest, EachSearchOrderTakesTheFirstMatchInKeyOrder) {
+TEST_P(KeyedTest, EachSearchOrderTakesTheFirstMatchInKeyOrder) {
     struct Case {
         const char *order, *key, *data, *recKey;
     };
@@ -43,7 +43,7 @@ TEST_F(KeyedTest, EachSearchOrderTakesTheFirstMatchInKeyOrder) {
     }
 }
 
-TEST_F(KeyedTest, EqualKeysComeOldestFirstAndMissesLeaveEntries) {
+TEST_P(KeyedTest, EqualKeysComeOldestFirstAndMissesLeaveEntries) {
     fill("KQ");
     std::string got, key, all;
     while (receiveKeyed("KQ", "BB", "EQ", got, key) == 0)
@@ -54,7 +54,7 @@ TEST_F(KeyedTest, EqualKeysComeOldestFirstAndMissesLeaveEntries) {
     EXPECT_EQ(got, "a1");
 }
 
-TEST_F(KeyedTest, ReceivedKeyIsEndedByANul) {
+TEST_P(KeyedTest, ReceivedKeyIsEndedByANul) {
     ASSERT_EQ(createKeyed("KQ", 5), 0);
     ASSERT_EQ(sendKeyed("KQ", "data", "K 1 2"), 0) << "blanks are part of a key";
     char buf[16], sender[36], recKey[300];
@@ -67,7 +67,7 @@ TEST_F(KeyedTest, ReceivedKeyIsEndedByANul) {
     EXPECT_EQ(recKey[6], ' ') << "nothing written behind the NUL";
 }
 
-TEST_F(KeyedTest, KeysOfTheWrongLengthAreRefused) {
+TEST_P(KeyedTest, KeysOfTheWrongLengthAreRefused) {
     ASSERT_EQ(createKeyed("KQ", 3), 0);
     for (const char *key : {"", "AB", "ABCD", "ABC "}) {
         SCOPED_TRACE(key);
@@ -79,7 +79,7 @@ TEST_F(KeyedTest, KeysOfTheWrongLengthAreRefused) {
     ASSERT_EQ(sendKeyed("KQ", "x", "ABC"), 0);
 }
 
-TEST_F(KeyedTest, BadSearchOrdersAreRefused) {
+TEST_P(KeyedTest, BadSearchOrdersAreRefused) {
     fill("KQ");
     char tooLong[11]; // no terminator within the field
     std::memset(tooLong, ' ', sizeof tooLong);
@@ -102,7 +102,7 @@ TEST_F(KeyedTest, BadSearchOrdersAreRefused) {
     EXPECT_EQ(receiveKeyed("KQ", "BB", "E", got, key), ZOVDQ_RC_BAD_SEARCH_ORDER);
 }
 
-TEST_F(KeyedTest, TrailingBlanksOfASearchOrderAreIgnored) {
+TEST_P(KeyedTest, TrailingBlanksOfASearchOrderAreIgnored) {
     fill("KQ");
     std::string got, key;
     for (const char *order : {"GE ", "ge        "}) {
@@ -111,5 +111,7 @@ TEST_F(KeyedTest, TrailingBlanksOfASearchOrderAreIgnored) {
         EXPECT_EQ(key, "BB");
     }
 }
+
+ZOVDQ_FOR_EACH_STORE(KeyedTest);
 
 } // namespace

@@ -18,9 +18,11 @@ int16_t query(const char *queue, Attrs &a, const char *system = "SYSA") {
                        &a.keyLength);
 }
 
-using QueueTest = ZovdqTest;
+using QueueTest = StoreTest;
+using SqliteStoreTest = ZovdqTest;
+using HostsFileTest = ZovdqTest;
 
-TEST_F(QueueTest, CreateThenQueryGivesTheAttributes) {
+TEST_P(QueueTest, CreateThenQueryGivesTheAttributes) {
     ASSERT_EQ(ZOVDQ_CREATE(0, "TESTQ", "SYSA", 256, ZOVDQ_SEQ_LIFO, 1, 0, 1, "Queue for tests"), 0)
         << message();
     Attrs a;
@@ -40,7 +42,7 @@ TEST_F(QueueTest, CreateThenQueryGivesTheAttributes) {
     EXPECT_EQ(query("KQ", a), ZOVDQ_RC_QUEUE_NOT_FOUND) << "KQ is in LIB1, not QGPL";
 }
 
-TEST_F(QueueTest, StoreIsCreatedPrivately) {
+TEST_F(SqliteStoreTest, StoreIsCreatedPrivately) {
     ASSERT_EQ(create("Q1"), 0) << message();
     struct stat st;
     ASSERT_EQ(stat((home + "/data/zovdq").c_str(), &st), 0);
@@ -49,7 +51,7 @@ TEST_F(QueueTest, StoreIsCreatedPrivately) {
     EXPECT_EQ(st.st_mode & 0077, 0u);
 }
 
-TEST_F(QueueTest, DuplicateMissingAndDeleted) {
+TEST_P(QueueTest, DuplicateMissingAndDeleted) {
     ASSERT_EQ(create("Q1"), 0);
     EXPECT_EQ(create("q1"), ZOVDQ_RC_QUEUE_EXISTS);
     EXPECT_NE(message().find("exists"), std::string::npos) << message();
@@ -64,7 +66,7 @@ TEST_F(QueueTest, DuplicateMissingAndDeleted) {
     EXPECT_EQ(create("Q1"), 0) << "the name is free again";
 }
 
-TEST_F(QueueTest, ClearRemovesEveryEntryAndDeleteTakesThem) {
+TEST_P(QueueTest, ClearRemovesEveryEntryAndDeleteTakesThem) {
     ASSERT_EQ(create("Q1"), 0);
     for (const char *e : {"a", "b", "c"})
         ASSERT_EQ(send("Q1", e), 0);
@@ -77,7 +79,7 @@ TEST_F(QueueTest, ClearRemovesEveryEntryAndDeleteTakesThem) {
     EXPECT_EQ(receive("Q1", got), ZOVDQ_RC_NO_ENTRY) << "a new queue starts empty";
 }
 
-TEST_F(QueueTest, AttributeValuesOutsideTheirRangesAreRefused) {
+TEST_P(QueueTest, AttributeValuesOutsideTheirRangesAreRefused) {
     struct Case {
         uint32_t max;
         int16_t sequence, force, authority, sendId;
@@ -119,17 +121,10 @@ TEST_F(QueueTest, AttributeValuesOutsideTheirRangesAreRefused) {
     EXPECT_EQ(createKeyed("K", ZOVDQ_MAX_KEY_LENGTH), 0);
 }
 
-// A second system name for the same store, with another user profile.
-class AuthorityTest : public ZovdqTest {
-  protected:
-    void SetUp() override {
-        ZovdqTest::SetUp();
-        ASSERT_EQ(create("Q1"), 0); // creates the store, owned by the login profile
-        writeHosts("[sysb]\nstore = " + storePath() + "\nprofile = other\n");
-    }
-};
+// SYSB: the same host under another user profile.
+using AuthorityTest = StoreTest;
 
-TEST_F(AuthorityTest, OthersGetWhatTheAuthorityGrants) {
+TEST_P(AuthorityTest, OthersGetWhatTheAuthorityGrants) {
     struct Case {
         int16_t authority;
         bool query, change, remove;
@@ -160,17 +155,21 @@ TEST_F(AuthorityTest, OthersGetWhatTheAuthorityGrants) {
     }
 }
 
-TEST_F(AuthorityTest, QueuesCreatedThroughTheOtherNameBelongToItsProfile) {
+TEST_P(AuthorityTest, QueuesCreatedThroughTheOtherNameBelongToItsProfile) {
     ASSERT_EQ(create("BQ", 100, 0, 0, ZOVDQ_AUTH_EXCLUDE, "SYSB"), 0) << message("SYSB");
     EXPECT_EQ(send("BQ", "x", "SYSB"), 0);
     EXPECT_EQ(send("BQ", "x", "SYSA"), ZOVDQ_RC_NOT_AUTHORIZED);
     EXPECT_NE(message().find("not authorized"), std::string::npos) << message();
 }
 
-TEST_F(AuthorityTest, FaultyHostsFileIsReported) {
+TEST_F(HostsFileTest, FaultyHostsFileIsReported) {
     const char *files[] = {
         "[SYSC]\nstore = x.db\ncolour = red\n",
         "[SYSC]\ntype = postgresql\n",
+        "[SYSC]\nstore = postgresql\n",
+        "[SYSC]\nstore = postgresql\nconninfo = dbname=x\nprofile = tester\n",
+        "[SYSC]\ntype = postgresql\nstore = c.db\nconninfo = dbname=x\n",
+        "[SYSC]\nstore = c.db\nconninfo = dbname=x\n",
         "[SYSC]\nprofile = 1bad\n",
         "[SYSC\n",
     };
@@ -181,5 +180,8 @@ TEST_F(AuthorityTest, FaultyHostsFileIsReported) {
         EXPECT_NE(message("SYSC").find("osts file"), std::string::npos) << message("SYSC");
     }
 }
+
+ZOVDQ_FOR_EACH_STORE(QueueTest);
+ZOVDQ_FOR_EACH_STORE(AuthorityTest);
 
 } // namespace

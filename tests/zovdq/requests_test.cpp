@@ -21,9 +21,9 @@ struct Areas {
     std::string text() const { return std::string(data, length); }
 };
 
-using RequestsTest = ZovdqTest;
+using RequestsTest = StoreTest;
 
-TEST_F(RequestsTest, ReceiveDataCompletesIntoTheAreasOfTheRequest) {
+TEST_P(RequestsTest, ReceiveDataCompletesIntoTheAreasOfTheRequest) {
     ASSERT_EQ(create("Q", 100, 0, 1), 0);
     Areas a;
     a.length = 10;
@@ -37,7 +37,7 @@ TEST_F(RequestsTest, ReceiveDataCompletesIntoTheAreasOfTheRequest) {
     EXPECT_EQ(ZOVDQ_RECEIVEDATA(0, "Q", "SYSA"), ZOVDQ_RC_NO_REQUEST) << "the request ended";
 }
 
-TEST_F(RequestsTest, CancelledRequestTakesNoEntry) {
+TEST_P(RequestsTest, CancelledRequestTakesNoEntry) {
     ASSERT_EQ(create("Q"), 0);
     ASSERT_EQ(send("Q", "KEEP"), 0);
     Areas a;
@@ -51,7 +51,7 @@ TEST_F(RequestsTest, CancelledRequestTakesNoEntry) {
     EXPECT_EQ(got, "KEEP");
 }
 
-TEST_F(RequestsTest, RequestsAreCheckedWhenMadeAndOneAtATime) {
+TEST_P(RequestsTest, RequestsAreCheckedWhenMadeAndOneAtATime) {
     ASSERT_EQ(create("Q"), 0);
     ASSERT_EQ(createKeyed("KQ", 2), 0);
     Areas a;
@@ -73,7 +73,7 @@ TEST_F(RequestsTest, RequestsAreCheckedWhenMadeAndOneAtATime) {
     EXPECT_EQ(ZOVDQ_RECEIVEDATA(0, "Q", "SYSA"), ZOVDQ_RC_NO_REQUEST);
 }
 
-TEST_F(RequestsTest, KeyedRequestsAreFoundByTheirKey) {
+TEST_P(RequestsTest, KeyedRequestsAreFoundByTheirKey) {
     ASSERT_EQ(createKeyed("KQ", 2), 0);
     ASSERT_EQ(sendKeyed("KQ", "b", "BB"), 0);
     ASSERT_EQ(sendKeyed("KQ", "c", "CC"), 0);
@@ -101,7 +101,7 @@ TEST_F(RequestsTest, KeyedRequestsAreFoundByTheirKey) {
     ASSERT_EQ(receiveKeyed("KQ", "BB", "EQ", got, key), 0) << "the cancelled request took none";
 }
 
-TEST_F(RequestsTest, StopAndDeleteDropPendingRequests) {
+TEST_P(RequestsTest, StopAndDeleteDropPendingRequests) {
     ASSERT_EQ(create("Q"), 0);
     ASSERT_EQ(create("Q2"), 0);
     Areas a;
@@ -115,7 +115,7 @@ TEST_F(RequestsTest, StopAndDeleteDropPendingRequests) {
     EXPECT_EQ(ZOVDQ_CANCELREQUEST(0, "Q2", "SYSA"), 0) << "other queues keep theirs";
 }
 
-TEST_F(RequestsTest, RoomTooSmallEndsTheRequestAndKeepsTheEntry) {
+TEST_P(RequestsTest, RoomTooSmallEndsTheRequestAndKeepsTheEntry) {
     ASSERT_EQ(create("Q"), 0);
     ASSERT_EQ(send("Q", "LONGER"), 0);
     Areas a;
@@ -128,7 +128,7 @@ TEST_F(RequestsTest, RoomTooSmallEndsTheRequestAndKeepsTheEntry) {
     EXPECT_EQ(got, "LONGER");
 }
 
-TEST_F(RequestsTest, ReceiveDataWaitsForTheRestOfTheWaitTime) {
+TEST_P(RequestsTest, ReceiveDataWaitsForTheRestOfTheWaitTime) {
     ASSERT_EQ(create("Q"), 0);
     Areas a;
     ASSERT_EQ(ZOVDQ_RECEIVEREQUEST(0, "Q", "SYSA", 30, 0, a.data, &a.length, a.sender), 0);
@@ -141,10 +141,10 @@ TEST_F(RequestsTest, ReceiveDataWaitsForTheRestOfTheWaitTime) {
 // Releasing an area ends the requests that would write into it, on every
 // system, and nothing else: no entry taken, a put's deferred error and the
 // host's last message left for the caller's next request.
-TEST_F(RequestsTest, ReleasingAnAreaEndsTheRequestsThatWouldWriteIntoIt) {
+TEST_P(RequestsTest, ReleasingAnAreaEndsTheRequestsThatWouldWriteIntoIt) {
     ASSERT_EQ(create("Q"), 0);
     ASSERT_EQ(create("Q2"), 0);
-    ASSERT_EQ(create("Q", 100, 0, 0, 0, "SYSB"), 0);
+    ASSERT_EQ(create("QB", 100, 0, 0, 0, "SYSB"), 0);
     ASSERT_EQ(createKeyed("KQ", 2), 0);
     ASSERT_EQ(send("Q", "STAY"), 0);
     char block[200];
@@ -157,7 +157,7 @@ TEST_F(RequestsTest, ReleasingAnAreaEndsTheRequestsThatWouldWriteIntoIt) {
     ASSERT_EQ(ZOVDQ_RECEIVEREQUESTKEYED(0, "KQ", "SYSA", 0, "AA", "EQ", 0, block + 100,
                                         &keyedLength, key, sender),
               0);
-    ASSERT_EQ(ZOVDQ_RECEIVEREQUEST(0, "Q", "SYSB", 0, 0, block + 150, &lengthB, sender), 0);
+    ASSERT_EQ(ZOVDQ_RECEIVEREQUEST(0, "QB", "SYSB", 0, 0, block + 150, &lengthB, sender), 0);
     ASSERT_EQ(ZOVDQ_RECEIVEREQUEST(0, "Q2", "SYSA", 0, 0, other.data, &other.length, sender), 0);
     ASSERT_EQ(ZOVDQ_PUT(0, "NOQ", "SYSA", "x", 1), 0);
     std::string before = message();
@@ -174,11 +174,13 @@ TEST_F(RequestsTest, ReleasingAnAreaEndsTheRequestsThatWouldWriteIntoIt) {
         << "the put's error comes with the next request";
     EXPECT_EQ(ZOVDQ_RECEIVEDATA(0, "Q", "SYSA"), ZOVDQ_RC_NO_REQUEST);
     EXPECT_EQ(ZOVDQ_CANCELREQUESTKEYED(0, "KQ", "SYSA", "AA"), ZOVDQ_RC_NO_REQUEST);
-    EXPECT_EQ(ZOVDQ_RECEIVEDATA(0, "Q", "SYSB"), ZOVDQ_RC_NO_REQUEST);
+    EXPECT_EQ(ZOVDQ_RECEIVEDATA(0, "QB", "SYSB"), ZOVDQ_RC_NO_REQUEST);
     EXPECT_EQ(ZOVDQ_CANCELREQUEST(0, "Q2", "SYSA"), 0) << "another area keeps its request";
     std::string got;
     ASSERT_EQ(receive("Q", got), 0);
     EXPECT_EQ(got, "STAY");
 }
+
+ZOVDQ_FOR_EACH_STORE(RequestsTest);
 
 } // namespace

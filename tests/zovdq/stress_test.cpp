@@ -1,6 +1,7 @@
 // Several processes on one queue: nothing lost, nothing doubled, also when
 // processes are killed in the middle of their requests.
 #include "tests/zovdq/home.h"
+#include "tests/zovdq/pg_host.h"
 #include "tests/zovdq/process.h"
 
 #include <chrono>
@@ -23,15 +24,19 @@ std::vector<std::string> lines(const std::string &path) {
     return out;
 }
 
-class StressTest : public ZovdqTest {
+class StressTest : public StoreTest {
   protected:
     pid_t sender(const std::string &prefix, long count) {
         return startProcess({ZOVDQ_WORKER, "send", "SYSA", "Q", prefix, std::to_string(count),
                              home + "/sent-" + prefix});
     }
-    pid_t receiver(int n, int idle) {
-        return startProcess({ZOVDQ_WORKER, "receive", "SYSA", "Q",
-                             home + "/received-" + std::to_string(n), std::to_string(idle)});
+    pid_t receiver(int n, int idle, bool retryBusy = false) {
+        std::vector<std::string> args = {
+            ZOVDQ_WORKER,        "receive", "SYSA", "Q", home + "/received-" + std::to_string(n),
+            std::to_string(idle)};
+        if (retryBusy)
+            args.push_back("retry-busy");
+        return startProcess(args);
     }
     // Every entry received by the workers or left on the queue, with its count.
     std::map<std::string, int> received(int receivers) {
@@ -76,8 +81,9 @@ off_t largestLog(const std::string &wal, std::vector<pid_t> running) {
 
 // Eight senders and eight receivers: every entry once, no request failed
 // (the workers report any), the log bounded while they run and truncated
-// once they have stopped (each receiver idles 2 s after its last entry).
-TEST_F(StressTest, EveryEntrySentIsReceivedExactlyOnce) {
+// once they have stopped (each receiver idles 2 s after its last entry; the
+// log is the SQLite store's).
+TEST_P(StressTest, EveryEntrySentIsReceivedExactlyOnce) {
     ASSERT_EQ(create("Q"), 0);
     std::vector<std::string> prefixes = {"A", "B", "C", "D", "E", "F", "G", "H"};
     std::vector<pid_t> workers;
@@ -86,10 +92,12 @@ TEST_F(StressTest, EveryEntrySentIsReceivedExactlyOnce) {
     for (int n = 0; n < 8; ++n)
         workers.push_back(receiver(n, 2));
     off_t largest = largestLog(storePath() + "-wal", workers);
-    EXPECT_LT(largest, off_t{64} << 20) << "the log's bound";
-    struct stat info;
-    EXPECT_TRUE(stat((storePath() + "-wal").c_str(), &info) != 0 || info.st_size == 0)
-        << "the log is truncated once the load stops: " << info.st_size;
+    if (!onPostgres()) {
+        EXPECT_LT(largest, off_t{64} << 20) << "the log's bound";
+        struct stat info;
+        EXPECT_TRUE(stat((storePath() + "-wal").c_str(), &info) != 0 || info.st_size == 0)
+            << "the log is truncated once the load stops: " << info.st_size;
+    }
     std::set<std::string> sentEntries = sent(prefixes);
     EXPECT_EQ(sentEntries.size(), 2000u) << "every send returned 0";
     std::map<std::string, int> got = received(8);
@@ -101,7 +109,10 @@ TEST_F(StressTest, EveryEntrySentIsReceivedExactlyOnce) {
         EXPECT_TRUE(got.count(entry)) << entry << " lost";
 }
 
-TEST_F(StressTest, KilledProcessesLoseNothingAndDoubleNothing) {
+// Eight senders and eight receivers, killed at random and started again; on
+// PostgreSQL the server also ends random sessions of theirs.
+TEST_P(StressTest, KilledProcessesLoseNothingAndDoubleNothing) {
+    constexpr int kWorkers = 8;
     ASSERT_EQ(create("Q"), 0);
     std::mt19937 random(12345);
     std::vector<std::string> prefixes;
@@ -114,18 +125,31 @@ TEST_F(StressTest, KilledProcessesLoseNothingAndDoubleNothing) {
         senders[sender(prefix, 1000000)] = prefix;
     };
     auto newReceiver = [&] {
-        receivers[receiver(nextReceiver, 1)] = nextReceiver;
+        // Sixteen processes started and killed at random on a small, loaded
+        // machine can keep the store busy past a receive's one second: such a
+        // receive says busy and takes nothing, and the receiver looks again.
+        receivers[receiver(nextReceiver, 1, true)] = nextReceiver;
         ++nextReceiver;
     };
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kWorkers; ++i) {
         newSender();
         newReceiver();
     }
+    int sessionsEnded = 0;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
     while (std::chrono::steady_clock::now() < end) {
         // Pacing between kills, so that they fall at random points of the requests.
         std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 60));
-        if (random() % 2) {
+        int action = static_cast<int>(random() % (onPostgres() ? 3 : 2));
+        if (action == 2) {
+            // The server ends a session of a worker, whichever it is doing.
+            PgSession admin("postgres", "postgres");
+            sessionsEnded += admin.value("SELECT count(pg_terminate_backend(pid)) FROM "
+                                         "(SELECT pid FROM pg_stat_activity WHERE datname = $1 "
+                                         "AND application_name = 'zovdq' ORDER BY random() "
+                                         "LIMIT 1) s",
+                                         {database}) == "1";
+        } else if (action == 1) {
             auto it = std::next(senders.begin(), static_cast<long>(random() % senders.size()));
             kill(it->first, SIGKILL);
             waitProcess(it->first);
@@ -160,8 +184,10 @@ TEST_F(StressTest, KilledProcessesLoseNothingAndDoubleNothing) {
     for (const std::string &entry : sentEntries)
         missing += got.count(entry) ? 0 : 1;
     EXPECT_LE(missing, receiversKilled);
-    std::printf("sent %zu, found %zu, missing %d, receivers killed %d\n", sentEntries.size(),
-                got.size(), missing, receiversKilled);
+    std::printf("sent %zu, found %zu, missing %d, receivers killed %d, sessions ended %d\n",
+                sentEntries.size(), got.size(), missing, receiversKilled, sessionsEnded);
 }
+
+ZOVDQ_FOR_EACH_STORE(StressTest);
 
 } // namespace

@@ -9,9 +9,10 @@
 
 namespace {
 
-using ToolTest = ZovdqTest;
+using ToolTest = StoreTest;
+using ToolUsageTest = ZovdqTest;
 
-TEST_F(ToolTest, CreateSendReceiveQuery) {
+TEST_P(ToolTest, CreateSendReceiveQuery) {
     auto r = zovdq({"create", "SYSA", "TESTQ", "--max", "256", "--sender", "--description",
                     "Queue for tests"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -44,7 +45,7 @@ TEST_F(ToolTest, CreateSendReceiveQuery) {
     EXPECT_EQ(r.out, "Functional Level = 1\n");
 }
 
-TEST_F(ToolTest, KeyedLifoAndModeOptions) {
+TEST_P(ToolTest, KeyedLifoAndModeOptions) {
     ASSERT_EQ(zovdq({"create", "SYSA", "KQ", "--keyed", "2", "--force"}).status, 0);
     ASSERT_EQ(zovdq({"create", "SYSA", "LQ", "--lifo", "--authority", "3"}).status, 0);
     for (const char *k : {"BB", "AA"})
@@ -65,7 +66,7 @@ TEST_F(ToolTest, KeyedLifoAndModeOptions) {
     EXPECT_NE(r.err.find("return code 14"), std::string::npos) << r.err;
 }
 
-TEST_F(ToolTest, FailuresExitOneWithTheReturnCodeAndMessage) {
+TEST_P(ToolTest, FailuresExitOneWithTheReturnCodeAndMessage) {
     ASSERT_EQ(zovdq({"create", "SYSA", "Q", "--max", "4"}).status, 0);
     struct Case {
         std::vector<std::string> args;
@@ -92,7 +93,7 @@ TEST_F(ToolTest, FailuresExitOneWithTheReturnCodeAndMessage) {
     EXPECT_EQ(zovdq({"receive", "SYSA", "Q"}).out, "12") << "the entry stayed";
 }
 
-TEST_F(ToolTest, UsageErrorsExitTwo) {
+TEST_F(ToolUsageTest, UsageErrorsExitTwo) {
     const std::vector<std::string> cases[] = {
         {},
         {"bogus"},
@@ -139,7 +140,9 @@ int syncsOf(const std::vector<std::string> &args, const std::string &home) {
     return syncs;
 }
 
-TEST_F(ToolTest, ForcedQueuesSyncEachEntryAndOthersDoNot) {
+using ToolSyncTest = ZovdqTest;
+
+TEST_F(ToolSyncTest, ForcedQueuesSyncEachEntryAndOthersDoNot) {
     ASSERT_EQ(zovdq({"create", "SYSA", "FQ", "--force"}).status, 0);
     ASSERT_EQ(zovdq({"create", "SYSA", "NQ"}).status, 0);
     int forced = syncsOf({"send", "SYSA", "FQ", "--data", "x"}, home);
@@ -149,5 +152,7 @@ TEST_F(ToolTest, ForcedQueuesSyncEachEntryAndOthersDoNot) {
     EXPECT_EQ(syncsOf({"send", "SYSA", "NQ", "--data", "x"}, home), 0);
     EXPECT_GE(syncsOf({"receive", "SYSA", "FQ"}, home), 1) << "the removal is forced too";
 }
+
+ZOVDQ_FOR_EACH_STORE(ToolTest);
 
 } // namespace

@@ -9,9 +9,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using WaitTest = ZovdqTest;
+using WaitTest = StoreTest;
 
-TEST_F(WaitTest, WaitTimesOutAfterItsTimeAndNotMuchLater) {
+TEST_P(WaitTest, WaitTimesOutAfterItsTimeAndNotMuchLater) {
     ASSERT_EQ(create("Q"), 0);
     std::string got;
     auto start = Clock::now();
@@ -22,7 +22,7 @@ TEST_F(WaitTest, WaitTimesOutAfterItsTimeAndNotMuchLater) {
     EXPECT_NE(message().find("within 1 seconds"), std::string::npos) << message();
 }
 
-TEST_F(WaitTest, WaitingReceiveWakesOnASendOfAnotherProcess) {
+TEST_P(WaitTest, WaitingReceiveWakesOnASendOfAnotherProcess) {
     ASSERT_EQ(create("Q"), 0);
     auto start = Clock::now();
     pid_t sender = startProcess({ZOVDQ_TOOL, "send", "SYSA", "Q", "--data", "WAKE UP"});
@@ -33,7 +33,7 @@ TEST_F(WaitTest, WaitingReceiveWakesOnASendOfAnotherProcess) {
     EXPECT_EQ(waitProcess(sender), 0);
 }
 
-TEST_F(WaitTest, ToolWaitingForeverWakesOnASendFromHere) {
+TEST_P(WaitTest, ToolWaitingForeverWakesOnASendFromHere) {
     ASSERT_EQ(create("Q"), 0);
     int out = -1;
     pid_t receiver = startProcess({ZOVDQ_TOOL, "receive", "SYSA", "Q", "--wait", "-1"}, &out);
@@ -48,7 +48,7 @@ TEST_F(WaitTest, ToolWaitingForeverWakesOnASendFromHere) {
     EXPECT_EQ(got, "FOR YOU");
 }
 
-TEST_F(WaitTest, KeyedWaitIsWokenOnlyByAMatchingKey) {
+TEST_P(WaitTest, KeyedWaitIsWokenOnlyByAMatchingKey) {
     ASSERT_EQ(createKeyed("KQ", 2), 0);
     auto waiter = std::async(std::launch::async, [] {
         std::string got, key;
@@ -68,7 +68,7 @@ TEST_F(WaitTest, KeyedWaitIsWokenOnlyByAMatchingKey) {
     EXPECT_EQ(got, "a");
 }
 
-TEST_F(WaitTest, StopWakesAReceiveWaitingInAnotherThread) {
+TEST_P(WaitTest, StopWakesAReceiveWaitingInAnotherThread) {
     ASSERT_EQ(create("Q"), 0);
     auto waiter = std::async(std::launch::async, [] {
         std::string got;
@@ -81,7 +81,7 @@ TEST_F(WaitTest, StopWakesAReceiveWaitingInAnotherThread) {
     EXPECT_EQ(waiter.get(), ZOVDQ_RC_STOPPED);
 }
 
-TEST_F(WaitTest, ThreadsShareAConversation) {
+TEST_P(WaitTest, ThreadsShareAConversation) {
     ASSERT_EQ(create("Q", 100), 0);
     constexpr int kEach = 50;
     auto receiver = std::async(std::launch::async, [] {
@@ -101,5 +101,7 @@ TEST_F(WaitTest, ThreadsShareAConversation) {
         t.join();
     EXPECT_EQ(receiver.get(), 2 * kEach);
 }
+
+ZOVDQ_FOR_EACH_STORE(WaitTest);
 
 } // namespace

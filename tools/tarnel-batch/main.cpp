@@ -1,15 +1,17 @@
 // main.cpp: tarnel-batch, the batch runs of Tarnel without a window.
 //
-//   tarnel-batch BATCHFILE LOGFILE
+//   tarnel-batch [--stats] [--fail-on-error] BATCHFILE LOGFILE
 //       runs the batch file as "Execute batch file..." does and writes the log
-//   tarnel-batch --variation NAME [--yes] BATCHFILE
+//   tarnel-batch --variation NAME [--yes] [--stats] [--fail-on-error] BATCHFILE
 //       looks up the variation and shows it as "Get Variation..." does; runs
 //       it on OK (--yes, or the answer on a terminal)
 //
-// Message boxes go to standard output, one block each. Exit status: 0 when
+// Message boxes go to standard output, one block each; --stats writes the
+// requests' statistics to standard error after the run. Exit status: 0 when
 // the run ended, 1 when the batch file could not be loaded or the log not
 // created or not written in full (said on standard error), 2 for a usage
-// error.
+// error, 3 (with --fail-on-error) when the run ended and one of its requests
+// returned a code other than 0.
 #include "batch/batch.h"
 #include "batch/result_log.h"
 #include "buffers/buffers.h"
@@ -17,11 +19,14 @@
 #include "platform/kernel/file_paths.h"
 #include "shell/request_state.h"
 #include "tarnel_version.h"
+#include "tools/common/flag_values.h"
 #include "tools/tarnel-batch/progress_line.h"
+#include "tools/tarnel-batch/run_stats.h"
 #include "tools/tarnel-batch/terminal_answers.h"
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,6 +35,7 @@
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kRequestFailed = 3;
 
 // The program's form of a command-line text (Windows-1252), refused when it
 // does not fit or 1252 cannot hold it: a cut or altered name would name
@@ -55,21 +61,29 @@ bool To_Ansi(const std::string &utf8, size_t room, const char *what, std::string
 
 int main(int argc, char **argv) {
     CLI::App app{"Runs Tarnel batch files without a window.\n"
-                 "  tarnel-batch BATCHFILE LOGFILE\n"
-                 "  tarnel-batch --variation NAME [--yes] BATCHFILE\n"
+                 "  tarnel-batch [--stats] [--fail-on-error] BATCHFILE LOGFILE\n"
+                 "  tarnel-batch --variation NAME [--yes] [--stats] [--fail-on-error] BATCHFILE\n"
                  "Exit status: 0 when the run ended; 1 when the batch file could not be "
-                 "loaded, or the log not created or not written in full; 2 for a usage error.",
+                 "loaded, or the log not created or not written in full; 2 for a usage error; "
+                 "3 with --fail-on-error, when the run ended and a request returned a code "
+                 "other than 0.",
                  "tarnel-batch"};
     std::string batchFile, logFile, variation;
     std::string ansiBatch, ansiLog, ansiVariation;
-    bool yes = false;
+    bool yes = false, stats = false, failOnError = false;
     app.set_version_flag("--version", "tarnel-batch " TARNEL_VERSION);
     app.add_option("BATCHFILE", batchFile, "the batch file")->required();
     app.add_option("LOGFILE", logFile, "the result log (for a batch run)");
     auto *var = app.add_option("--variation", variation,
                                "look up, show and run the variation of this test id");
     app.add_flag("--yes", yes, "answer OK to the Run Variation box")->needs(var);
+    app.add_flag("--stats", stats,
+                 "after the run, write on standard error each command's count of requests and "
+                 "failures, its time per request (p50, p99, max) and the run's total");
+    app.add_flag("--fail-on-error", failOnError,
+                 "exit 3 when a request of the run returned a code other than 0");
     try {
+        tools::Refuse_Flag_Values(argc, argv, {"--stats", "--fail-on-error"});
         app.parse(argc, argv);
         if (var->count() > 0 && !logFile.empty()) {
             throw CLI::ValidationError("LOGFILE", "a variation writes no result log");
@@ -99,6 +113,8 @@ int main(int argc, char **argv) {
     policy.yes = yes;
     policy.stdinTty = isatty(STDIN_FILENO) != 0;
     Install_Answers(policy);
+    Start_Run_Stats();
+    const auto start = std::chrono::steady_clock::now();
 
     if (var->count() > 0) {
         lstrcpyn(Variation, ansiVariation.c_str(), VARIATION_SIZE);
@@ -128,5 +144,12 @@ int main(int argc, char **argv) {
                    stderr);
         return 1;
     }
-    return Batch_Status == BATCH_RAN ? 0 : 1;
+    if (Batch_Status != BATCH_RAN) {
+        return 1;
+    }
+    if (stats) {
+        const std::chrono::duration<double> run = std::chrono::steady_clock::now() - start;
+        Write_Run_Stats(stderr, run.count());
+    }
+    return failOnError && Any_Request_Failed() ? kRequestFailed : 0;
 }

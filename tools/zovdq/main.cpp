@@ -1,11 +1,18 @@
 // main.cpp: the zovdq command line.
 #include "tarnel_version.h"
+#include "tools/common/flag_values.h"
+#include "tools/zovdq/bench.h"
+#include "tools/zovdq/browse.h"
 #include "tools/zovdq/output.h"
 #include "tools/zovdq/requests.h"
+#include "zovdq/zovdq.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <csignal>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 
 using namespace zovdq_tool;
@@ -23,10 +30,33 @@ int run(int argc, char **argv) {
                  "or a pipe that nothing reads; a write that fails after the take says on "
                  "standard error that the entry was taken and its length (exit 1)."};
     app.set_version_flag("--version", "zovdq " TARNEL_VERSION);
+    app.footer("A system is an embedded SQLite host unless a section of the hosts file\n"
+               "($XDG_CONFIG_HOME/zovdq/hosts.conf) says otherwise; a team's shared host is a\n"
+               "PostgreSQL database:\n"
+               "    [SYSB]\n"
+               "    store = postgresql\n"
+               "    conninfo = host=db.example.org dbname=zovdq\n"
+               "conninfo is libpq's connection string (PG* variables and ~/.pgpass work too);\n"
+               "the user profile on such a host is the role the connection authenticates as.\n"
+               "Its database's owner sets it up once with 'zovdq host init SYSB' (again after\n"
+               "an upgrade of the library) and lets each tester's role use it with\n"
+               "'zovdq host grant SYSB ROLE'. Return code 46: the host cannot be reached or\n"
+               "the connection dropped; the next request connects again.\n");
     app.require_subcommand(1);
     app.fallthrough();
     std::optional<uint32_t> mode;
     app.add_option("--mode", mode, "Conversion mode of the system for this request (0, 1)");
+
+    // A file name the system can take: not empty, not longer than a path.
+    const CLI::Validator nonEmptyPath(
+        [](const std::string &path) {
+            if (path.empty())
+                return std::string("the file name is empty");
+            if (path.size() >= PATH_MAX)
+                return std::string("the file name is longer than a path may be");
+            return std::string();
+        },
+        "FILE");
 
     std::string system, queue;
     auto target = [&](CLI::App *sub) {
@@ -74,10 +104,103 @@ int run(int argc, char **argv) {
     receiveCmd->add_flag("--sender", receive.sender,
                          "Sender information and key on standard error");
     receiveCmd->add_flag("--hex", receive.hex, "Hex dump instead of the bytes");
+    auto *out = receiveCmd
+                    ->add_option("--out", receive.out,
+                                 "Write the entry to FILE instead (never over an existing file "
+                                 "unless --force); with --all, DIR/ (or an existing directory) "
+                                 "takes one file per entry, named 000001, 000002, ...")
+                    ->check(nonEmptyPath);
+    receiveCmd->add_flag("--force", receive.force, "--out may replace existing files")->needs(out);
+    receiveCmd->add_flag("--all", receive.all,
+                         "Take every entry, until none comes within the wait time; to standard "
+                         "output or --out FILE each is followed by a line feed (a hex dump by an "
+                         "empty line)");
 
     CLI::App *levelCmd = app.add_subcommand("level", "Show the library's functional level");
 
+    bool listJson = false;
+    CLI::App *listCmd = app.add_subcommand(
+        "list", "Show every data queue of the system that the user profile may query: type, "
+                "maximum length, key length, force, send id, authority, entries, owner, "
+                "description");
+    listCmd->add_option("SYSTEM", system, "System name")->required();
+    listCmd->add_flag("--json", listJson, "One JSON array of objects");
+
+    BrowseArgs browse;
+    CLI::App *browseCmd = app.add_subcommand(
+        "browse", "Show the entries in the order receives would take them, removing none: "
+                  "length, key, sender information, the time sent (UTC), the data");
+    target(browseCmd);
+    auto *browseKey = browseCmd->add_option("--key", browse.key,
+                                            "Only entries a keyed receive with this search "
+                                            "key selects (default: every entry in key order)");
+    browseKey->check(CLI::Validator(
+        [](const std::string &text) {
+            return text.empty() ? std::string("the key is empty") : std::string();
+        },
+        "KEY"));
+    browseCmd->add_option("--order", browse.order, "EQ, NE, LT, LE, GT or GE (default EQ)")
+        ->check(CLI::IsMember({"EQ", "NE", "LT", "LE", "GT", "GE"}, CLI::ignore_case))
+        ->needs(browseKey);
+    browseCmd->add_option("--limit", browse.limit, "Show at most N entries")
+        ->check(CLI::Range(uint32_t{1}, uint32_t{1000000000}));
+    browseCmd->add_flag("--hex", browse.hex,
+                        "Data as a hex dump in the layout of Tarnel's buffer view (with --json: "
+                        "also as \"hex\")");
+    browseCmd->add_flag("--json", browse.json, "One JSON array of objects");
+
+    // NaN passes every comparison of a range: it is refused first.
+    const CLI::Validator finite(
+        [](const std::string &text) {
+            return std::isfinite(std::strtod(text.c_str(), nullptr)) ? std::string()
+                                                                     : "not a number: " + text;
+        },
+        "NUMBER");
+    BenchArgs bench;
+    CLI::App *benchCmd = app.add_subcommand(
+        "bench", "Load a host: create QUEUE (it must not exist), send and receive on it from "
+                 "several threads, show entries per second and send-to-receive latency "
+                 "(p50, p90, p99, p99.9, max; every second on standard error when it is a "
+                 "terminal), delete QUEUE. Exit 1 when the queue exists or a request failed");
+    target(benchCmd);
+    benchCmd->add_option("--producers", bench.producers, "Sending threads (default 1)")
+        ->check(CLI::Range(1, kBenchMaxThreads));
+    benchCmd->add_option("--consumers", bench.consumers, "Receiving threads (default 1)")
+        ->check(CLI::Range(1, kBenchMaxThreads));
+    benchCmd
+        ->add_option("--size", bench.size,
+                     "Bytes per entry, 16 to 1048576 (default 64); the first 16 carry the send "
+                     "time and the entry's number")
+        ->check(CLI::Range(kBenchMinSize, ZOVDQ_MAX_ENTRY_LIMIT));
+    auto *seconds = benchCmd->add_option("--seconds", bench.seconds,
+                                         "Send for this long, up to 86400 (default 5)");
+    seconds->check(finite);
+    seconds->check(CLI::Range(0.001, kBenchMaxSeconds));
+    benchCmd->add_option("--count", bench.count, "Send this many entries, then stop")
+        ->check(CLI::Range(uint64_t{1}, kBenchMaxCount))
+        ->excludes(seconds);
+    auto *rate = benchCmd->add_option("--rate", bench.rate,
+                                      "Entries per second of all producers together, paced "
+                                      "evenly (default: as fast as the host takes them)");
+    rate->check(finite);
+    rate->check(CLI::Range(0.001, kBenchMaxRate));
+    benchCmd->add_flag("--json", bench.json, "The closing figures as one JSON object");
+
+    CLI::App *hostCmd =
+        app.add_subcommand("host", "Set up a PostgreSQL host (as its database's owner)");
+    hostCmd->require_subcommand(1);
+    CLI::App *initCmd = hostCmd->add_subcommand(
+        "init", "Create the data queue schema of SYSTEM's database, or upgrade it to this "
+                "library's version; running it again changes nothing");
+    initCmd->add_option("SYSTEM", system, "System name of a PostgreSQL host")->required();
+    std::string role;
+    CLI::App *grantCmd = hostCmd->add_subcommand(
+        "grant", "Let ROLE (a PostgreSQL role, named as PostgreSQL names it) use SYSTEM's host");
+    grantCmd->add_option("SYSTEM", system, "System name of a PostgreSQL host")->required();
+    grantCmd->add_option("ROLE", role, "The role")->required();
+
     try {
+        tools::Refuse_Flag_Values(argc, argv, {"--all", "--force", "--json", "--hex"});
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {
         return app.exit(e);
@@ -92,6 +215,10 @@ int run(int argc, char **argv) {
 
     if (*levelCmd)
         return runLevel();
+    if (*initCmd)
+        return runHostInit(system);
+    if (*grantCmd)
+        return runHostGrant(system, role);
     if (mode)
         if (int status = runSetMode(system, *mode); status != 0)
             return status;
@@ -107,6 +234,12 @@ int run(int argc, char **argv) {
         return runSend(system, queue, send);
     if (*receiveCmd)
         return runReceive(system, queue, receive);
+    if (*listCmd)
+        return runList(system, listJson);
+    if (*browseCmd)
+        return runBrowse(system, queue, browse);
+    if (*benchCmd)
+        return runBench(system, queue, bench);
     return 2;
 }
 

@@ -19,6 +19,14 @@ bool writeRaw(std::FILE *out, const char *data, std::size_t length);
 // false when it could not all be written.
 bool writeHex(std::FILE *out, const char *data, std::size_t length);
 
+// Writes a dump in the layout of Tarnel's buffer view: its column ruler, then
+// per 16 bytes the line number ("%5X" from column 1), each byte in hex in
+// pairs (columns 7, 9, 13, 15, ...) and as a character from column 59 (a
+// printable ASCII character as it is, a zero byte blank, any other '.');
+// a last line of fewer bytes shows those. False when it could not all be
+// written.
+bool writeDump(std::FILE *out, const char *data, std::size_t length);
+
 // Writes the four fields of the 36-byte sender information and the received key.
 void writeSender(std::FILE *out, const char *senderInfo, const std::string &key);
 

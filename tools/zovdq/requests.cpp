@@ -106,45 +106,6 @@ int runSend(const std::string &system, const std::string &queue, const SendArgs 
     return result(system, rc);
 }
 
-int runReceive(const std::string &system, const std::string &queue, const ReceiveArgs &args) {
-    // A taken entry cannot be put back: an output that cannot take it is
-    // refused first.
-    if (std::string why; !outputWritable(STDOUT_FILENO, why)) {
-        std::fprintf(stderr, "zovdq: standard output: %s; no entry was taken\n", why.c_str());
-        return 1;
-    }
-    // No entry is longer than the largest maximum entry length, so more room
-    // than that changes nothing; it is not allocated.
-    uint32_t length = std::min<uint32_t>(args.room, ZOVDQ_MAX_ENTRY_LIMIT);
-    std::vector<char> data(length > 0 ? length : 1);
-    char sender[ZOVDQ_SENDER_INFO_SIZE];
-    std::memset(sender, ' ', sizeof sender);
-    char key[ZOVDQ_KEY_AREA_SIZE] = {};
-    int16_t sendId = args.sender ? ZOVDQ_SENDID_YES : ZOVDQ_SENDID_NO;
-    int16_t rc;
-    if (args.key)
-        rc = ZOVDQ_RECEIVEKEYED(0, queue.c_str(), system.c_str(), args.wait, args.key->c_str(),
-                                args.order.c_str(), sendId, data.data(), &length, key, sender);
-    else
-        rc = ZOVDQ_RECEIVE(0, queue.c_str(), system.c_str(), args.wait, sendId, data.data(),
-                           &length, sender);
-    if (rc != 0)
-        return reportFailure(system, rc);
-    // The entry is off the queue now: an output that fails must not look like success.
-    bool written =
-        args.hex ? writeHex(stdout, data.data(), length) : writeRaw(stdout, data.data(), length);
-    if (!written) {
-        std::fprintf(stderr,
-                     "zovdq: standard output: %s; the entry was taken from the queue (%u bytes) "
-                     "but not written out\n",
-                     std::strerror(errno), length);
-        return 1;
-    }
-    if (args.sender)
-        writeSender(stderr, sender, key);
-    return 0;
-}
-
 int runLevel() {
     int16_t level = 0;
     int16_t rc = ZOVDQ_GETCAPABILITY(0, &level);

@@ -33,6 +33,11 @@ struct ReceiveArgs {
     uint32_t room = 1048576;
     bool sender = false;
     bool hex = false;
+    // Where entries go: standard output, a file, or with `all` a directory
+    // (a name ending in '/' or an existing directory), one file per entry.
+    std::optional<std::string> out;
+    bool force = false; // --out may replace an existing file
+    bool all = false;   // take entries until none comes within the wait time
 };
 
 // Each returns the tool's exit status: 0 when the library returned 0, else 1.
@@ -41,9 +46,13 @@ int runClear(const std::string &system, const std::string &queue);
 int runDelete(const std::string &system, const std::string &queue);
 int runQuery(const std::string &system, const std::string &queue);
 int runSend(const std::string &system, const std::string &queue, const SendArgs &args);
+// receive.cpp. Exit status 2 for --out naming a directory without --all.
 int runReceive(const std::string &system, const std::string &queue, const ReceiveArgs &args);
 int runLevel();
 // Sets the conversion mode of this process's conversation.
 int runSetMode(const std::string &system, uint32_t mode);
+// Creates or upgrades the schema of a PostgreSQL host; lets a role use it.
+int runHostInit(const std::string &system);
+int runHostGrant(const std::string &system, const std::string &role);
 
 } // namespace zovdq_tool

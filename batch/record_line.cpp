@@ -1,0 +1,271 @@
+// record_line.cpp: one request of the request state written as a batch
+// variation, or as the comment line that says why it cannot be.
+#include "batch/record.h"
+
+#include "batch/commands.h"
+#include "requests/parm_dlg.h"
+#include "requests/requests.h"
+#include "shell/request_state.h"
+#include "zovdq/zovdq.h"
+
+#include <cstdio>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace {
+
+// The parameters of a batch line, in the reader's terms.
+enum class Param {
+    Queue,
+    System,
+    MaxLength,
+    Sequence,
+    Force,
+    Authority,
+    SendId,
+    Description,
+    KeyLength,
+    Key,
+    DataLength,
+    Data,
+    Wait,
+    Order,
+    Mode,
+};
+
+using P = Param;
+constexpr Param kCreate[] = {P::Queue, P::System,    P::MaxLength, P::Sequence,
+                             P::Force, P::Authority, P::SendId,    P::Description};
+constexpr Param kCreateKeyed[] = {P::Queue,     P::System, P::MaxLength,   P::Sequence, P::Force,
+                                  P::Authority, P::SendId, P::Description, P::KeyLength};
+constexpr Param kQueueSystem[] = {P::Queue, P::System};
+constexpr Param kSend[] = {P::Queue, P::DataLength, P::System, P::Data};
+constexpr Param kSendKeyed[] = {P::Queue, P::DataLength, P::System, P::Key, P::Data};
+constexpr Param kReceive[] = {P::Queue, P::System, P::Wait, P::SendId};
+constexpr Param kReceiveKeyed[] = {P::Queue, P::System, P::Wait, P::SendId, P::Order, P::Key};
+constexpr Param kSetMode[] = {P::System, P::Mode};
+constexpr Param kSystem[] = {P::System};
+
+// The fields a batch line gives each request code, in the reader's order.
+std::span<const Param> Params_Of(int16_t code) {
+    switch (code) {
+    case 1: return kCreate;
+    case 2: return kCreateKeyed;
+    case 3:
+    case 4:
+    case 13:
+    case 15: return kQueueSystem;
+    case 5:
+    case 7: return kSend;
+    case 6:
+    case 8: return kSendKeyed;
+    case 9:
+    case 11: return kReceive;
+    case 10:
+    case 12: return kReceiveKeyed;
+    case 16: return kSetMode;
+    case 17:
+    case 18: return kSystem;
+    default: return {};
+    }
+}
+
+// What the reader keeps of a text field at most.
+constexpr size_t kQueueChars = 32;
+constexpr size_t kSystemChars = 20;
+constexpr size_t kDescriptionChars = 99;
+constexpr size_t kKeyChars = 257;
+// A batch run's buffer is the initial one; it stores one byte less.
+constexpr size_t kDataBytes = INITIAL_BUF_SIZE - 1;
+constexpr size_t kDataLineBytes = 64;
+
+// A field as written, or why it cannot be.
+struct Field {
+    std::string text;
+    bool data = false;             // goes on over data lines
+    const char *problem = nullptr; // set: the request is not recorded
+};
+
+std::string Number(long long value) {
+    return std::to_string(value);
+}
+
+// A text field that the reader gives back exactly: no line feed, no 255,
+// within the reader's limit; an empty one is one NUL, which it skips.
+Field Text(const char *value, size_t limit, const char *tooLong) {
+    Field f;
+    f.text = value;
+    if (f.text.size() > limit) {
+        f.problem = tooLong;
+    } else if (f.text.find_first_of("\n\xFF") != std::string::npos) {
+        f.problem = "a text holds a line feed or the byte 255";
+    } else if (f.text.empty()) {
+        f.text.assign(1, '\0');
+    }
+    return f;
+}
+
+// The bytes a send or put passed: as many as Run_Command sends.
+Field Send_Data() {
+    Field f;
+    f.data = true;
+    const DWORD length = BufLength < buf_size ? BufLength : buf_size;
+    if (length > kDataBytes) {
+        f.problem = "data longer than a batch run's buffer takes (511 bytes)";
+        return f;
+    }
+    f.text.assign(Buf, length);
+    if (f.text.find_first_of(std::string("\n\xFF\0", 3)) != std::string::npos) {
+        f.problem = "data holds a NUL, a line feed or the byte 255";
+    } else if (f.text.empty()) {
+        f.text = " "; // an empty field would move to the next line; nothing of it is sent
+    }
+    return f;
+}
+
+Field Make_Field(Param p) {
+    switch (p) {
+    case P::Queue: return Text(DQ_Name, kQueueChars, "queue name longer than 32 characters");
+    case P::System: return Text(Sys_Name, kSystemChars, "system name longer than 20 characters");
+    case P::Description: return Text(Description, kDescriptionChars, "description too long");
+    case P::Key: return Text(Key_Name, kKeyChars, "key longer than 257 characters");
+    case P::Order: {
+        Field f = Text(Search_Order, 2, "search order too long");
+        if (std::strchr(Search_Order, ' ') != nullptr) {
+            f.problem = "search order holds a blank, which a batch line drops";
+        }
+        return f;
+    }
+    case P::MaxLength: return {Number(MaxLength)};
+    case P::Sequence: return {Number(Sequence)};
+    case P::Force: return {Number(Force)};
+    case P::Authority: return {Number(Authority)};
+    case P::SendId: return {Number(SendId)};
+    case P::KeyLength: return {Number(KeyLength)};
+    case P::DataLength: return {Number(BufLength < buf_size ? BufLength : buf_size)};
+    case P::Wait: return {Number(WaitTime)};
+    case P::Mode: return {Number(Mode)};
+    case P::Data: return Send_Data();
+    }
+    return {};
+}
+
+// Whether a batch run's receive, which has the whole initial buffer as its
+// room, ends as this one did. A receive request is taken later, so only the
+// same room will do; a receive ended by something other than the room does
+// not depend on it.
+bool Same_Room_Outcome(int16_t code, int16_t rc) {
+    const DWORD batchRoom = INITIAL_BUF_SIZE;
+    if (Receive_Room() == batchRoom) {
+        return true;
+    }
+    if (code == 11 || code == 12) {
+        return false;
+    }
+    if (rc == ZOVDQ_RC_OK) {
+        return *lplRecLength <= batchRoom;
+    }
+    if (rc == ZOVDQ_RC_ROOM_TOO_SMALL) {
+        return *lplRecLength > batchRoom;
+    }
+    return true;
+}
+
+// The first character that none of the texts holds and that cannot be
+// taken for part of a number: '|' and a few other marks first.
+char Pick_Delimiter(const std::string &texts) {
+    const char *preferred = "|!^~#%&;=?@$*/\\";
+    for (const char *p = preferred; *p != '\0'; ++p) {
+        if (texts.find(*p) == std::string::npos) {
+            return *p;
+        }
+    }
+    for (int c = 1; c < 255; ++c) {
+        const char ch = static_cast<char>(c);
+        if (std::strchr("\n\r +-0123456789", ch) == nullptr &&
+            texts.find(ch) == std::string::npos) {
+            return ch;
+        }
+    }
+    return '\0';
+}
+
+std::string Padded(const std::string &text, size_t columns) {
+    std::string out = text;
+    out.resize(columns > text.size() ? columns : text.size(), ' ');
+    return out;
+}
+
+// The id and command columns and the comment, each closed by d.
+std::string Line_Start(char d, const std::string &id, const char *keyword,
+                       const std::string &comment) {
+    return std::string(1, d) + Padded(id, 16) + d + Padded(keyword, 11) + d + comment + d;
+}
+
+// Data (never empty) over lines of at most kDataLineBytes: each piece but
+// the last is closed by two delimiters, and the next goes on after the next
+// line's first delimiter.
+std::string Data_Lines(char d, const std::string &data) {
+    std::string out;
+    for (size_t at = 0; at < data.size(); at += kDataLineBytes) {
+        if (at > 0) {
+            out += "\r\n" + std::string(17, ' ') + d;
+        }
+        out += data.substr(at, kDataLineBytes) + d;
+        if (at + kDataLineBytes < data.size()) {
+            out += d;
+        }
+    }
+    return out;
+}
+
+std::string Request_Name(int16_t code) {
+    const ParmDlgLayout *layout = Find_Parm_Layout(static_cast<WORD>(code));
+    if (layout != nullptr) {
+        return layout->caption;
+    }
+    return code == 22 ? "Functional Level" : "Request " + std::to_string(code);
+}
+
+std::string Not_Recorded(const std::string &id, const std::string &name, int16_t rc,
+                         const char *why) {
+    const std::string comment = "Not recorded: " + name + ", RC = " + Number(rc);
+    const std::string texts = comment + why;
+    return Line_Start(Pick_Delimiter(texts), id, "", comment) + why + "\r\n";
+}
+
+} // namespace
+
+std::string Recorded_Variation(int16_t code, int16_t rc, int number) {
+    char id[16];
+    std::snprintf(id, sizeof id, "REC%04d", number);
+    const std::string name = Request_Name(code);
+    const char *keyword = Command_Keyword(code);
+    if (keyword == nullptr) {
+        return Not_Recorded(id, name, rc, "no batch command runs this request");
+    }
+    if ((code >= 9 && code <= 12) && !Same_Room_Outcome(code, rc)) {
+        return Not_Recorded(id, name, rc,
+                            "its Buffer Length would change the outcome in a batch run");
+    }
+    const std::string comment = name + ", RC = " + Number(rc);
+    std::vector<Field> fields;
+    std::string texts = comment;
+    for (Param p : Params_Of(code)) {
+        fields.push_back(Make_Field(p));
+        if (fields.back().problem != nullptr) {
+            return Not_Recorded(id, name, rc, fields.back().problem);
+        }
+        texts += fields.back().text;
+    }
+    const char d = Pick_Delimiter(texts);
+    if (d == '\0') {
+        return Not_Recorded(id, name, rc, "every character stands in its texts");
+    }
+    std::string line = Line_Start(d, id, keyword, comment);
+    for (const Field &f : fields) {
+        line += f.data ? Data_Lines(d, f.text) : f.text + d;
+    }
+    return line + "\r\n";
+}

@@ -1,0 +1,276 @@
+// record_session_test.cpp: a session of the real program, driven through
+// its menu and dialogs with --record, replayed by tarnel-batch on a fresh
+// host: the same return codes, and the same queues and entries afterwards.
+#include "tests/shell/tarnel_fixture.h"
+
+#include "shell/menu_ids.h"
+#include "tests/support/temp_dir.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string Quote(const std::string &s) {
+    std::string q = "'";
+    for (char c : s) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+// Runs tarnel-batch on BATCH with LOG against the host stores under `home`;
+// its exit status.
+int Batch_Run(const std::string &home, const std::string &batch, const std::string &log) {
+    const std::string command = "XDG_DATA_HOME=" + Quote(home) + " XDG_CONFIG_HOME=" + Quote(home) +
+                                " " + Quote(TARNEL_BATCH_BINARY) + " " + Quote(batch) + " " +
+                                Quote(log) + " </dev/null >/dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The return codes of a log by test id.
+std::map<std::string, int> Logged_Codes(const std::string &log) {
+    std::map<std::string, int> codes;
+    const std::regex entry("Test ID : (\\S+) [^\\n]*\\nComment : [^\\n]*\\nRC = (-?[0-9]+)");
+    for (std::sregex_iterator it(log.begin(), log.end(), entry), end; it != end; ++it) {
+        codes[(*it)[1]] = std::stoi((*it)[2]);
+    }
+    return codes;
+}
+
+// A log without its date line and time stamps.
+std::string Without_Times(const std::string &log) {
+    std::string out = std::regex_replace(log, std::regex("Time : [^\\r]*"), "Time :");
+    return out.substr(out.find("Test ID"));
+}
+
+// Fills the next dialog with `fields` (control id, text) and checks the
+// buttons in `checks`, then presses OK; message boxes are answered OK.
+void Answer(const std::vector<std::pair<int16_t, std::string>> &fields,
+            const std::vector<int16_t> &checks = {}) {
+    win16test::SetModalObserver([=](const win16test::ModalBox &box) {
+        if (!box.isMessageBox) {
+            for (const auto &[id, text] : fields) {
+                SetDlgItemText(box.hwnd, id, text.c_str());
+            }
+            for (int16_t id : checks) {
+                CheckDlgButton(box.hwnd, id, BST_CHECKED);
+            }
+        }
+        win16test::ClickButton(box.hwnd, box.isMessageBox ? (int16_t)IDOK : (int16_t)120);
+    });
+}
+
+enum : int16_t { INPUT_FILE = 129, MANUAL = 130 };
+
+TEST_F(TarnelTest, ARecordedSessionReplaysWithTheSameCodesAndHostState) {
+    TempDir dir;
+    const std::string record = dir.File("session.bat");
+    const std::string sys = "REC" + std::to_string(getpid() % 100000);
+    const std::string file = dir.Write("entry.txt", "from a file\r, with | and CR");
+
+    std::vector<std::pair<UINT, std::function<void()>>> steps = {
+        {IDM_CREATE,
+         [&] {
+             Answer({{100, "FIFOQ"},
+                     {101, sys},
+                     {102, "100"},
+                     {103, "0"},
+                     {104, "0"},
+                     {105, "0"},
+                     {106, "0"},
+                     {107, ""}});
+         }},
+        {IDM_CREATE_KEYED,
+         [&] {
+             Answer({{100, "KEYQ"},
+                     {101, sys},
+                     {102, "100"},
+                     {104, "0"},
+                     {105, "1"},
+                     {106, "0"},
+                     {107, "keyed | queue"},
+                     {108, "4"}});
+         }},
+        {IDM_SEND,
+         [&] {
+             Answer({{125, "FIFOQ"}, {126, sys}, {127, "5"}, {131, "HELLO"}}, {MANUAL});
+         }},
+        {IDM_SEND,
+         [&] {
+             Answer({{125, "FIFOQ"}, {126, sys}, {127, "27"}, {131, file}}, {INPUT_FILE});
+         }},
+        {IDM_SEND_KEYED,
+         [&] {
+             Answer({{125, "KEYQ"}, {126, sys}, {127, "3"}, {131, "two"}, {132, "K002"}}, {MANUAL});
+         }},
+        {IDM_SEND_KEYED,
+         [&] {
+             Answer({{125, "KEYQ"}, {126, sys}, {127, "3"}, {131, "one"}, {132, "K001"}}, {MANUAL});
+         }},
+        {IDM_PUT_KEYED,
+         [&] {
+             Answer({{125, "KEYQ"}, {126, sys}, {127, "5"}, {131, "three"}, {132, "K003"}},
+                    {MANUAL});
+         }},
+        {IDM_RECEIVE_KEYED,
+         [&] {
+             Answer({{139, "KEYQ"},
+                     {140, sys},
+                     {141, "0"},
+                     {142, "1"},
+                     {143, "GT"},
+                     {144, "K001"},
+                     {150, "0"}});
+         }},
+        {IDM_RECEIVE_KEYED, // finds nothing: rc 26
+         [&] {
+             Answer({{139, "KEYQ"},
+                     {140, sys},
+                     {141, "0"},
+                     {142, "0"},
+                     {143, "EQ"},
+                     {144, "K009"},
+                     {150, "0"}});
+         }},
+        {IDM_RECEIVE,
+         [&] {
+             Answer({{134, "FIFOQ"}, {135, sys}, {136, "0"}, {137, "0"}, {149, "100"}});
+         }},
+        {IDM_CANCEL_REQUEST,
+         [&] {
+             Answer({{110, "FIFOQ"}, {111, sys}});
+         }}, // not recorded
+        {IDM_QUERY,
+         [&] {
+             Answer({{110, "KEYQ"}, {111, sys}});
+         }},
+        {IDM_GET_MESSAGE,
+         [&] {
+             Answer({{111, sys}});
+         }},
+    };
+
+    std::map<std::string, int> session;
+    const std::string cmdLine = "--record \"" + record + "\"";
+    std::vector<char> line(cmdLine.begin(), cmdLine.end());
+    line.push_back('\0');
+    WNDCLASS wc{};
+    HINSTANCE prev = GetClassInfo(hInstance, "TarnelClass", &wc) ? hInstance : 0;
+    win16test::PostCallback([&] {
+        win16test::ProcessPending();
+        int n = 0;
+        for (auto &[menu, answer] : steps) {
+            answer();
+            DQ_RC = 9999;
+            Choose(menu);
+            char id[16];
+            std::snprintf(id, sizeof id, "REC%04d", ++n);
+            session[id] = DQ_RC;
+        }
+        DestroyWindow(hWnd1);
+    });
+    ASSERT_EQ(WinMain(hInstance, prev, line.data(), SW_SHOWNORMAL), 0);
+
+    // Every request ran, and one failed as meant to.
+    ASSERT_EQ(session.size(), steps.size());
+    EXPECT_EQ(session["REC0009"], 26);
+    const std::string recorded = Read_File(record);
+    EXPECT_NE(recorded.find("|REC0011         |           |Not recorded: Cancel Request, RC = "),
+              std::string::npos)
+        << recorded;
+    session.erase("REC0011");
+    for (const auto &[id, rc] : session) {
+        EXPECT_NE(rc, 9999) << id;
+    }
+
+    // The replay on a host of its own.
+    TempDir replay;
+    ASSERT_EQ(Batch_Run(replay.path(), record, dir.File("replay.log")), 0);
+    EXPECT_EQ(Logged_Codes(Read_File(dir.File("replay.log"))), session) << recorded;
+
+    // What is left on the two hosts, read the same way.
+    const std::string check = "|Q1              |QQRYDTAQ   |q|FIFOQ|" + sys + "|\n" +
+                              "|Q2              |QQRYDTAQ   |q|KEYQ|" + sys + "|\n" +
+                              "|R1              |QRCVDTAQ   |r|FIFOQ|" + sys + "|0|0|\n" +
+                              "|R2              |QRCVDTAQ   |r|FIFOQ|" + sys + "|0|0|\n" +
+                              "|K1              |QRCVDQKY   |k|KEYQ|" + sys + "|0|0|GE|0000|\n" +
+                              "|K2              |QRCVDQKY   |k|KEYQ|" + sys + "|0|0|GE|0000|\n" +
+                              "|K3              |QRCVDQKY   |k|KEYQ|" + sys + "|0|0|GE|0000|\n";
+    const std::string checkFile = dir.Write("check.bat", check);
+    const char *home = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(home, nullptr);
+    ASSERT_EQ(Batch_Run(home, checkFile, dir.File("session.state")), 0);
+    ASSERT_EQ(Batch_Run(replay.path(), checkFile, dir.File("replay.state")), 0);
+    const std::string state = Without_Times(Read_File(dir.File("session.state")));
+    EXPECT_EQ(Without_Times(Read_File(dir.File("replay.state"))), state);
+    // The state is the one the session left: the file's entry and two keyed ones.
+    EXPECT_NE(state.find("RecLen = 27 * Sender = "), std::string::npos) << state;
+    EXPECT_NE(state.find("KeyTxt = keyed | queue *"), std::string::npos) << state;
+    EXPECT_NE(state.find("FrmKey = K001"), std::string::npos) << state;
+    EXPECT_NE(state.find("FrmKey = K003"), std::string::npos) << state;
+}
+
+TEST_F(TarnelTest, BadRecordOptionsAreUsageErrorsThatStartNothing) {
+    TempDir dir;
+    const std::string file = dir.File("x.bat");
+    WNDCLASS wc{};
+    HINSTANCE prev = GetClassInfo(hInstance, "TarnelClass", &wc) ? hInstance : 0;
+    const std::string huge = dir.File(std::string(200, 'x'));
+    for (const std::string &bad :
+         {std::string("--record"), std::string("--record="), std::string("--record \"\""),
+          "--record " + huge, "--record=" + huge, "--record " + file + " --record " + file,
+          std::string("--record --help"), std::string("--recorder x"), std::string("x.bat"),
+          std::string("--record \"a\"\"b\" extra")}) {
+        std::vector<char> line(bad.begin(), bad.end());
+        line.push_back('\0');
+        hWnd1 = 0;
+        EXPECT_EQ(WinMain(hInstance, prev, line.data(), SW_SHOWNORMAL), 2) << bad;
+        EXPECT_EQ(hWnd1, 0) << bad; // no window
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << bad;
+    }
+    // A file that cannot be made ends the program before its window, too.
+    char missing[] = "--record /nonexistent-dir/x.bat";
+    EXPECT_EQ(WinMain(hInstance, prev, missing, SW_SHOWNORMAL), 1);
+    EXPECT_EQ(hWnd1, 0);
+    char help[] = "--help";
+    EXPECT_EQ(WinMain(hInstance, prev, help, SW_SHOWNORMAL), 0);
+}
+
+// The binary's own command line: the layer hands WinMain each argument
+// whole (blanks and quotes included) in Windows-1252, and refuses one that
+// 1252 cannot hold; no window opens for a usage error.
+TEST_F(TarnelTest, TheBinaryPassesItsArgumentsWholeAndRefusesWhat1252CannotHold) {
+    TempDir dir;
+    const auto run = [&](const std::string &args) {
+        const std::string command = "QT_QPA_PLATFORM=offscreen " + Quote(TARNEL_BINARY) + " " +
+                                    args + " 2>" + Quote(dir.File("err")) + " >/dev/null";
+        const int status = std::system(command.c_str());
+        return std::pair{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read_File(dir.File("err"))};
+    };
+    auto [status, err] = run("--record " + Quote(dir.File("a \"b\" c.bat")) + " extra");
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(err.find("unknown argument \"extra\""), std::string::npos) << err;
+    std::tie(status, err) = run("--record " + Quote(dir.File("\xe4\xb8\xad.bat"))); // U+4E2D
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(err.find("Windows-1252 cannot represent"), std::string::npos) << err;
+    std::tie(status, err) = run("--record ''");
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(err.find("empty"), std::string::npos) << err;
+    std::tie(status, err) = run("--record " + Quote(dir.File("no/such/dir/x.bat")));
+    EXPECT_EQ(status, 1);
+    std::remove(dir.File("err").c_str());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+} // namespace

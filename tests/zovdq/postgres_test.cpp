@@ -1,0 +1,314 @@
+// What only a PostgreSQL host has: authority that the server enforces, also
+// against SQL typed into psql, the set-up by `zovdq host init` and `grant`,
+// receives that skip each other's entries, and dropped connections.
+#include "tests/zovdq/home.h"
+#include "tests/zovdq/pg_host.h"
+#include "tests/zovdq/process.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+namespace {
+
+// SYSA and SYSB: the two testers' roles; SYSO: the database's owner; each
+// test has a database of its own.
+class PostgresTest : public ZovdqTest {
+  protected:
+    void SetUp() override {
+        ZovdqTest::SetUp();
+        ASSERT_FALSE(clusterSocket().empty())
+            << "no PostgreSQL cluster: the test run starts it (ctest, fixture zovdq_pg)";
+        database = createDatabase(withSchema());
+        writeHosts(sections(""));
+    }
+    void TearDown() override {
+        ZovdqTest::TearDown();
+        ZOVDQ_STOP(0, "SYSO");
+        dropDatabase(database);
+    }
+    virtual bool withSchema() const { return true; }
+    std::string sections(const std::string &extra) const {
+        std::string text;
+        for (auto [system, role] :
+             {std::pair{"SYSA", kRoleA}, {"SYSB", kRoleB}, {"SYSO", kOwnerRole}})
+            text += std::string("[") + system +
+                    "]\nstore = postgresql\nconninfo = " + conninfo(database, role) + "\n";
+        return text + extra;
+    }
+    // psql as a role: its exit status and output.
+    ProcessResult psql(const std::string &role, const std::string &sql) const {
+        return runProcess({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1",
+                           conninfo(database, role), "-c", sql});
+    }
+    // The pids of the library's sessions as a role.
+    std::vector<std::string> sessionsOf(const std::string &role) const {
+        PgSession admin("postgres", "postgres");
+        return admin.query("SELECT pid FROM pg_stat_activity WHERE datname = $1 AND usename = $2 "
+                           "AND application_name = 'zovdq'",
+                           {database, role});
+    }
+    void terminate(const std::string &pid) const {
+        PgSession admin("postgres", "postgres");
+        ASSERT_EQ(admin.value("SELECT pg_terminate_backend($1::int)", {pid}), "t");
+    }
+
+    std::string database;
+};
+
+TEST_F(PostgresTest, AnotherRoleReachesNothingByPsqlThatTheAuthorityDoesNotGrant) {
+    ASSERT_EQ(create("PRIV", 100, 0, 0, ZOVDQ_AUTH_EXCLUDE), 0) << message();
+    ASSERT_EQ(create("SHARED", 100, 0, 0, ZOVDQ_AUTH_USE), 0) << message();
+    ASSERT_EQ(send("PRIV", "secret"), 0);
+    ASSERT_EQ(send("SHARED", "shared"), 0);
+    struct Case {
+        const char *sql, *expect; // expect: the output, or "" for a refusal by the server
+    };
+    const Case cases[] = {
+        {"SELECT data FROM zovdq.entries", ""},
+        {"DELETE FROM zovdq.entries", ""},
+        {"SELECT owner FROM zovdq.queues", ""},
+        {"UPDATE zovdq.queues SET authority = 3", ""},
+        {"INSERT INTO zovdq.meta VALUES (false, 1)", ""},
+        {"SET ROLE zovdq_a", ""},
+        {"SELECT zovdq.grant_use('zovdq_b')", ""},
+        {"SELECT rc FROM zovdq.take('QGPL', 'PRIV', false, 0::smallint, NULL, 100)", "25"},
+        {"SELECT rc, data IS NULL FROM zovdq.take('QGPL', 'SHARED', false, 0::smallint, NULL, "
+         "100)",
+         "25|t"},
+        {"SELECT zovdq.clear_queue('QGPL', 'PRIV')", "25"},
+        {"SELECT zovdq.clear_queue('QGPL', 'SHARED')", "25"},
+        {"SELECT zovdq.delete_queue('QGPL', 'SHARED')", "25"},
+        {"SELECT rc, max_length FROM zovdq.check_queue('QGPL', 'PRIV', 1::smallint, "
+         "0::smallint)",
+         "25|"},
+        {"SELECT rc, max_length FROM zovdq.check_queue('QGPL', 'SHARED', 1::smallint, "
+         "0::smallint)",
+         "0|100"},
+        {"SELECT rc FROM zovdq.send('QGPL', 'PRIV', false, NULL, 'x', NULL)", "25"},
+        {"SELECT zovdq.listen('QGPL', 'PRIV')", "25"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        ProcessResult r = psql(kRoleB, c.sql);
+        if (*c.expect) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, std::string(c.expect) + "\n");
+        } else {
+            EXPECT_NE(r.status, 0) << r.out;
+            EXPECT_NE(r.err.find("permission denied"), std::string::npos) << r.err;
+        }
+    }
+    // The same through the library, as the other role.
+    std::string got;
+    EXPECT_EQ(receive("PRIV", got, 0, "SYSB"), ZOVDQ_RC_NOT_AUTHORIZED);
+    EXPECT_NE(message("SYSB").find("zovdq_b is not authorized"), std::string::npos)
+        << message("SYSB");
+    EXPECT_EQ(receive("SHARED", got, 0, "SYSB"), ZOVDQ_RC_NOT_AUTHORIZED);
+    EXPECT_EQ(ZOVDQ_CLEAR(0, "SHARED", "SYSB"), ZOVDQ_RC_NOT_AUTHORIZED);
+    EXPECT_EQ(ZOVDQ_DELETE(0, "PRIV", "SYSB"), ZOVDQ_RC_NOT_AUTHORIZED);
+    ASSERT_EQ(receive("PRIV", got), 0) << "nothing was taken";
+    EXPECT_EQ(got, "secret");
+    ASSERT_EQ(receive("SHARED", got), 0);
+    EXPECT_EQ(got, "shared");
+}
+
+TEST_F(PostgresTest, ForcedQueuesCommitSynchronouslyAndOthersAsynchronously) {
+    ASSERT_EQ(ZOVDQ_CREATE(0, "FQ", "SYSA", 10, 0, 1, 0, 0, ""), 0) << message();
+    ASSERT_EQ(create("NQ"), 0);
+    PgSession session(database, kRoleA);
+    ASSERT_EQ(session.value("SET synchronous_commit = local"), "");
+    for (auto [queue, level] : {std::pair{"FQ", "on"}, {"NQ", "off"}}) {
+        SCOPED_TRACE(queue);
+        for (const char *sql : {"SELECT rc FROM zovdq.send('QGPL', $1, false, NULL, 'x', NULL)",
+                                "SELECT rc FROM zovdq.take('QGPL', $1, false, 0::smallint, "
+                                "NULL, 10)"}) {
+            session.query("BEGIN");
+            EXPECT_EQ(session.value(sql, {queue}), "0");
+            EXPECT_EQ(session.value("SHOW synchronous_commit"), level) << sql;
+            session.query("COMMIT");
+        }
+    }
+}
+
+TEST_F(PostgresTest, HostsFileCannotClaimAProfile) {
+    writeHosts(sections("[SYSC]\nstore = postgresql\nconninfo = " + conninfo(database, kRoleB) +
+                        "\nprofile = zovdq_a\n"));
+    EXPECT_EQ(create("Q", 100, 0, 0, 0, "SYSC"), ZOVDQ_RC_HOSTS_FILE);
+    EXPECT_NE(message("SYSC").find("takes no profile"), std::string::npos) << message("SYSC");
+}
+
+TEST_F(PostgresTest, RoleIsRefusedUntilTheOwnerGrantsIt) {
+    ASSERT_EQ(psql(kOwnerRole, "REVOKE USAGE ON SCHEMA zovdq FROM zovdq_b").status, 0);
+    EXPECT_EQ(create("Q", 100, 0, 0, 0, "SYSB"), ZOVDQ_RC_NOT_AUTHORIZED);
+    EXPECT_NE(message("SYSB").find("zovdq host grant"), std::string::npos) << message("SYSB");
+
+    ProcessResult r = zovdq({"host", "grant", "SYSA", kRoleB});
+    EXPECT_EQ(r.status, 1) << "a tester cannot grant";
+    EXPECT_NE(r.err.find("only the database's owner"), std::string::npos) << r.err;
+    r = zovdq({"host", "grant", "SYSO", "nobody"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("\"nobody\" does not exist"), std::string::npos) << r.err;
+
+    r = zovdq({"host", "grant", "SYSO", kRoleB});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Role zovdq_b may use host SYSO"), std::string::npos) << r.out;
+    EXPECT_EQ(create("Q", 100, 0, 0, 0, "SYSB"), 0) << message("SYSB");
+}
+
+TEST_F(PostgresTest, ReceiversSkipTheEntriesOthersAreTaking) {
+    ASSERT_EQ(create("Q"), 0);
+    for (const char *e : {"first", "second"})
+        ASSERT_EQ(send("Q", e), 0);
+    PgSession other(database, kRoleA);
+    other.query("BEGIN");
+    ASSERT_EQ(other.value("SELECT convert_from(data, 'UTF8') FROM zovdq.take('QGPL', 'Q', false, "
+                          "0::smallint, NULL, 100)"),
+              "first");
+    std::string got;
+    ASSERT_EQ(receive("Q", got), 0) << message();
+    EXPECT_EQ(got, "second") << "not waiting for the entry another receive holds";
+    EXPECT_EQ(receive("Q", got), ZOVDQ_RC_NO_ENTRY);
+    other.query("ROLLBACK");
+    ASSERT_EQ(receive("Q", got), 0) << "the other receive gave it back";
+    EXPECT_EQ(got, "first");
+}
+
+TEST_F(PostgresTest, DroppedConnectionGivesItsCodeAndTheNextCallConnectsAgain) {
+    ASSERT_EQ(create("Q"), 0);
+    std::vector<std::string> sessions = sessionsOf(kRoleA);
+    ASSERT_EQ(sessions.size(), 1u);
+    terminate(sessions[0]);
+    EXPECT_EQ(send("Q", "lost"), ZOVDQ_RC_CONNECTION_LOST);
+    EXPECT_NE(message().find("connection lost"), std::string::npos) << message();
+    EXPECT_EQ(send("Q", "kept"), 0) << message();
+    std::string got;
+    ASSERT_EQ(receive("Q", got), 0) << message();
+    EXPECT_EQ(got, "kept");
+
+    writeHosts(
+        sections("[SYSC]\nstore = postgresql\nconninfo = host=" + home + "/no-server dbname=x\n"));
+    EXPECT_EQ(create("Q", 100, 0, 0, 0, "SYSC"), ZOVDQ_RC_CONNECTION_LOST);
+    EXPECT_NE(message("SYSC").find("cannot be reached"), std::string::npos) << message("SYSC");
+}
+
+TEST_F(PostgresTest, ReceiveWhoseConnectionDropsBeforeItsCommitTakesNothing) {
+    ASSERT_EQ(create("Q"), 0);
+    ASSERT_EQ(send("Q", "stays"), 0);
+    // The owner makes every receive's commit wait for an advisory lock that
+    // this test holds, then ends the session that waits in its commit.
+    ProcessResult r = psql(kOwnerRole, R"sql(
+        CREATE FUNCTION zovdq.hold() RETURNS trigger LANGUAGE plpgsql AS
+        $$ BEGIN PERFORM pg_advisory_xact_lock(77); RETURN NULL; END $$;
+        CREATE CONSTRAINT TRIGGER hold AFTER DELETE ON zovdq.entries
+        DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION zovdq.hold();)sql");
+    ASSERT_EQ(r.status, 0) << r.err;
+    PgSession lock(database, kOwnerRole);
+    ASSERT_EQ(lock.value("SELECT pg_advisory_lock(77)"), "");
+    auto receiver = std::async(std::launch::async, [] {
+        std::string got;
+        return receive("Q", got);
+    });
+    PgSession admin("postgres", "postgres");
+    std::string pid;
+    for (int i = 0; i < 2000 && pid.empty(); ++i) {
+        pid = admin.value("SELECT pid FROM pg_stat_activity WHERE datname = $1 AND "
+                          "query = 'COMMIT' AND wait_event = 'advisory'",
+                          {database});
+        if (pid.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(pid.empty()) << "the receive never reached its commit";
+    terminate(pid);
+    EXPECT_EQ(receiver.get(), ZOVDQ_RC_CONNECTION_LOST) << message();
+    lock.query("SELECT pg_advisory_unlock(77)");
+    ASSERT_EQ(psql(kOwnerRole, "DROP TRIGGER hold ON zovdq.entries").status, 0);
+    std::string got;
+    ASSERT_EQ(receive("Q", got), 0) << message();
+    EXPECT_EQ(got, "stays");
+}
+
+// A cluster of its own, which the test restarts.
+TEST(PostgresRestartTest, ServerRestartEndsRequestsAndWaitsWithItsCodeAndTheNextCallConnects) {
+    char pattern[] = "/tmp/zovdq-restart-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string home = pattern, info = home + "/pg.info";
+    ASSERT_EQ(runProcess({ZOVDQ_PG_CLUSTER, "start", info, ZOVDQ_TOOL}).status, 0);
+    std::string socket;
+    std::getline(std::ifstream(info), socket);
+    std::filesystem::create_directories(home + "/config/zovdq");
+    std::ofstream(home + "/config/zovdq/hosts.conf")
+        << "[SYSR]\nstore = postgresql\nconninfo = host=" << socket
+        << " dbname=zovdq_template user=" << kRoleA << "\n";
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    auto restart = [&] { return runProcess({ZOVDQ_PG_CLUSTER, "restart", info}).status; };
+
+    EXPECT_EQ(ZovdqTest::create("Q", 100, 0, 0, 0, "SYSR"), 0) << ZovdqTest::message("SYSR");
+    EXPECT_EQ(ZovdqTest::send("Q", "before", "SYSR"), 0);
+    ASSERT_EQ(restart(), 0);
+    EXPECT_EQ(ZovdqTest::send("Q", "lost", "SYSR"), ZOVDQ_RC_CONNECTION_LOST);
+    EXPECT_EQ(ZovdqTest::send("Q", "after", "SYSR"), 0) << ZovdqTest::message("SYSR");
+
+    // A receive waiting on its own connection ends with the code too.
+    std::string got;
+    ASSERT_EQ(ZovdqTest::receive("Q", got, 0, "SYSR"), 0);
+    EXPECT_EQ(got, "before") << "a fast shutdown keeps what was committed";
+    ASSERT_EQ(ZovdqTest::receive("Q", got, 0, "SYSR"), 0);
+    EXPECT_EQ(got, "after");
+    auto waiter = std::async(std::launch::async, [] {
+        std::string entry;
+        return ZovdqTest::receive("Q", entry, 60, "SYSR");
+    });
+    PgSession admin("zovdq_template", "postgres", socket);
+    for (int i = 0; i < 2000 && admin.value("SELECT count(*) FROM zovdq.waiters", {}) != "1"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(restart(), 0);
+    EXPECT_EQ(waiter.get(), ZOVDQ_RC_CONNECTION_LOST) << "not its 60 seconds";
+    EXPECT_EQ(ZovdqTest::send("Q", "again", "SYSR"), 0) << ZovdqTest::message("SYSR");
+    ZOVDQ_STOP(0, "SYSR");
+    runProcess({ZOVDQ_PG_CLUSTER, "stop", info});
+    std::filesystem::remove_all(home);
+}
+
+// A database without the schema, for the set-up.
+class PostgresSetUpTest : public PostgresTest {
+  protected:
+    bool withSchema() const override { return false; }
+};
+
+TEST_F(PostgresSetUpTest, InitSetsUpUpgradesAgainAndRefusesANewerSchema) {
+    EXPECT_EQ(create("Q"), ZOVDQ_RC_STORE_ERROR);
+    EXPECT_NE(message().find("zovdq host init"), std::string::npos) << message();
+    ProcessResult r = zovdq({"host", "init", "SYSA"});
+    EXPECT_EQ(r.status, 1) << "a tester cannot set the host up";
+    EXPECT_NE(r.err.find("only the database's owner"), std::string::npos) << r.err;
+
+    r = zovdq({"host", "init", "SYSO"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("was set up with data queue schema version 1"), std::string::npos)
+        << r.out;
+    ASSERT_EQ(zovdq({"host", "grant", "SYSO", kRoleA}).status, 0);
+    ASSERT_EQ(create("Q"), 0) << message();
+    ASSERT_EQ(send("Q", "kept"), 0);
+    r = zovdq({"host", "init", "SYSO"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("was up to date"), std::string::npos) << r.out;
+    std::string got;
+    ASSERT_EQ(receive("Q", got), 0) << "init again keeps the queues, entries and grants";
+    EXPECT_EQ(got, "kept");
+
+    ASSERT_EQ(psql(kOwnerRole, "UPDATE zovdq.meta SET version = 2").status, 0);
+    r = zovdq({"host", "init", "SYSO"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("return code 45"), std::string::npos) << r.err;
+    ASSERT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
+    EXPECT_EQ(send("Q", "x"), ZOVDQ_RC_STORE_VERSION);
+    EXPECT_NE(message().find("newer than this library's"), std::string::npos) << message();
+    r = zovdq({"host", "init", "SYSC"});
+    EXPECT_EQ(r.status, 1) << "SYSC is an embedded host";
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+// pg_admin.cpp: setting a PostgreSQL host up (`zovdq host init`) and letting
+// roles use it (`zovdq host grant`).
+#include "zovdq/hosts.h"
+#include "zovdq/names.h"
+#include "zovdq/pg_connection.h"
+#include "zovdq/pg_schema.h"
+#include "zovdq/zovdq.h"
+
+namespace zovdq {
+namespace {
+
+// Resolves the system to its PostgreSQL host and connects, as the role its
+// conninfo names.
+Status connectAdmin(const std::string &system, std::unique_ptr<PgConnection> &out) {
+    std::string name;
+    if (Status st = parseSystem(system.c_str(), name); !st.ok())
+        return st;
+    Host host;
+    if (Status st = resolveHost(name, host); !st.ok())
+        return st;
+    if (host.type != StoreType::Postgresql)
+        return status(ZOVDQ_RC_HOSTS_FILE, "System " + name +
+                                               " is an embedded SQLite host, set up on first "
+                                               "use; only a PostgreSQL host is set up.");
+    out = std::make_unique<PgConnection>(host.conninfo, name);
+    return out->connect();
+}
+
+// A refusal of the host's owner's work is not the tester's NOT_AUTHORIZED.
+Status ownersWork(Status st, const std::string &system) {
+    if (st.rc == ZOVDQ_RC_NOT_AUTHORIZED)
+        return status(ZOVDQ_RC_NOT_AUTHORIZED, "Host " + system +
+                                                   ": only the database's owner sets the host "
+                                                   "up and grants its use.");
+    return st;
+}
+
+} // namespace
+
+Status schemaVersionOk(const std::string &host, int version, bool upgrading) {
+    std::string has = "Host " + host + " has data queue schema version " + std::to_string(version);
+    if (version > kPgSchemaVersion)
+        return status(ZOVDQ_RC_STORE_VERSION, has + ", newer than this library's " +
+                                                  std::to_string(kPgSchemaVersion) + ".");
+    if (upgrading || version == kPgSchemaVersion)
+        return {};
+    if (version == 0)
+        return status(ZOVDQ_RC_STORE_ERROR, "Host " + host +
+                                                " has no data queue schema; its owner sets it up "
+                                                "with zovdq host init.");
+    return status(ZOVDQ_RC_STORE_ERROR, has + "; its owner upgrades it with zovdq host init.");
+}
+
+Status initPostgresHost(const std::string &system) {
+    std::unique_ptr<PgConnection> conn;
+    if (Status st = connectAdmin(system, conn); !st.ok())
+        return st;
+    const std::string &host = conn->host();
+    PgResult res;
+    // One set-up at a time; the transaction makes it all or nothing.
+    Status st = conn->exec("BEGIN", "beginning the set-up");
+    if (st.ok())
+        st = conn->run("SELECT pg_advisory_xact_lock(2053066352)", PgParams(), res,
+                       "waiting for another set-up");
+    if (st.ok())
+        st = conn->run("SELECT to_regclass('zovdq.meta') IS NOT NULL", PgParams(), res,
+                       "reading the schema");
+    bool existed = st.ok() && res.boolean(0);
+    int version = 0;
+    if (st.ok() && existed) {
+        st = conn->run("SELECT version FROM zovdq.meta", PgParams(), res,
+                       "reading the schema version");
+        version = res.rows() ? res.int32(0) : 0;
+    }
+    if (st.ok())
+        st = schemaVersionOk(host, version, true);
+    if (st.ok())
+        st = conn->exec(kPgSchema, "creating the schema");
+    if (st.ok())
+        st = conn->run("INSERT INTO zovdq.meta(version) VALUES ($1) "
+                       "ON CONFLICT (one) DO UPDATE SET version = excluded.version",
+                       PgParams().number(kPgSchemaVersion), res, "writing the schema version");
+    if (st.ok())
+        st = conn->exec("SELECT zovdq.grant_again()", "granting the functions again");
+    if (st.ok())
+        st = conn->exec("COMMIT", "committing the set-up");
+    if (!st.ok())
+        return ownersWork(st, host);
+    std::string done = version == kPgSchemaVersion ? " was up to date at"
+                       : existed                   ? " was upgraded to"
+                                                   : " was set up with";
+    return status(0, "Host " + host + done + " data queue schema version " +
+                         std::to_string(kPgSchemaVersion) + ".");
+}
+
+Status grantPostgresHost(const std::string &system, const std::string &role) {
+    std::unique_ptr<PgConnection> conn;
+    if (Status st = connectAdmin(system, conn); !st.ok())
+        return st;
+    PgResult res;
+    Status st = conn->run("SELECT zovdq.grant_use($1)", PgParams().text(role), res,
+                          "granting the use of the host");
+    if (!st.ok())
+        return ownersWork(st, conn->host());
+    return status(0, "Role " + printable(role) + " may use host " + conn->host() + ".");
+}
+
+} // namespace zovdq

@@ -1,0 +1,341 @@
+// pg_schema.cpp: the schema "zovdq" of a PostgreSQL host, version 1.
+//
+// Tables belong to the role that ran `zovdq host init`; no other role has any
+// privilege on them. Ordinary roles reach the data only through the SECURITY
+// DEFINER functions below, which take the user profile from session_user (the
+// role the connection authenticated as, which a client cannot change) and
+// check each queue's owner and authority themselves. Every function pins its
+// search_path, so a caller's own objects cannot stand in for the schema's.
+//
+// Return codes of the functions are the library's (ZOVDQ_RC_*): 0, 11 key
+// length, 20 exists, 21 not found, 22 not keyed, 23 keyed, 24 too long, 25 not
+// authorized, 26 no entry, 27 room too small. Rights: 1 USE, 2 CHANGE, 3 ALL;
+// kinds: 0 any, 1 plain, 2 keyed; orders: 0 EQ, 1 NE, 2 LT, 3 LE, 4 GT, 5 GE.
+//
+// A send notifies the channel zovdq_q<queue id> at its commit; waiting
+// receives listen on it (zovdq.listen). A forced queue's requests commit
+// synchronously, any other queue's asynchronously.
+#include "zovdq/pg_schema.h"
+
+namespace zovdq {
+
+// Pieces that several functions share, written once here and put into each
+// of them: a call of a PL/pgSQL helper would cost a good part of a send.
+//
+// Why the caller may not do what it asks of queue q (a row of zovdq.queues,
+// all null when there is none), or 0; right and kind are SQL expressions.
+#define REFUSAL(right, kind)                                                                       \
+    "CASE WHEN q.id IS NULL THEN 21 "                                                              \
+    "WHEN q.owner <> session_user::text AND q.authority < (" right ") THEN 25 "                    \
+    "WHEN (" kind ") = 2 AND q.key_length = 0 THEN 22 "                                            \
+    "WHEN (" kind ") = 1 AND q.key_length > 0 THEN 23 ELSE 0 END"
+// A forced queue's commit waits for the disk; any other's does not.
+#define COMMIT_AS(force)                                                                           \
+    "PERFORM set_config('synchronous_commit', CASE WHEN NOT " force " THEN 'off' "                 \
+    "WHEN current_setting('synchronous_commit') IN ('off', 'local') THEN 'on' "                    \
+    "ELSE current_setting('synchronous_commit') END, true)"
+// Takes queue q's advisory lock: shared by sends, alone for deletes and for
+// registering a waiting receive.
+#define LOCK_QUEUE(how) "PERFORM " how "(2053066352, (q.id & 2147483647)::integer)"
+
+const char *const kPgSchema = R"sql(
+CREATE SCHEMA IF NOT EXISTS zovdq;
+REVOKE ALL ON SCHEMA zovdq FROM PUBLIC;
+
+CREATE TABLE IF NOT EXISTS zovdq.meta(
+    one boolean PRIMARY KEY DEFAULT true CHECK (one),
+    version integer NOT NULL);
+
+CREATE TABLE IF NOT EXISTS zovdq.queues(
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    library text NOT NULL,
+    name text NOT NULL,
+    max_length integer NOT NULL,
+    sequence smallint NOT NULL,
+    key_length smallint NOT NULL,
+    force boolean NOT NULL,
+    authority smallint NOT NULL,
+    sender_id boolean NOT NULL,
+    description bytea NOT NULL,
+    owner text NOT NULL,
+    UNIQUE (library, name));
+
+-- Entries of a queue that is gone never stay behind: a send holds the
+-- queue's advisory lock (class 2053066352, the queue's id) shared, a delete
+-- holds it alone.
+CREATE TABLE IF NOT EXISTS zovdq.entries(
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    queue_id bigint NOT NULL,
+    key bytea,
+    data bytea NOT NULL,
+    sender bytea);
+CREATE INDEX IF NOT EXISTS entries_in_order ON zovdq.entries(queue_id, id);
+CREATE INDEX IF NOT EXISTS entries_by_key ON zovdq.entries(queue_id, key, id)
+    WHERE key IS NOT NULL;
+
+-- The sessions that listen for a waiting receive, and the queue they wait
+-- on. A send notifies only a queue that has one: a notification is the
+-- dearest part of a commit, and the cluster's notifying commits take turns.
+-- A session that registers holds the queue's advisory lock alone, so that
+-- every send after it sees it and every send before it is committed.
+CREATE UNLOGGED TABLE IF NOT EXISTS zovdq.waiters(
+    queue_id bigint NOT NULL,
+    pid integer NOT NULL,
+    PRIMARY KEY (queue_id, pid));
+
+REVOKE ALL ON zovdq.meta, zovdq.queues, zovdq.entries, zovdq.waiters FROM PUBLIC;
+
+-- The functions are PL/pgSQL, whose plans each session keeps; an SQL
+-- function that cannot be inlined would be planned again on every call.
+CREATE OR REPLACE FUNCTION zovdq.version() RETURNS integer
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+$$ BEGIN RETURN (SELECT version FROM zovdq.meta); END $$;
+
+CREATE OR REPLACE FUNCTION zovdq.create_queue(p_library text, p_name text, p_max_length integer,
+    p_sequence smallint, p_key_length smallint, p_force boolean, p_authority smallint,
+    p_sender_id boolean, p_description bytea) RETURNS smallint
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    )sql" COMMIT_AS("p_force") R"sql(;
+    INSERT INTO zovdq.queues(library, name, max_length, sequence, key_length, force, authority,
+                             sender_id, description, owner)
+    VALUES (p_library, p_name, p_max_length, p_sequence, p_key_length, p_force, p_authority,
+            p_sender_id, p_description, session_user)
+    ON CONFLICT (library, name) DO NOTHING;
+    RETURN CASE WHEN FOUND THEN 0 ELSE 20 END;
+END $$;
+
+-- The queue's attributes when the caller has the right to it (the owner's
+-- name is not given away).
+CREATE OR REPLACE FUNCTION zovdq.check_queue(p_library text, p_name text, p_right smallint,
+    p_kind smallint, OUT rc smallint, OUT max_length integer, OUT sequence smallint,
+    OUT key_length smallint, OUT force boolean, OUT authority smallint, OUT sender_id boolean,
+    OUT description bytea)
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+#variable_conflict use_column
+DECLARE
+    q zovdq.queues;
+BEGIN
+    SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
+    rc := )sql" REFUSAL("p_right", "p_kind") R"sql(;
+    IF rc = 0 THEN
+        max_length := q.max_length; sequence := q.sequence; key_length := q.key_length;
+        force := q.force; authority := q.authority; sender_id := q.sender_id;
+        description := q.description;
+    END IF;
+END $$;
+
+CREATE OR REPLACE FUNCTION zovdq.clear_queue(p_library text, p_name text) RETURNS smallint
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    q zovdq.queues;
+    rc smallint;
+BEGIN
+    SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
+    rc := )sql" REFUSAL("2", "0") R"sql(;
+    IF rc = 0 THEN
+        )sql" COMMIT_AS("q.force") R"sql(;
+        DELETE FROM zovdq.entries WHERE queue_id = q.id;
+    END IF;
+    RETURN rc;
+END $$;
+
+CREATE OR REPLACE FUNCTION zovdq.delete_queue(p_library text, p_name text) RETURNS smallint
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    q zovdq.queues;
+    rc smallint;
+BEGIN
+    SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name FOR UPDATE;
+    rc := )sql" REFUSAL("3", "0") R"sql(;
+    IF rc = 0 THEN
+        )sql" LOCK_QUEUE("pg_advisory_xact_lock") R"sql(;
+        )sql" COMMIT_AS("q.force") R"sql(;
+        DELETE FROM zovdq.entries WHERE queue_id = q.id;
+        DELETE FROM zovdq.queues WHERE id = q.id;
+        DELETE FROM zovdq.waiters WHERE queue_id = q.id;
+        PERFORM pg_notify('zovdq_q' || q.id, '');
+    END IF;
+    RETURN rc;
+END $$;
+
+-- The sender's information with its user profile (bytes 27 to 36) put in by
+-- the host: the role's name, ASCII letters folded, cut to 10 characters.
+CREATE OR REPLACE FUNCTION zovdq.stamped(p_sender bytea) RETURNS bytea
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    RETURN overlay(p_sender PLACING convert_to(rpad(regexp_replace(
+        translate(left(session_user::text, 10), 'abcdefghijklmnopqrstuvwxyz',
+                  'ABCDEFGHIJKLMNOPQRSTUVWXYZ'), '[^ -~]', '?', 'g'), 10), 'UTF8')
+        FROM 27 FOR 10);
+END $$;
+
+CREATE OR REPLACE FUNCTION zovdq.send(p_library text, p_name text, p_keyed boolean, p_key bytea,
+    p_data bytea, p_sender bytea, OUT rc smallint, OUT max_length integer,
+    OUT key_length smallint)
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    q zovdq.queues;
+BEGIN
+    SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
+    rc := )sql" REFUSAL("2::smallint", "CASE WHEN p_keyed THEN 2 ELSE 1 END") R"sql(;
+    IF rc <> 0 THEN
+        RETURN;
+    END IF;
+    )sql" LOCK_QUEUE("pg_advisory_xact_lock_shared") R"sql(;
+    IF NOT EXISTS (SELECT 1 FROM zovdq.queues WHERE id = q.id) THEN
+        rc := 21; -- deleted meanwhile
+        RETURN;
+    END IF;
+    max_length := q.max_length;
+    key_length := q.key_length;
+    IF octet_length(p_data) > q.max_length THEN
+        rc := 24;
+    ELSIF p_keyed AND octet_length(p_key) <> q.key_length THEN
+        rc := 11;
+    ELSE
+        )sql" COMMIT_AS("q.force") R"sql(;
+        INSERT INTO zovdq.entries(queue_id, key, data, sender)
+        VALUES (q.id, CASE WHEN p_keyed THEN p_key END, p_data,
+                CASE WHEN q.sender_id AND octet_length(p_sender) = 36
+                     THEN zovdq.stamped(p_sender) END);
+        IF EXISTS (SELECT 1 FROM zovdq.waiters WHERE queue_id = q.id) THEN
+            PERFORM pg_notify('zovdq_q' || q.id, '');
+        END IF;
+    END IF;
+END $$;
+
+-- Takes the entry that the request selects: the oldest (FIFO), the newest
+-- (LIFO), or the first in key order whose key compares to p_key as p_order
+-- says. Entries that other receives hold are skipped, not waited for. The
+-- entry is deleted in the caller's transaction; its transaction id comes
+-- back, so that a caller whose commit lost its connection can learn whether
+-- it was taken.
+CREATE OR REPLACE FUNCTION zovdq.take(p_library text, p_name text, p_keyed boolean,
+    p_order smallint, p_key bytea, p_room integer, OUT rc smallint, OUT length integer,
+    OUT data bytea, OUT key bytea, OUT sender bytea, OUT xid text, OUT key_length smallint)
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+#variable_conflict use_column
+DECLARE
+    q zovdq.queues;
+    e zovdq.entries;
+BEGIN
+    SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
+    rc := )sql" REFUSAL("2::smallint", "CASE WHEN p_keyed THEN 2 ELSE 1 END") R"sql(;
+    IF rc <> 0 THEN
+        RETURN;
+    END IF;
+    key_length := q.key_length;
+    IF p_keyed AND octet_length(p_key) <> q.key_length THEN
+        rc := 11;
+        RETURN;
+    END IF;
+    IF NOT p_keyed AND q.sequence = 1 THEN
+        SELECT * INTO e FROM zovdq.entries WHERE queue_id = q.id
+        ORDER BY id DESC LIMIT 1 FOR UPDATE SKIP LOCKED;
+    ELSIF NOT p_keyed THEN
+        SELECT * INTO e FROM zovdq.entries WHERE queue_id = q.id
+        ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED;
+    ELSIF p_order = 0 THEN
+        SELECT * INTO e FROM zovdq.entries WHERE queue_id = q.id AND key = p_key
+        ORDER BY key, id LIMIT 1 FOR UPDATE SKIP LOCKED;
+    ELSIF p_order = 1 THEN
+        SELECT * INTO e FROM zovdq.entries WHERE queue_id = q.id AND key <> p_key
+        ORDER BY key, id LIMIT 1 FOR UPDATE SKIP LOCKED;
+    ELSIF p_order = 2 THEN
+        SELECT * INTO e FROM zovdq.entries WHERE queue_id = q.id AND key < p_key
+        ORDER BY key, id LIMIT 1 FOR UPDATE SKIP LOCKED;
+    ELSIF p_order = 3 THEN
+        SELECT * INTO e FROM zovdq.entries WHERE queue_id = q.id AND key <= p_key
+        ORDER BY key, id LIMIT 1 FOR UPDATE SKIP LOCKED;
+    ELSIF p_order = 4 THEN
+        SELECT * INTO e FROM zovdq.entries WHERE queue_id = q.id AND key > p_key
+        ORDER BY key, id LIMIT 1 FOR UPDATE SKIP LOCKED;
+    ELSE
+        SELECT * INTO e FROM zovdq.entries WHERE queue_id = q.id AND key >= p_key
+        ORDER BY key, id LIMIT 1 FOR UPDATE SKIP LOCKED;
+    END IF;
+    IF e.id IS NULL THEN
+        rc := 26;
+        RETURN;
+    END IF;
+    length := octet_length(e.data);
+    IF length > p_room THEN
+        rc := 27;
+        RETURN;
+    END IF;
+    )sql" COMMIT_AS("q.force") R"sql(;
+    DELETE FROM zovdq.entries WHERE id = e.id;
+    data := e.data;
+    key := e.key;
+    sender := e.sender;
+    xid := pg_current_xact_id()::text;
+END $$;
+
+-- Listens, from the caller's commit on, for sends to a queue it may receive
+-- from (and its deletion), and for nothing else; registers the session as
+-- waiting on it, and forgets sessions that are gone.
+CREATE OR REPLACE FUNCTION zovdq.listen(p_library text, p_name text) RETURNS smallint
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    q zovdq.queues;
+    rc smallint;
+BEGIN
+    SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
+    rc := )sql" REFUSAL("2", "0") R"sql(;
+    IF rc = 0 THEN
+        UNLISTEN *;
+        DELETE FROM zovdq.waiters w
+        WHERE w.pid = pg_backend_pid()
+           OR NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = w.pid);
+        )sql" LOCK_QUEUE("pg_advisory_xact_lock") R"sql(;
+        INSERT INTO zovdq.waiters VALUES (q.id, pg_backend_pid());
+        EXECUTE format('LISTEN %I', 'zovdq_q' || q.id);
+    END IF;
+    RETURN rc;
+END $$;
+
+-- The session no longer waits.
+CREATE OR REPLACE FUNCTION zovdq.unlisten() RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    UNLISTEN *;
+    DELETE FROM zovdq.waiters WHERE pid = pg_backend_pid();
+END $$;
+
+-- The owner's: lets a role use the host.
+CREATE OR REPLACE FUNCTION zovdq.grant_use(p_role text) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    f regprocedure;
+BEGIN
+    EXECUTE format('GRANT USAGE ON SCHEMA zovdq TO %I', p_role);
+    FOR f IN SELECT p.oid::regprocedure FROM pg_proc p
+             WHERE p.pronamespace = 'zovdq'::regnamespace
+               AND p.proname NOT IN ('grant_use', 'grant_again') LOOP
+        EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', f, p_role);
+    END LOOP;
+END $$;
+
+-- The owner's: after an upgrade, grants the functions again to every role
+-- that may use the host.
+CREATE OR REPLACE FUNCTION zovdq.grant_again() RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    r text;
+BEGIN
+    FOR r IN SELECT pg_get_userbyid(a.grantee) FROM pg_namespace n, aclexplode(n.nspacl) a
+             WHERE n.nspname = 'zovdq' AND a.privilege_type = 'USAGE'
+               AND a.grantee <> n.nspowner AND a.grantee <> 0 LOOP
+        PERFORM zovdq.grant_use(r);
+    END LOOP;
+END $$;
+
+REVOKE ALL ON ALL FUNCTIONS IN SCHEMA zovdq FROM PUBLIC;
+)sql";
+
+#undef REFUSAL
+#undef COMMIT_AS
+#undef LOCK_QUEUE
+
+} // namespace zovdq

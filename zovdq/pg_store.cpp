@@ -1,0 +1,287 @@
+// pg_store.cpp: a shared host, a PostgreSQL database that many machines reach.
+//
+// Every request is one call of a function of the schema "zovdq" (see
+// pg_schema.cpp), which checks the queue's authority against the role the
+// connection authenticated as; the profile the library passes is not used. A
+// receive takes its entry inside a transaction of its own, so that the entry
+// stays when the caller refuses it (or the connection drops) before the commit.
+// A lost connection gives CONNECTION_LOST, and the next request connects again.
+#include "zovdq/pg_connection.h"
+#include "zovdq/pg_listener.h"
+#include "zovdq/pg_schema.h"
+#include "zovdq/refusals.h"
+#include "zovdq/store.h"
+
+#include "zovdq/zovdq.h"
+
+#include <cstring>
+
+namespace zovdq {
+namespace {
+
+// The statements, each prepared once per connection under its name.
+struct Statement {
+    const char *name, *sql;
+};
+// A request waits for another's lock as long as a SQLite request would.
+const Statement kHello = {
+    "hello", "SELECT zovdq.version(), session_user::text, set_config('lock_timeout', $1, false)"};
+const Statement kCreate = {"create",
+                           "SELECT zovdq.create_queue($1, $2, $3, $4, $5, $6, $7, $8, $9)"};
+const Statement kCheck = {"check", "SELECT * FROM zovdq.check_queue($1, $2, $3, $4)"};
+const Statement kClear = {"clear", "SELECT zovdq.clear_queue($1, $2)"};
+const Statement kDelete = {"delete", "SELECT zovdq.delete_queue($1, $2)"};
+const Statement kSend = {"send", "SELECT * FROM zovdq.send($1, $2, $3, $4, $5, $6)"};
+const Statement kTake = {"take", "SELECT * FROM zovdq.take($1, $2, $3, $4, $5, $6)"};
+const Statement kXactStatus = {"status", "SELECT pg_xact_status($1::xid8)"};
+
+int16_t rightCode(Right right) {
+    return right == Right::Use      ? ZOVDQ_AUTH_USE
+           : right == Right::Change ? ZOVDQ_AUTH_CHANGE
+                                    : ZOVDQ_AUTH_ALL;
+}
+
+int16_t kindCode(Kind kind) {
+    return kind == Kind::Any ? 0 : kind == Kind::Plain ? 1 : 2;
+}
+
+// The profile that the host gives a role: ASCII letters folded, cut to 10
+// characters, as the host stamps it on the entries the role sends.
+std::string profileOf(const std::string &role) {
+    return printable(foldUpper(std::string_view(role).substr(0, 10)));
+}
+
+class PgStore final : public Store {
+  public:
+    PgStore(const std::string &conninfo, const std::string &system)
+        : conn_(conninfo, system), listeners_(std::make_shared<ListenerPool>(conninfo, system)) {}
+    ~PgStore() override = default;
+
+    // Connects and checks the schema; the role's profile.
+    Status open(std::string &profile);
+
+    Status create(const QueueName &queue, const QueueAttrs &attrs) override;
+    Status clear(const QueueName &queue, const std::string &profile) override;
+    Status remove(const QueueName &queue, const std::string &profile) override;
+    Status check(const QueueName &queue, const std::string &profile, Right right, Kind kind,
+                 QueueAttrs &out) override;
+    Status send(const QueueName &queue, const std::string &profile, const NewEntry &entry) override;
+    Status receive(const QueueName &queue, const std::string &profile, const Take &spec,
+                   const std::function<Status(Taken &)> &accept, Taken &out) override;
+    std::unique_ptr<EntryWatch> watch(const QueueName &queue, const Take &, Status &st) override {
+        return listenFor(listeners_, queue, role_, st);
+    }
+
+  private:
+    // Rolls back, on every way out of a request, the transaction it did not commit.
+    struct Ending {
+        PgConnection &conn;
+        ~Ending() {
+            if (conn.connected() && PQtransactionStatus(conn.get()) != PQTRANS_IDLE)
+                conn.exec("ROLLBACK", "rolling back");
+        }
+    };
+
+    // Connects when there is no connection and checks the schema of a new one.
+    Status ready();
+    Status run(const Statement &stmt, const PgParams &params, PgResult &res, const char *what);
+    // A function's return code in column 0 of its result, as a status.
+    Status answer(const PgResult &res, const QueueName &queue) const;
+    // After a commit whose connection dropped: connects again and asks whether
+    // the transaction committed; the outcome, or the status that says it is
+    // not known.
+    enum class Outcome { Committed, NotCommitted, Unknown };
+    Outcome outcome(const std::string &xid);
+
+    PgConnection conn_;
+    std::shared_ptr<ListenerPool> listeners_;
+    bool verified_ = false; // the schema of this connection was checked
+    std::string role_;
+};
+
+Status PgStore::ready() {
+    if (!conn_.connected()) {
+        verified_ = false;
+        if (Status st = conn_.connect(); !st.ok())
+            return st;
+    }
+    if (verified_)
+        return {};
+    PgResult res;
+    if (Status st = conn_.run(kHello.sql, PgParams().text(std::to_string(ZOVDQ_BUSY_LIMIT) + "s"),
+                              res, "reading the schema version", kHello.name);
+        !st.ok())
+        return st;
+    if (Status st = schemaVersionOk(conn_.host(), res.int32(0), false); !st.ok())
+        return st;
+    role_ = res.bytes(1);
+    verified_ = true;
+    return {};
+}
+
+Status PgStore::open(std::string &profile) {
+    Status st = ready();
+    if (st.ok())
+        profile = profileOf(role_);
+    return st;
+}
+
+Status PgStore::run(const Statement &stmt, const PgParams &params, PgResult &res,
+                    const char *what) {
+    if (Status st = ready(); !st.ok())
+        return st;
+    return conn_.run(stmt.sql, params, res, what, stmt.name);
+}
+
+Status PgStore::answer(const PgResult &res, const QueueName &queue) const {
+    int16_t rc = res.int16(0);
+    return rc == 0 ? Status{} : refusal(rc, queue, role_);
+}
+
+PgParams queueParams(const QueueName &queue) {
+    PgParams params;
+    params.text(queue.library).text(queue.name);
+    return params;
+}
+
+Status PgStore::create(const QueueName &queue, const QueueAttrs &attrs) {
+    PgParams params = queueParams(queue);
+    params.number(attrs.maxLength)
+        .number(attrs.sequence)
+        .number(attrs.keyLength)
+        .flag(attrs.force)
+        .number(attrs.authority)
+        .flag(attrs.senderId)
+        .bytes(attrs.description);
+    PgResult res;
+    if (Status st = run(kCreate, params, res, "creating the data queue"); !st.ok())
+        return st;
+    return answer(res, queue);
+}
+
+Status PgStore::clear(const QueueName &queue, const std::string &) {
+    PgResult res;
+    if (Status st = run(kClear, queueParams(queue), res, "clearing the data queue"); !st.ok())
+        return st;
+    return answer(res, queue);
+}
+
+Status PgStore::remove(const QueueName &queue, const std::string &) {
+    PgResult res;
+    if (Status st = run(kDelete, queueParams(queue), res, "deleting the data queue"); !st.ok())
+        return st;
+    return answer(res, queue);
+}
+
+Status PgStore::check(const QueueName &queue, const std::string &, Right right, Kind kind,
+                      QueueAttrs &out) {
+    PgParams params = queueParams(queue);
+    params.number(rightCode(right)).number(kindCode(kind));
+    PgResult res;
+    if (Status st = run(kCheck, params, res, "reading the data queue"); !st.ok())
+        return st;
+    if (Status st = answer(res, queue); !st.ok())
+        return st;
+    out.maxLength = static_cast<uint32_t>(res.int32(1));
+    out.sequence = res.int16(2);
+    out.keyLength = res.int16(3);
+    out.force = res.boolean(4);
+    out.authority = res.int16(5);
+    out.senderId = res.boolean(6);
+    out.description = res.bytes(7);
+    out.owner.clear(); // the host keeps it to itself
+    return {};
+}
+
+Status PgStore::send(const QueueName &queue, const std::string &, const NewEntry &entry) {
+    PgParams params = queueParams(queue);
+    params.flag(entry.keyed);
+    if (entry.keyed)
+        params.bytes(entry.key);
+    else
+        params.null();
+    params.bytes(entry.data);
+    if (entry.sender)
+        params.bytes(std::string_view(entry.sender->data(), entry.sender->size()));
+    else
+        params.null();
+    PgResult res;
+    if (Status st = run(kSend, params, res, "storing the entry"); !st.ok())
+        return st;
+    int16_t rc = res.int16(0);
+    if (rc == ZOVDQ_RC_ENTRY_TOO_LONG)
+        return entryTooLong(entry.data.size(), static_cast<uint32_t>(res.int32(1)), queue);
+    if (rc == ZOVDQ_RC_BAD_KEY)
+        return wrongKeyLength(false, entry.key.size(), res.int16(2), queue);
+    return answer(res, queue);
+}
+
+PgStore::Outcome PgStore::outcome(const std::string &xid) {
+    conn_.drop();
+    PgResult res;
+    if (!run(kXactStatus, PgParams().text(xid), res, "asking whether the receive committed").ok())
+        return Outcome::Unknown;
+    return res.bytes(0) == "committed" ? Outcome::Committed : Outcome::NotCommitted;
+}
+
+Status PgStore::receive(const QueueName &queue, const std::string &, const Take &spec,
+                        const std::function<Status(Taken &)> &accept, Taken &out) {
+    if (Status st = ready(); !st.ok())
+        return st;
+    Ending end{conn_};
+    PgParams params = queueParams(queue);
+    params.flag(spec.keyed).number(static_cast<int>(spec.order));
+    if (spec.keyed)
+        params.bytes(spec.key);
+    else
+        params.null();
+    params.number(spec.room);
+    PgResult res;
+    if (Status st = conn_.runBegun(kTake.sql, params, res, "taking the entry", kTake.name);
+        !st.ok())
+        return st;
+    int16_t rc = res.int16(0);
+    if (rc == ZOVDQ_RC_BAD_KEY)
+        return wrongKeyLength(true, spec.key.size(), res.int16(6), queue);
+    if (rc == ZOVDQ_RC_ROOM_TOO_SMALL) {
+        out.length = static_cast<uint32_t>(res.int32(1));
+        return roomTooSmall(out.length, spec.room, queue);
+    }
+    if (rc != 0)
+        return answer(res, queue);
+    out.length = static_cast<uint32_t>(res.int32(1));
+    out.data = res.bytes(2);
+    out.key = res.bytes(3);
+    std::string sender = res.bytes(4);
+    out.hasSender = sender.size() == out.sender.size();
+    if (out.hasSender)
+        std::memcpy(out.sender.data(), sender.data(), sender.size());
+    std::string xid = res.bytes(5);
+    if (Status st = accept(out); !st.ok())
+        return st;
+    Status st = conn_.exec("COMMIT", "committing the receive");
+    if (st.rc != ZOVDQ_RC_CONNECTION_LOST)
+        return st;
+    switch (outcome(xid)) {
+    case Outcome::Committed: return {};
+    case Outcome::NotCommitted: return st; // the entry stayed on the queue
+    case Outcome::Unknown: break;
+    }
+    return status(ZOVDQ_RC_CONNECTION_LOST,
+                  "Host " + conn_.host() +
+                      ": connection lost while committing the receive, and not back to tell "
+                      "whether the entry was taken; the next call connects again.");
+}
+
+} // namespace
+
+std::unique_ptr<Store> openPostgresStore(const std::string &conninfo, const std::string &system,
+                                         std::string &profile, Status &st) {
+    auto store = std::make_unique<PgStore>(conninfo, system);
+    st = store->open(profile);
+    if (!st.ok())
+        return nullptr;
+    return store;
+}
+
+} // namespace zovdq
