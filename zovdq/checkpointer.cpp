@@ -18,9 +18,15 @@ constexpr auto kIdle = 300ms;
 // How long a checkpoint waits for the write lock or for readers before it
 // gives up and leaves the work for the next one.
 constexpr auto kLockWait = 2s;
-// A log this long that a checkpoint beside the writers could not catch up
-// with is finished under the write lock.
+// A log this long is finished under the write lock, so that the next writer
+// starts it again.
 constexpr long long kRestartBytes = 16ll << 20;
+// Past kCheckpointBytes, a pass is asked for each time the log grew this
+// much more. Measured with 16 processes: asking at every commit copies a few
+// frames per pass with two fsyncs each, and costs the writers some 15% of
+// their rate; steps of 4 MiB copy so much per pass that its fsyncs stall
+// the writers for over 100 ms now and then; 512 KiB has neither.
+constexpr long long kStepBytes = 512ll << 10;
 // Checkpoints beside the writers before one under the write lock.
 constexpr int kPasses = 3;
 
@@ -46,7 +52,8 @@ Checkpointer::Checkpointer(std::string path, StoreLock &lock, int frameBytes)
     : path_(std::move(path)), lock_(lock), owner_(getpid()),
       checkpointFrames_(static_cast<int>(kCheckpointBytes / frameBytes)),
       restartFrames_(static_cast<int>(kRestartBytes / frameBytes)),
-      limitFrames_(static_cast<int>(kLogLimitBytes / frameBytes)) {
+      limitFrames_(static_cast<int>(kLogLimitBytes / frameBytes)),
+      stepFrames_(static_cast<int>(kStepBytes / frameBytes)) {
     nextFrames_ = checkpointFrames_;
     static bool registered = (std::atexit(finishAll), true);
     (void)registered;
@@ -80,13 +87,13 @@ void Checkpointer::committed(int frames) {
     ++commits_;
     dirty_ = true;
     // The thread is woken only for work it has not been asked for yet; it
-    // notices the end of the load by itself. Each kCheckpointBytes that the
-    // log grows asks once: every process sees the same log, and a pass asked
-    // for at every commit past the first kCheckpointBytes would copy a few
-    // frames each time, an fsync each, beside the writers.
+    // notices the end of the load by itself. Past kCheckpointBytes, each
+    // kStepBytes that the log grows asks once: every process sees the same
+    // log, and a pass asked for at every commit would copy a few frames each
+    // time, an fsync each, beside the writers.
     bool work = frames >= nextFrames_ && !pending_;
     if (work)
-        nextFrames_ = frames + checkpointFrames_;
+        nextFrames_ = frames + stepFrames_;
     pending_ = pending_ || work;
     if (!thread_.joinable())
         thread_ = std::thread([this] { run(); });

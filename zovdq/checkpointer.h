@@ -5,12 +5,11 @@
 // never completes, so the log grows without bound. Here the store turns it
 // off and reports every commit's log size; a thread of this process, with a
 // connection of its own, copies the log into the database (PASSIVE, beside
-// the writers) once it holds kCheckpointBytes and again each kCheckpointBytes
-// it grows, and once the log is long it finishes under the store's write
-// lock, so that the next writer starts the log again from its beginning.
-// When this process's requests stop for a moment the log is truncated to
-// nothing. One process checkpoints at a time (the lock file's checkpoint
-// lock).
+// the writers) once it holds kCheckpointBytes and again each step it grows,
+// and once the log is long it finishes under the store's write lock, so that
+// the next writer starts the log again from its beginning. When this
+// process's requests stop for a moment the log is truncated to nothing. One
+// process checkpoints at a time (the lock file's checkpoint lock).
 #pragma once
 
 #include "zovdq/store_lock.h"
@@ -82,7 +81,7 @@ class Checkpointer {
     bool pending_ = false;
     bool stop_ = false;
     std::atomic<bool> overLimit_{false};
-    const int checkpointFrames_, restartFrames_, limitFrames_;
+    const int checkpointFrames_, restartFrames_, limitFrames_, stepFrames_;
     std::thread thread_;
 };
 
