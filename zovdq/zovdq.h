@@ -92,11 +92,17 @@
  *   for another's lock gets ZOVDQ_RC_STORE_BUSY. A host that cannot be
  *   reached, or a connection that drops (a server restart, a terminated
  *   session), gives ZOVDQ_RC_CONNECTION_LOST, and the next call connects
- *   again: a receive that gets it took nothing (one whose commit lost the
- *   connection connects again at once to learn whether it committed; only
- *   when the host cannot be reached then does its message say that the
- *   entry may have been taken), a send that gets it may have stored its
- *   entry.
+ *   again: a receive that gets it took nothing (one whose connection
+ *   dropped while the host may have taken its entry connects again at once
+ *   and asks the host for its receipt: an entry taken comes back with return
+ *   code 0; only when the host cannot be reached then does its message say
+ *   that the entry may have been taken), a send that gets it may have stored
+ *   its entry. A receipt keeps the last entry that a connection received,
+ *   readable by its role alone, until the connection's next receive, and an
+ *   hour at most after the connection has ended. A receive in conversion
+ *   mode 0 takes its entry in one round trip to the host; one in mode 1
+ *   needs two, since it keeps on the queue an entry it cannot convert. A
+ *   send is one round trip.
  *
  * Many clients (embedded hosts)
  *   Every process of the user may use a store at once. A request that writes
