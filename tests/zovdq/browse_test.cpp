@@ -193,6 +193,26 @@ TEST_P(BrowseTest, BrowseOrderIsTheOrderOfTheReceivesThatFollowAndNothingIsRemov
     EXPECT_EQ(keyed.senders, (std::vector<std::string>{"", "", ""})) << "a queue without them";
 }
 
+TEST_P(BrowseTest, KeysAreInHostByteOrder) {
+    // Converted to code page 37, where a (0x81) < A (0xC1) < Z (0xE9) < 1
+    // (0xF1): the host's order, not the program's.
+    ASSERT_EQ(createKeyed("KEYQ", 1), 0);
+    ASSERT_EQ(ZOVDQ_SETMODE(0, "SYSA", ZOVDQ_MODE_EBCDIC), 0);
+    for (const char *k : {"1", "Z", "A", "a"})
+        ASSERT_EQ(sendKeyed("KEYQ", std::string("d") + k, k), 0) << message();
+    Browsed all, some;
+    ASSERT_EQ(browse("KEYQ", all), 0) << message();
+    EXPECT_EQ(all.keys, (std::vector<std::string>{"a", "A", "Z", "1"}));
+    EXPECT_EQ(all.data, (std::vector<std::string>{"da", "dA", "dZ", "d1"}));
+    ASSERT_EQ(browse("KEYQ", some, "A", "GT"), 0) << message();
+    EXPECT_EQ(some.keys, (std::vector<std::string>{"Z", "1"}));
+    std::vector<std::string> received;
+    std::string entry, key;
+    while (receiveKeyed("KEYQ", "a", "GE", entry, key) == 0)
+        received.push_back(key);
+    EXPECT_EQ(received, all.keys);
+}
+
 TEST_P(BrowseTest, BrowseRefusesWhatAReceiveRefuses) {
     ASSERT_EQ(create("PLAIN"), 0);
     ASSERT_EQ(createKeyed("KEYQ", 2), 0);
