@@ -26,7 +26,7 @@ Dde_Value Received_Value() {
 }
 
 BOOL Data_Block_Usable() {
-    return lpDdeData && GlobalSize(hDdeData) >= DATA_HEADER;
+    return Received_Value().bytes != nullptr;
 }
 
 void Copy_Data_To_Buffer() {

@@ -16,10 +16,12 @@
 // receives listen on it (zovdq.listen). A forced queue's requests commit
 // synchronously, any other queue's asynchronously.
 //
-// The script creates what is missing and replaces the functions, so it
-// upgrades a host of any older version. Version 2: receipts (a receive's
-// outcome that a client whose connection dropped asks for), and take with a
-// receipt, so that a receive takes its entry in one call of its own.
+// Versions: 1 the first; 2 entries keep the time they were sent (sent_at),
+// queues can be listed and browsed, and a receive has a receipt (what it took,
+// which a client whose connection dropped asks for), so that it can take its
+// entry in one call of its own. The statements below bring a host of any
+// earlier version (or none) to this one and change nothing on a host that
+// has it.
 #include "zovdq/pg_schema.h"
 
 namespace zovdq {
@@ -45,6 +47,12 @@ namespace zovdq {
 // registering a waiting receive.
 #define LOCK_ARGS(how, q) how "(2053066352, (" q ".id & 2147483647)::integer)"
 #define LOCK_QUEUE(how) "PERFORM " LOCK_ARGS(how, "q")
+// Entries of queue q for a browse, in the order given, as zovdq.browse
+// returns them: the send time in milliseconds since 1970 UTC (null unknown).
+#define BROWSE_ROWS(test, order)                                                                   \
+    "RETURN QUERY SELECT 0::smallint, q.key_length, e.data, e.key, e.sender, "                     \
+    "floor(extract(epoch FROM e.sent_at) * 1000)::bigint FROM zovdq.entries e "                    \
+    "WHERE e.queue_id = q.id " test " ORDER BY " order " LIMIT NULLIF(p_limit, 0)"
 
 const char *const kPgSchema = R"sql(
 CREATE SCHEMA IF NOT EXISTS zovdq;
@@ -76,7 +84,10 @@ CREATE TABLE IF NOT EXISTS zovdq.entries(
     queue_id bigint NOT NULL,
     key bytea,
     data bytea NOT NULL,
-    sender bytea);
+    sender bytea,
+    sent_at timestamptz);
+-- Version 1 had no send times: its entries keep null (not known).
+ALTER TABLE zovdq.entries ADD COLUMN IF NOT EXISTS sent_at timestamptz;
 CREATE INDEX IF NOT EXISTS entries_in_order ON zovdq.entries(queue_id, id);
 CREATE INDEX IF NOT EXISTS entries_by_key ON zovdq.entries(queue_id, key, id)
     WHERE key IS NOT NULL;
@@ -231,9 +242,10 @@ BEGIN
         RETURN;
     END IF;
     )sql" COMMIT_AS("q.force") R"sql(;
-    INSERT INTO zovdq.entries(queue_id, key, data, sender)
+    INSERT INTO zovdq.entries(queue_id, key, data, sender, sent_at)
     SELECT q.id, CASE WHEN p_keyed THEN p_key END, p_data,
-           CASE WHEN q.sender_id AND octet_length(p_sender) = 36 THEN zovdq.stamped(p_sender) END
+           CASE WHEN q.sender_id AND octet_length(p_sender) = 36 THEN zovdq.stamped(p_sender) END,
+           statement_timestamp()
     WHERE EXISTS (SELECT 1 FROM zovdq.queues WHERE id = q.id)
     RETURNING EXISTS (SELECT 1 FROM zovdq.waiters WHERE queue_id = q.id) INTO waited;
     IF NOT FOUND THEN
@@ -386,6 +398,67 @@ BEGIN
     RETURN rc;
 END $$;
 
+-- Every queue that the caller may query (USE), by library and name in byte
+-- order, with its attributes and number of entries. STABLE: one snapshot
+-- for the whole list, which waits for no receive and holds none up.
+CREATE OR REPLACE FUNCTION zovdq.list_queues() RETURNS TABLE(library text, name text,
+    max_length integer, sequence smallint, key_length smallint, force boolean,
+    authority smallint, sender_id boolean, description bytea, owner text, entries bigint)
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    RETURN QUERY
+    SELECT q.library, q.name, q.max_length, q.sequence, q.key_length, q.force, q.authority,
+           q.sender_id, q.description, q.owner,
+           (SELECT count(*) FROM zovdq.entries e WHERE e.queue_id = q.id)
+    FROM zovdq.queues q
+    WHERE )sql" REFUSAL("1", "0") R"sql( = 0
+    ORDER BY q.library COLLATE "C", q.name COLLATE "C";
+END $$;
+
+-- The entries that receives would take, in that order, at most p_limit of
+-- them (0: all), none removed: with p_keyed those whose key compares to p_key
+-- as p_order says (a keyed queue only), else every entry. Needs CHANGE, as a
+-- receive does. One row with rc (and key_length) when refused, else a row
+-- with rc 0 per entry. STABLE: the check and the entries are one snapshot, a
+-- plain read that takes no row lock, so it neither waits for receives nor
+-- holds them up; an entry that a receive is taking shows until its commit.
+CREATE OR REPLACE FUNCTION zovdq.browse(p_library text, p_name text, p_keyed boolean,
+    p_order smallint, p_key bytea, p_limit bigint) RETURNS TABLE(rc smallint,
+    key_length smallint, data bytea, key bytea, sender bytea, sent_at bigint)
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    q zovdq.queues;
+    refused smallint;
+BEGIN
+    SELECT * INTO q FROM zovdq.queues WHERE queues.library = p_library AND queues.name = p_name;
+    refused := )sql" REFUSAL("2::smallint", "CASE WHEN p_keyed THEN 2 ELSE 0 END") R"sql(;
+    IF refused = 0 AND p_keyed AND octet_length(p_key) IS DISTINCT FROM q.key_length::integer THEN
+        refused := 11;
+    END IF;
+    IF refused <> 0 THEN
+        RETURN QUERY SELECT refused, q.key_length, NULL::bytea, NULL::bytea, NULL::bytea,
+                            NULL::bigint;
+    ELSIF NOT p_keyed AND q.key_length = 0 AND q.sequence = 1 THEN
+        )sql" BROWSE_ROWS("", "e.id DESC") R"sql(;
+    ELSIF NOT p_keyed AND q.key_length = 0 THEN
+        )sql" BROWSE_ROWS("", "e.id") R"sql(;
+    ELSIF NOT p_keyed THEN
+        )sql" BROWSE_ROWS("", "e.key, e.id") R"sql(;
+    ELSIF p_order = 0 THEN
+        )sql" BROWSE_ROWS("AND e.key = p_key", "e.key, e.id") R"sql(;
+    ELSIF p_order = 1 THEN
+        )sql" BROWSE_ROWS("AND e.key <> p_key", "e.key, e.id") R"sql(;
+    ELSIF p_order = 2 THEN
+        )sql" BROWSE_ROWS("AND e.key < p_key", "e.key, e.id") R"sql(;
+    ELSIF p_order = 3 THEN
+        )sql" BROWSE_ROWS("AND e.key <= p_key", "e.key, e.id") R"sql(;
+    ELSIF p_order = 4 THEN
+        )sql" BROWSE_ROWS("AND e.key > p_key", "e.key, e.id") R"sql(;
+    ELSE
+        )sql" BROWSE_ROWS("AND e.key >= p_key", "e.key, e.id") R"sql(;
+    END IF;
+END $$;
+
 -- The session no longer waits.
 CREATE OR REPLACE FUNCTION zovdq.unlisten() RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
@@ -429,5 +502,6 @@ REVOKE ALL ON ALL FUNCTIONS IN SCHEMA zovdq FROM PUBLIC;
 #undef COMMIT_AS
 #undef LOCK_QUEUE
 #undef LOCK_ARGS
+#undef BROWSE_ROWS
 
 } // namespace zovdq

@@ -9,8 +9,9 @@
 // accepts. Each receive has a receipt (the connection's client id and the
 // receive's number), written with the delete: when the connection drops
 // before the answer, the receive connects again and asks the receipt whether
-// it took its entry, and which. A lost connection gives CONNECTION_LOST, and
-// the next request connects again.
+// it took its entry, and which. A list or a browse is one call too, a read of
+// one snapshot that takes no row lock. A lost connection gives
+// CONNECTION_LOST, and the next request connects again.
 #include "zovdq/pg_connection.h"
 #include "zovdq/pg_listener.h"
 #include "zovdq/pg_schema.h"
@@ -41,6 +42,8 @@ const Statement kDelete = {"delete", "SELECT zovdq.delete_queue($1, $2)"};
 const Statement kSend = {"send", "SELECT * FROM zovdq.send($1, $2, $3, $4, $5, $6)"};
 const Statement kTake = {"take", "SELECT * FROM zovdq.take($1, $2, $3, $4, $5, $6, $7, $8)"};
 const Statement kReceipt = {"receipt", "SELECT * FROM zovdq.receipt($1, $2)"};
+const Statement kList = {"list", "SELECT * FROM zovdq.list_queues()"};
+const Statement kBrowse = {"browse", "SELECT * FROM zovdq.browse($1, $2, $3, $4, $5, $6)"};
 
 // A new connection's client id: 16 random bytes as a uuid.
 std::string newClientId() {
@@ -75,6 +78,17 @@ std::string profileOf(const std::string &role) {
     return printable(foldUpper(std::string_view(role).substr(0, 10)));
 }
 
+// An entry's data, key and sender information, in columns 2, 3 and 4 of a
+// row of zovdq.take's, zovdq.receipt's or zovdq.browse's result.
+void readEntry(const PgResult &res, int row, Taken &out) {
+    out.data = res.bytes(2, row);
+    out.key = res.bytes(3, row);
+    std::string sender = res.bytes(4, row);
+    out.hasSender = sender.size() == out.sender.size();
+    if (out.hasSender)
+        std::memcpy(out.sender.data(), sender.data(), sender.size());
+}
+
 class PgStore final : public Store {
   public:
     PgStore(const std::string &conninfo, const std::string &system)
@@ -95,6 +109,9 @@ class PgStore final : public Store {
     std::unique_ptr<EntryWatch> watch(const QueueName &queue, const Take &, Status &st) override {
         return listenFor(listeners_, queue, role_, st);
     }
+    Status list(const std::string &profile, std::vector<QueueListing> &out) override;
+    Status browse(const QueueName &queue, const std::string &profile, const Browse &spec,
+                  std::vector<Taken> &out) override;
 
   private:
     // Rolls back, on every way out of a request, the transaction it did not commit.
@@ -121,9 +138,6 @@ class PgStore final : public Store {
     // entry into out (null: the caller has it already); else st, the status
     // that says the connection was lost.
     Status recovered(const Receipt &receipt, Status st, Taken *out);
-    // The entry of a take's or a receipt's result, from column `first` on
-    // (length, data, key, sender).
-    static void readEntry(const PgResult &res, int first, Taken &out);
 
     PgConnection conn_;
     std::shared_ptr<ListenerPool> listeners_;
@@ -252,16 +266,6 @@ Status PgStore::send(const QueueName &queue, const std::string &, const NewEntry
     return answer(res, queue);
 }
 
-void PgStore::readEntry(const PgResult &res, int first, Taken &out) {
-    out.length = static_cast<uint32_t>(res.int32(first));
-    out.data = res.bytes(first + 1);
-    out.key = res.bytes(first + 2);
-    std::string sender = res.bytes(first + 3);
-    out.hasSender = sender.size() == out.sender.size();
-    if (out.hasSender)
-        std::memcpy(out.sender.data(), sender.data(), sender.size());
-}
-
 Status PgStore::recovered(const Receipt &receipt, Status st, Taken *out) {
     conn_.drop();
     PgResult res;
@@ -274,8 +278,10 @@ Status PgStore::recovered(const Receipt &receipt, Status st, Taken *out) {
                           "whether it was taken; the next call connects again.");
     if (!res.boolean(0))
         return st; // the entry stayed on the queue
-    if (out)
-        readEntry(res, 1, *out);
+    if (out) {
+        out->length = static_cast<uint32_t>(res.int32(1));
+        readEntry(res, 0, *out);
+    }
     return {};
 }
 
@@ -310,13 +316,64 @@ Status PgStore::receive(const QueueName &queue, const std::string &, const Take 
     }
     if (rc != 0)
         return answer(res, queue);
-    readEntry(res, 1, out);
+    out.length = static_cast<uint32_t>(res.int32(1));
+    readEntry(res, 0, out);
     if (!accept)
         return {};
     if (st = accept(out); !st.ok())
         return st;
     st = conn_.exec("COMMIT", "committing the receive");
     return st.rc == ZOVDQ_RC_CONNECTION_LOST ? recovered(receipt, st, nullptr) : st;
+}
+
+Status PgStore::list(const std::string &, std::vector<QueueListing> &out) {
+    PgResult res;
+    if (Status st = run(kList, PgParams(), res, "listing the data queues"); !st.ok())
+        return st;
+    for (int row = 0; row < res.rows(); ++row) {
+        QueueListing q;
+        q.name.library = res.bytes(0, row);
+        q.name.name = res.bytes(1, row);
+        q.attrs.maxLength = static_cast<uint32_t>(res.int32(2, row));
+        q.attrs.sequence = res.int16(3, row);
+        q.attrs.keyLength = res.int16(4, row);
+        q.attrs.force = res.boolean(5, row);
+        q.attrs.authority = res.int16(6, row);
+        q.attrs.senderId = res.boolean(7, row);
+        q.attrs.description = res.bytes(8, row);
+        // As the host stamps it on the entries the owner sends.
+        q.attrs.owner = profileOf(res.bytes(9, row));
+        q.entries = static_cast<uint64_t>(res.int64(10, row));
+        out.push_back(std::move(q));
+    }
+    return {};
+}
+
+Status PgStore::browse(const QueueName &queue, const std::string &, const Browse &spec,
+                       std::vector<Taken> &out) {
+    PgParams params = queueParams(queue);
+    params.flag(spec.byKey).number(static_cast<int>(spec.order));
+    if (spec.byKey)
+        params.bytes(spec.key);
+    else
+        params.null();
+    params.number(spec.limit);
+    PgResult res;
+    if (Status st = run(kBrowse, params, res, "browsing the data queue"); !st.ok())
+        return st;
+    if (res.rows() > 0 && res.int16(0) != 0) {
+        if (res.int16(0) == ZOVDQ_RC_BAD_KEY)
+            return wrongKeyLength(true, spec.key.size(), res.int16(1), queue);
+        return answer(res, queue);
+    }
+    for (int row = 0; row < res.rows(); ++row) {
+        Taken e;
+        readEntry(res, row, e);
+        e.length = static_cast<uint32_t>(e.data.size());
+        e.sentAt = res.isNull(5, row) ? -1 : res.int64(5, row);
+        out.push_back(std::move(e));
+    }
+    return {};
 }
 
 } // namespace

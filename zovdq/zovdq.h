@@ -83,7 +83,13 @@
  *   instead of waiting for them; a waiting receive sleeps on LISTEN/NOTIFY
  *   and wakes on a send from any machine. A conversation holds one
  *   connection, and one more for each of its receives that waits at the
- *   same time (kept, idle, for the next wait until ZOVDQ_STOP). Force: a
+ *   same time (kept, idle, for the next wait until ZOVDQ_STOP). A list or a
+ *   browse (ZOVDQ_LISTQUEUES, ZOVDQ_BROWSE) is one snapshot of the host, a
+ *   plain read that neither waits for receives nor holds them up: it still
+ *   shows an entry that a receive is taking until that receive commits. A
+ *   listing's owner is the owner's role as sender information shows it; an
+ *   entry's send time is the server's clock when it stored the entry, not
+ *   known (-1) for entries stored before schema version 2. Force: a
  *   forced queue's requests commit synchronously; those of other queues
  *   commit asynchronously, so they return before their commit is on disk,
  *   and a crash of the server (not of any client) may undo the last fraction

@@ -14,6 +14,16 @@
 
 namespace win16u {
 
+namespace {
+
+// strftime gives English names and numbers keep a '.', whatever the user's locale.
+void useCLocaleForTimesAndNumbers() {
+    std::setlocale(LC_TIME, "C");
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+} // namespace
+
 void StartWindowSystem(int &argc, char **argv) {
     if (QCoreApplication::instance())
         return;
@@ -23,16 +33,14 @@ void StartWindowSystem(int &argc, char **argv) {
     // The desktop entry is named for the executable, as its windows' class.
     QGuiApplication::setDesktopFileName(QCoreApplication::applicationName());
     AddProgramIconFolder();
-    std::setlocale(LC_TIME, "C");
-    std::setlocale(LC_NUMERIC, "C");
+    useCLocaleForTimesAndNumbers();
 }
 
 void StartWithoutDisplay(int &argc, char **argv) {
     if (QCoreApplication::instance())
         return;
     new QCoreApplication(argc, argv);
-    std::setlocale(LC_TIME, "C");
-    std::setlocale(LC_NUMERIC, "C");
+    useCLocaleForTimesAndNumbers();
 }
 
 bool HasDisplay() {

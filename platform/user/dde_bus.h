@@ -29,6 +29,9 @@ class BusTransport final : public QDBusVirtualObject, public RemoteTransport {
   public:
     explicit BusTransport(const QDBusConnection &connection);
 
+    // This process's name on the bus: kServicePrefix and its process id.
+    const QString &ownName() const { return ownName_; }
+
     // RemoteTransport
     bool Post(const RemoteWindow &to, HWND from, UINT msg, WPARAM wParam, LPARAM lParam) override;
     LRESULT Send(const RemoteWindow &to, HWND from, UINT msg, WPARAM wParam,

@@ -228,8 +228,8 @@ void StartDdeTransport() {
     if (!bus.isConnected())
         return;
     auto *transport = new dde::BusTransport(bus);
-    const QString name = QString::fromLatin1(dde::kServicePrefix) + QString::number(::getpid());
-    if (!bus.registerVirtualObject(dde::kObjectPath, transport) || !bus.registerService(name)) {
+    if (!bus.registerVirtualObject(dde::kObjectPath, transport) ||
+        !bus.registerService(transport->ownName())) {
         bus.unregisterObject(dde::kObjectPath);
         delete transport;
         return;
@@ -244,10 +244,13 @@ bool DdeTransportRunning() {
 
 void FlushDdeTransport() {
     // The bus handles one connection's messages in order: once it has
-    // answered a call, it has every message sent before it.
-    if (g_transport != nullptr)
-        QDBusConnection::sessionBus().interface()->isServiceRegistered(
-            QStringLiteral("org.freedesktop.DBus"));
+    // answered a call on the transport's own connection, it has every post
+    // sent on it before.
+    if (g_transport == nullptr)
+        return;
+    if (QDBusConnectionInterface *bus =
+            QDBusConnection(QLatin1String(dde::kConnectionName)).interface())
+        bus->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
 }
 
 } // namespace win16u

@@ -27,7 +27,7 @@ namespace {
 struct DrawnItem {
     QPointF baseline;
     QString text;
-    qreal ascent = 0, descent = 0, width = 0;
+    qreal ascent = 0, descent = 0;
 };
 
 class TextEngine : public QPaintEngine {
@@ -42,8 +42,7 @@ class TextEngine : public QPaintEngine {
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
     void drawPath(const QPainterPath &) override {}
     void drawTextItem(const QPointF &p, const QTextItem &item) override {
-        items.push_back(
-            {transform_.map(p), item.text(), item.ascent(), item.descent(), item.width()});
+        items.push_back({transform_.map(p), item.text(), item.ascent(), item.descent()});
     }
     Type type() const override { return QPaintEngine::User; }
     std::vector<DrawnItem> items;

@@ -53,31 +53,34 @@ HWND createControlWindow(LPCSTR cls, LPCSTR text, DWORD style, int16_t x, int16_
     return CreateControl(p, pw, item, QRect(x, y, cx, cy), p->font ? p->font : SystemFontHandle());
 }
 
-// Without a display a window has no widget: it has a handle, a procedure
-// and a place in the window table, and receives messages only.
-HWND createWindowless(std::unique_ptr<Wnd> owned, HWND parent, HMENU id) {
-    Wnd *w = owned.get();
-    if (w->style & WS_CHILD) {
-        w->parent = parent;
-        w->id = static_cast<int16_t>(id);
-    } else {
-        w->owner = parent;
+// The frame widget of a new window, with its title, icon, menu bar, cursor
+// and size. Without a display there is none: the window has a handle, a
+// procedure and a place in the window table, and receives messages only.
+void makeFrame(Wnd *w, Wnd *parent, const WindowClass *cls, int16_t x, int16_t y, int16_t nWidth,
+               int16_t nHeight) {
+    QWidget *parentWidget = parent ? contentWidget(parent) : nullptr;
+    auto *frame = new FrameWidget(w->hwnd, parentWidget);
+    w->frame = frame;
+    w->client = frame->client;
+    w->widget = frame;
+    if (!parentWidget) {
+        frame->setWindowTitle(AnsiToQString(w->text));
+        frame->setWindowIcon(IconOf(cls->wc.hIcon));
     }
-    HWND h = AddWindow(w);
-    if (!h)
-        return 0;
-    w->hwnd = h;
-    owned.release();
-    w->created = true;
-    if (SendMessage(h, WM_CREATE, 0, 0) == -1) {
-        DestroyWindow(h);
-        return 0;
+    if (const MenuDef *def = MenuDefOf(w->menu)) {
+        frame->menuBar = new QMenuBar(frame);
+        BuildMenuBar(frame->menuBar, def, w->hwnd);
     }
-    if (!GetWnd(h))
-        return 0;
-    if (!(w->style & WS_CHILD))
-        StartDdeTransport();
-    return h;
+    ApplyClassCursor(w);
+    for (QScrollBar *b : {frame->vbar, frame->hbar})
+        b->setRange(0, 100);
+
+    int width = nWidth == CW_USEDEFAULT ? 640 : std::max<int>(0, nWidth);
+    int height = nWidth == CW_USEDEFAULT ? 400 : std::max<int>(0, nHeight);
+    if (x != CW_USEDEFAULT)
+        frame->move(x, y);
+    frame->resize(width, height);
+    frame->layoutChildren();
 }
 
 } // namespace
@@ -142,48 +145,26 @@ HWND CreateWindow(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, in
     w->cursor = cls->wc.hCursor;
     w->instance = hInstance;
     w->text = lpszWindowName ? lpszWindowName : "";
-    if (!HasDisplay())
-        return createWindowless(std::move(owned), hWndParent, hMenu);
+    const bool display = HasDisplay();
     if (dwStyle & WS_CHILD) {
         w->parent = hWndParent;
         w->id = static_cast<int16_t>(hMenu);
     } else {
         w->owner = hWndParent;
-        w->menu = hMenu ? hMenu
-                        : (cls->menuName.empty()
-                               ? 0
-                               : LoadMenu(cls->wc.hInstance ? cls->wc.hInstance : hInstance,
-                                          cls->menuName.c_str()));
+        if (display)
+            w->menu = hMenu ? hMenu
+                            : (cls->menuName.empty()
+                                   ? 0
+                                   : LoadMenu(cls->wc.hInstance ? cls->wc.hInstance : hInstance,
+                                              cls->menuName.c_str()));
     }
     HWND h = AddWindow(w);
     if (!h)
         return 0;
     w->hwnd = h;
     owned.release();
-
-    QWidget *parentWidget = parent ? contentWidget(parent) : nullptr;
-    auto *frame = new FrameWidget(h, parentWidget);
-    w->frame = frame;
-    w->client = frame->client;
-    w->widget = frame;
-    if (!parentWidget) {
-        frame->setWindowTitle(AnsiToQString(w->text));
-        frame->setWindowIcon(IconOf(cls->wc.hIcon));
-    }
-    if (const MenuDef *def = MenuDefOf(w->menu)) {
-        frame->menuBar = new QMenuBar(frame);
-        BuildMenuBar(frame->menuBar, def, h);
-    }
-    ApplyClassCursor(w);
-    for (QScrollBar *b : {frame->vbar, frame->hbar})
-        b->setRange(0, 100);
-
-    int width = nWidth == CW_USEDEFAULT ? 640 : std::max<int>(0, nWidth);
-    int height = nWidth == CW_USEDEFAULT ? 400 : std::max<int>(0, nHeight);
-    if (x != CW_USEDEFAULT)
-        frame->move(x, y);
-    frame->resize(width, height);
-    frame->layoutChildren();
+    if (display)
+        makeFrame(w, parent, cls, x, y, nWidth, nHeight);
 
     w->created = true;
     if (SendMessage(h, WM_CREATE, 0, 0) == -1) {
@@ -192,10 +173,12 @@ HWND CreateWindow(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, in
     }
     if (!GetWnd(h))
         return 0;
-    w->sizeSent = false;
-    ClientResized(w, w->clientW, w->clientH);
-    if (dwStyle & WS_VISIBLE)
-        ShowWindow(h, SW_SHOWNORMAL);
+    if (display) {
+        w->sizeSent = false;
+        ClientResized(w, w->clientW, w->clientH);
+        if (dwStyle & WS_VISIBLE)
+            ShowWindow(h, SW_SHOWNORMAL);
+    }
     if (!(dwStyle & WS_CHILD))
         StartDdeTransport();
     return h;

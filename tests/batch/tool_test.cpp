@@ -1,5 +1,6 @@
 // tool_test.cpp: tarnel-batch as a process.
 #include "batch/batch.h"
+#include "tests/support/shell_command.h"
 
 #include "fixture_path.h"
 #include "run_fixture.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,20 +36,8 @@ std::string Quote(const std::string &s) {
 // Runs tarnel-batch with the arguments, standard input from /dev/null and
 // the other two as `redirect` says (by default standard error is dropped).
 Result Tool(const std::string &args, const std::string &redirect = "2>/dev/null") {
-    Result r;
-    const std::string command = Quote(TARNEL_BATCH_TOOL) + " " + args + " </dev/null " + redirect;
-    FILE *p = popen(command.c_str(), "r");
-    if (p == nullptr) {
-        return r;
-    }
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, p)) > 0) {
-        r.out.append(chunk, n);
-    }
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    ShellResult run = RunShell(Quote(TARNEL_BATCH_TOOL) + " " + args + " </dev/null " + redirect);
+    return Result{run.status, std::move(run.out), {}};
 }
 
 // Tool with standard error kept apart, in Result::err (through errFile).

@@ -36,15 +36,7 @@ void Fill_Everything(HWND d) {
 }
 
 void DdeTest::Command(UINT id, const std::function<void(HWND)> &fill, int16_t button) {
-    win16test::SetModalObserver([fill, button](const win16test::ModalBox &box) {
-        if (box.isMessageBox) {
-            win16test::ClickButton(box.hwnd, IDOK);
-            return;
-        }
-        if (fill)
-            fill(box.hwnd);
-        win16test::ClickButton(box.hwnd, button);
-    });
+    AnswerDialogsWith(button, fill);
     Choose(id);
 }
 

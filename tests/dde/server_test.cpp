@@ -3,6 +3,7 @@
 // through the zovdq tool from a shell.
 #include "tests/dde/dde_fixture.h"
 #include "tests/support/dde_session.h"
+#include "tests/support/shell_command.h"
 
 #include "shell/request_state.h"
 
@@ -20,18 +21,10 @@ namespace {
 // Runs a command line in a shell; its standard output, and its exit status
 // in *status when given.
 std::string Shell(const std::string &command, int *status = nullptr) {
-    std::string out;
-    FILE *f = popen(command.c_str(), "r");
-    if (!f)
-        return out;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    const int rc = pclose(f);
+    const ShellResult r = RunShell(command);
     if (status)
-        *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
+        *status = r.status;
+    return r.out;
 }
 
 const std::string kZovdq = ZOVDQ_BINARY;

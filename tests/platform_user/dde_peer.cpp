@@ -11,6 +11,8 @@
 //   EXECUTE block      ACK that returns the command block
 //   ADVISE options     ACK, bAppReturnCode = cfFormat, fBusy = fAckReq
 //   TERMINATE          TERMINATE back, then ends
+#include "tests/support/dde_block.h"
+
 #include "platform/dde.h"
 #include "platform/win16.h"
 #include "platform/without_display.h"
@@ -20,6 +22,8 @@
 #include <string>
 
 namespace {
+
+constexpr WORD kResponse = 1u << 12, kRelease = 1u << 13;
 
 HWND g_window = 0;
 bool g_serving = true;
@@ -46,19 +50,6 @@ std::string BlockValue(HGLOBAL block) {
     return value;
 }
 
-HGLOBAL DataBlock(const std::string &value) {
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE,
-                            static_cast<DWORD>(4 + value.size() + 1));
-    auto *p = static_cast<unsigned char *>(GlobalLock(h));
-    const WORD flags = (1u << 12) | (1u << 13); // fResponse, fRelease
-    p[0] = flags & 0xFF;
-    p[1] = flags >> 8;
-    p[2] = CF_TEXT;
-    std::memcpy(p + 4, value.data(), value.size());
-    GlobalUnlock(h);
-    return h;
-}
-
 LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const WORD lo = LOWORD(lParam), hi = HIWORD(lParam);
     switch (msg) {
@@ -71,8 +62,10 @@ LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_DDE_REQUEST:
-        if (!PostMessage(wParam, WM_DDE_DATA, hwnd,
-                         MAKELPARAM(DataBlock("ITEM=" + AtomText(hi)), hi)))
+        if (!PostMessage(
+                wParam, WM_DDE_DATA, hwnd,
+                MAKELPARAM(ddetest::Block(kResponse | kRelease, CF_TEXT, "ITEM=" + AtomText(hi)),
+                           hi)))
             GlobalDeleteAtom(hi);
         return 0;
     case WM_DDE_POKE: {

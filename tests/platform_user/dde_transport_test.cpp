@@ -3,8 +3,8 @@
 // in order with their atoms and blocks, the command block that comes back,
 // a peer that goes away, a process without a bus, and a peer that sends what
 // it should not, straight onto the bus.
-#include "tests/support/dde_session.h"
-#include "tests/support/private_bus.h"
+#include "tests/support/dde_block.h"
+#include "tests/support/dde_client.h"
 
 #include "platform/dde.h"
 #include "platform/testhooks.h"
@@ -18,49 +18,12 @@
 
 namespace {
 
-struct Got {
-    UINT msg;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-std::vector<Got> g_got;
-
-LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg >= WM_DDE_FIRST && msg <= WM_DDE_LAST) {
-        g_got.push_back(Got{msg, wParam, lParam});
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-std::vector<Got> GotOf(UINT msg) {
-    std::vector<Got> out;
-    for (const Got &g : g_got)
-        if (g.msg == msg)
-            out.push_back(g);
-    return out;
-}
-
-std::string AtomText(ATOM atom) {
-    char name[300] = {0};
-    GlobalGetAtomName(atom, name, sizeof name);
-    return name;
-}
-
 using ddetest::AddHalf;
+using ddetest::AtomText;
+using ddetest::g_got;
+using ddetest::Got;
+using ddetest::GotOf;
 using ddetest::PumpUntil;
-
-HGLOBAL TextBlock(WORD flags, const std::string &value) {
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE,
-                            static_cast<DWORD>(4 + value.size() + 1));
-    auto *p = static_cast<unsigned char *>(GlobalLock(h));
-    p[0] = flags & 0xFF;
-    p[1] = flags >> 8;
-    p[2] = CF_TEXT;
-    std::memcpy(p + 4, value.data(), value.size());
-    GlobalUnlock(h);
-    return h;
-}
 
 std::string BlockText(HGLOBAL h) {
     const auto *p = static_cast<const char *>(GlobalLock(h));
@@ -75,15 +38,7 @@ class DdeTransport : public ::testing::Test {
   protected:
     void SetUp() override {
         static HINSTANCE inst = win16test::StartForTests(nullptr);
-        static bool registered = [] {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = ClientProc;
-            wc.hInstance = inst;
-            wc.lpszClassName = "DdeClient";
-            return RegisterClass(&wc) != 0;
-        }();
-        ASSERT_TRUE(registered);
-        client_ = CreateWindow("DdeClient", "client", 0, 0, 0, 100, 100, 0, 0, inst, nullptr);
+        client_ = ddetest::NewClientWindow(inst);
         ASSERT_NE(client_, 0);
         ASSERT_NE(peer_.hwnd(), 0) << "the peer did not start";
         g_got.clear();
@@ -102,9 +57,9 @@ class DdeTransport : public ::testing::Test {
 
     // The next DDE message of a kind, once it has come.
     Got Await(UINT msg, size_t count = 1) {
-        EXPECT_TRUE(PumpUntil([&] { return GotOf(msg).size() >= count; }));
-        auto got = GotOf(msg);
-        return got.size() >= count ? got[count - 1] : Got{};
+        Got got;
+        EXPECT_TRUE(ddetest::AwaitGot(msg, count, got));
+        return got;
     }
 
     // A Post call made by hand, as a faulty or hostile peer would.
@@ -173,8 +128,9 @@ TEST_F(DdeTransport, PostsArriveInOrderWithTheirAtomsAndBlocks) {
     const int kPokes = 60;
     for (int i = 0; i < kPokes; ++i) {
         std::string value(1, static_cast<char>('!' + i));
-        ASSERT_TRUE(PostMessage(server, WM_DDE_POKE, client_,
-                                MAKELPARAM(TextBlock(1u << 13, value), GlobalAddAtom("ITEMP"))));
+        ASSERT_TRUE(PostMessage(
+            server, WM_DDE_POKE, client_,
+            MAKELPARAM(ddetest::Block(1u << 13, CF_TEXT, value), GlobalAddAtom("ITEMP"))));
     }
     Await(WM_DDE_ACK, kPokes);
     auto acks = GotOf(WM_DDE_ACK);
@@ -355,16 +311,3 @@ TEST_F(DdeTransport, AFloodOfPostsDoesNotStopThePeer) {
 }
 
 } // namespace
-
-int main(int argc, char **argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    // Discovery only lists the tests; running them needs the bus.
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
-            return RUN_ALL_TESTS();
-    if (!testbus::StartPrivateBus()) {
-        std::fprintf(stderr, "no dbus-daemon to start a private bus\n");
-        return 1;
-    }
-    return RUN_ALL_TESTS();
-}

@@ -30,18 +30,13 @@ std::string Test_System(const char *tag) {
 // Chooses a menu item whose dialog is filled with `fields`; `clicks` are
 // pressed (radio buttons) before OK. Message boxes are answered with OK.
 void Choose_With(UINT id, const Fields &fields, const std::vector<int16_t> &clicks = {}) {
-    win16test::SetModalObserver([&](const win16test::ModalBox &box) {
-        if (box.isMessageBox) {
-            win16test::ClickButton(box.hwnd, IDOK);
-            return;
-        }
+    AnswerDialogsWith(120, [&](HWND dialog) {
         for (const auto &[control, text] : fields) {
-            SetDlgItemText(box.hwnd, control, text.c_str());
+            SetDlgItemText(dialog, control, text.c_str());
         }
         for (int16_t control : clicks) {
-            win16test::ClickButton(box.hwnd, control);
+            win16test::ClickButton(dialog, control);
         }
-        win16test::ClickButton(box.hwnd, 120);
     });
     win16test::ChooseMenuItem(hWnd1, id);
     win16test::ProcessPending();

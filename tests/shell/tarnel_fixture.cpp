@@ -96,8 +96,10 @@ void TarnelTest::Choose(UINT id) {
     win16test::ProcessPending();
 }
 
-void AnswerDialogsWith(int16_t button) {
-    win16test::SetModalObserver([button](const win16test::ModalBox &box) {
+void AnswerDialogsWith(int16_t button, const std::function<void(HWND)> &fill) {
+    win16test::SetModalObserver([button, fill](const win16test::ModalBox &box) {
+        if (!box.isMessageBox && fill)
+            fill(box.hwnd);
         win16test::ClickButton(box.hwnd, box.isMessageBox ? (int16_t)IDOK : button);
     });
 }

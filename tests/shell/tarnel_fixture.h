@@ -40,6 +40,6 @@ class TarnelTest : public ::testing::Test {
     HINSTANCE hInstance = 0;
 };
 
-// Answers every modal box the same way: message boxes with OK, dialogs with
-// the button given.
-void AnswerDialogsWith(int16_t button);
+// Answers every modal box the same way: message boxes with OK, dialogs
+// filled by `fill` (when given) and closed with the button given.
+void AnswerDialogsWith(int16_t button, const std::function<void(HWND)> &fill = {});

@@ -1,6 +1,8 @@
 // x_session.cpp: the private X display of the X tests.
 #include "tests/shell/x_session.h"
 
+#include "tests/support/shell_command.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
@@ -101,15 +103,7 @@ pid_t Spawn(const std::vector<std::string> &args, const std::vector<std::string>
 }
 
 std::string Output(const std::string &command) {
-    std::string out;
-    if (FILE *p = popen(command.c_str(), "r")) {
-        char chunk[256];
-        size_t n;
-        while ((n = fread(chunk, 1, sizeof chunk, p)) > 0)
-            out.append(chunk, n);
-        pclose(p);
-    }
-    return out;
+    return RunShell(command).out;
 }
 
 bool Installed(const char *tool) {

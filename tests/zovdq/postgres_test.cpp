@@ -90,6 +90,13 @@ TEST_F(PostgresTest, AnotherRoleReachesNothingByPsqlThatTheAuthorityDoesNotGrant
          "0|100"},
         {"SELECT rc FROM zovdq.send('QGPL', 'PRIV', false, NULL, 'x', NULL)", "25"},
         {"SELECT zovdq.listen('QGPL', 'PRIV')", "25"},
+        {"SELECT rc, data IS NULL FROM zovdq.browse('QGPL', 'PRIV', false, 0::smallint, NULL, "
+         "0)",
+         "25|t"},
+        {"SELECT rc, data IS NULL FROM zovdq.browse('QGPL', 'SHARED', false, 0::smallint, NULL, "
+         "0)",
+         "25|t"},
+        {"SELECT string_agg(name || ':' || entries, ',') FROM zovdq.list_queues()", "SHARED:1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
@@ -168,6 +175,11 @@ TEST_F(PostgresTest, ReceiversSkipTheEntriesOthersAreTaking) {
     ASSERT_EQ(other.value("SELECT convert_from(data, 'UTF8') FROM zovdq.take('QGPL', 'Q', false, "
                           "0::smallint, NULL, 100)"),
               "first");
+    // A browse neither waits for that receive nor hides its entry before it commits.
+    ProcessResult browsed = zovdq({"browse", "SYSA", "Q", "--json"});
+    EXPECT_EQ(browsed.status, 0) << browsed.err;
+    EXPECT_NE(browsed.out.find("\"first\""), std::string::npos) << browsed.out;
+    EXPECT_NE(browsed.out.find("\"second\""), std::string::npos) << browsed.out;
     std::string got;
     ASSERT_EQ(receive("Q", got), 0) << message();
     EXPECT_EQ(got, "second") << "not waiting for the entry another receive holds";
@@ -353,6 +365,44 @@ TEST(PostgresRestartTest, ServerRestartEndsRequestsAndWaitsWithItsCodeAndTheNext
     ZOVDQ_STOP(0, "SYSR");
     runProcess({ZOVDQ_PG_CLUSTER, "stop", info});
     std::filesystem::remove_all(home);
+}
+
+int collectSentAt(void *context, const ZOVDQ_ENTRYINFO *e) {
+    static_cast<std::vector<std::pair<std::string, int64_t>> *>(context)->emplace_back(
+        std::string(static_cast<const char *>(e->data), e->length), e->sentAt);
+    return 0;
+}
+
+TEST_F(PostgresTest, AHostOfSchemaVersionOneIsUpgradedAndItsEntriesHaveNoSendTime) {
+    ASSERT_EQ(create("Q"), 0) << message();
+    ASSERT_EQ(send("Q", "old"), 0);
+    // The host as version 1 left it: entries without send times, no list or
+    // browse functions.
+    ProcessResult r = psql(kOwnerRole, "ALTER TABLE zovdq.entries DROP COLUMN sent_at; "
+                                       "DROP FUNCTION zovdq.browse, zovdq.list_queues; "
+                                       "UPDATE zovdq.meta SET version = 1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
+    EXPECT_EQ(send("Q", "refused"), ZOVDQ_RC_STORE_ERROR);
+    EXPECT_NE(message().find("upgrades it with zovdq host init"), std::string::npos) << message();
+
+    r = zovdq({"host", "init", "SYSO"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("was upgraded to data queue schema version 2"), std::string::npos)
+        << r.out;
+    ASSERT_EQ(send("Q", "new"), 0) << message();
+    std::vector<std::pair<std::string, int64_t>> entries;
+    ASSERT_EQ(ZOVDQ_BROWSE(0, "Q", "SYSA", nullptr, "EQ", 0, collectSentAt, &entries), 0)
+        << message() << ": the new functions are granted to the roles that use the host";
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0], (std::pair<std::string, int64_t>{"old", -1}));
+    EXPECT_EQ(entries[1].first, "new");
+    EXPECT_GT(entries[1].second, 0);
+    r = zovdq({"browse", "SYSA", "Q"});
+    EXPECT_NE(r.out.find("sent (not known)"), std::string::npos) << r.out;
+    EXPECT_EQ(zovdq({"list", "SYSB", "--json"}).out, "[]\n") << "zovdq_b may not query Q";
+    r = zovdq({"list", "SYSA", "--json"});
+    EXPECT_NE(r.out.find("\"entries\":2"), std::string::npos) << r.out;
 }
 
 // A database without the schema, for the set-up.

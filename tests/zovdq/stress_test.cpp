@@ -30,9 +30,13 @@ class StressTest : public StoreTest {
         return startProcess({ZOVDQ_WORKER, "send", "SYSA", "Q", prefix, std::to_string(count),
                              home + "/sent-" + prefix});
     }
-    pid_t receiver(int n, int idle) {
-        return startProcess({ZOVDQ_WORKER, "receive", "SYSA", "Q",
-                             home + "/received-" + std::to_string(n), std::to_string(idle)});
+    pid_t receiver(int n, int idle, bool retryBusy = false) {
+        std::vector<std::string> args = {
+            ZOVDQ_WORKER,        "receive", "SYSA", "Q", home + "/received-" + std::to_string(n),
+            std::to_string(idle)};
+        if (retryBusy)
+            args.push_back("retry-busy");
+        return startProcess(args);
     }
     // Every entry received by the workers or left on the queue, with its count.
     std::map<std::string, int> received(int receivers) {
@@ -121,7 +125,10 @@ TEST_P(StressTest, KilledProcessesLoseNothingAndDoubleNothing) {
         senders[sender(prefix, 1000000)] = prefix;
     };
     auto newReceiver = [&] {
-        receivers[receiver(nextReceiver, 1)] = nextReceiver;
+        // Sixteen processes started and killed at random on a small, loaded
+        // machine can keep the store busy past a receive's one second: such a
+        // receive says busy and takes nothing, and the receiver looks again.
+        receivers[receiver(nextReceiver, 1, true)] = nextReceiver;
         ++nextReceiver;
     };
     for (int i = 0; i < kWorkers; ++i) {

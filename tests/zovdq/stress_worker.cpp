@@ -1,8 +1,12 @@
 // stress_worker: a sending or receiving process for the stress tests.
 //   stress_worker send SYSTEM QUEUE PREFIX COUNT LOG   sends PREFIX-0 .. PREFIX-(COUNT-1),
 //                                                      logging each after return code 0
-//   stress_worker receive SYSTEM QUEUE LOG IDLE       receives until IDLE seconds pass
-//                                                      without an entry, logging each
+//   stress_worker receive SYSTEM QUEUE LOG IDLE [retry-busy]
+//                                                      receives until IDLE seconds pass
+//                                                      without an entry, logging each;
+//                                                      with retry-busy, a receive that
+//                                                      found the store busy past its wait
+//                                                      time (41) looks again
 // A send or receive that lost its connection to a shared host is not logged.
 #include "zovdq/zovdq.h"
 
@@ -38,9 +42,11 @@ int main(int argc, char **argv) {
         }
         return 0;
     }
-    if (argc == 6 && std::strcmp(argv[1], "receive") == 0) {
+    if ((argc == 6 || (argc == 7 && std::strcmp(argv[6], "retry-busy") == 0)) &&
+        std::strcmp(argv[1], "receive") == 0) {
         int log = open(argv[4], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         int32_t idle = std::atoi(argv[5]);
+        const bool retryBusy = argc == 7;
         for (;;) {
             char buf[256];
             char sender[36];
@@ -50,6 +56,8 @@ int main(int argc, char **argv) {
                 return 0;
             if (rc == ZOVDQ_RC_CONNECTION_LOST)
                 continue; // the server ended the session; the next call connects again
+            if (rc == ZOVDQ_RC_STORE_BUSY && retryBusy)
+                continue; // others held the store past the wait time; nothing was taken
             if (rc != 0) {
                 std::fprintf(stderr, "receive: return code %d\n", rc);
                 return 3;

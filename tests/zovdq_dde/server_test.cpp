@@ -1,8 +1,9 @@
 // server_test.cpp: zovdq-dde as a process on a private session bus, driven
 // by a client window of this process through the layer's DDE transport, with
 // the queues checked through the library on the same data directory.
-#include "tests/support/dde_session.h"
-#include "tests/support/private_bus.h"
+#include "tests/support/dde_block.h"
+#include "tests/support/dde_client.h"
+#include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
 
 #include "platform/dde.h"
@@ -19,53 +20,14 @@
 namespace {
 
 using ddetest::AddHalf;
-using ddetest::PumpUntil;
+using ddetest::AtomText;
+using ddetest::Block;
+using ddetest::g_got;
+using ddetest::Got;
+using ddetest::GotOf;
 
 constexpr WORD kAckReq = 1u << 15, kRelease = 1u << 13, kResponse = 1u << 12;
 constexpr WORD kAck = 0x8000, kBusy = 0x4000;
-
-struct Got {
-    UINT msg;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-std::vector<Got> g_got;
-
-LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg >= WM_DDE_FIRST && msg <= WM_DDE_LAST) {
-        g_got.push_back(Got{msg, wParam, lParam});
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-std::vector<Got> GotOf(UINT msg) {
-    std::vector<Got> out;
-    for (const Got &g : g_got)
-        if (g.msg == msg)
-            out.push_back(g);
-    return out;
-}
-
-std::string AtomText(ATOM atom) {
-    char name[300] = {0};
-    GlobalGetAtomName(atom, name, sizeof name);
-    return name;
-}
-
-// A DDE block: flags word, format, then the bytes.
-HGLOBAL Block(WORD flags, WORD format, const std::string &bytes, DWORD size = 0) {
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE,
-                            size ? size : static_cast<DWORD>(4 + bytes.size() + 1));
-    auto *p = static_cast<unsigned char *>(GlobalLock(h));
-    p[0] = flags & 0xFF;
-    p[1] = flags >> 8;
-    p[2] = format & 0xFF;
-    p[3] = format >> 8;
-    std::memcpy(p + 4, bytes.data(), bytes.size());
-    GlobalUnlock(h);
-    return h;
-}
 
 // The flags word and the bytes after the header of a received block.
 struct Received {
@@ -95,16 +57,7 @@ class ServerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         static HINSTANCE inst = win16test::StartForTests(nullptr);
-        static bool registered = [] {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = ClientProc;
-            wc.hInstance = inst;
-            wc.lpszClassName = "ServerTestClient";
-            return RegisterClass(&wc) != 0;
-        }();
-        ASSERT_TRUE(registered);
-        client_ =
-            CreateWindow("ServerTestClient", "client", 0, 0, 0, 100, 100, 0, 0, inst, nullptr);
+        client_ = ddetest::NewClientWindow(inst);
         ASSERT_NE(client_, 0);
         ASSERT_NE(server_.hwnd(), 0) << server_.Stderr();
         g_got.clear();
@@ -129,9 +82,9 @@ class ServerTest : public ::testing::Test {
     }
     // The count-th message of a kind since the last clear.
     Got Await(UINT msg, size_t count = 1) {
-        EXPECT_TRUE(PumpUntil([&] { return GotOf(msg).size() >= count; }));
-        auto got = GotOf(msg);
-        return got.size() >= count ? got[count - 1] : Got{};
+        Got got;
+        EXPECT_TRUE(ddetest::AwaitGot(msg, count, got));
+        return got;
     }
     // The status word of the next ACK.
     WORD AckAfter(UINT msg, WORD lo, const char *item) {
@@ -379,32 +332,25 @@ TEST_F(ServerTest, MalformedMessagesAndAFloodLeaveItServing) {
 }
 
 TEST(ServerHelp, DocumentsItsReturnCodes) {
-    FILE *out = popen(ZOVDQ_DDE " --help", "r");
-    ASSERT_NE(out, nullptr);
-    std::string help;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, out))
-        help.append(buf, n);
-    EXPECT_EQ(pclose(out), 0);
+    const ShellResult run = RunShell(ZOVDQ_DDE " --help");
+    EXPECT_EQ(run.status, 0);
+    const std::string &help = run.out;
     for (const char *text : {"ZOVDQ", "QRYDTAQ", "[CREATEKEYED(QUEUE,MAXLEN,KEYLEN)]", "200",
                              "empty queue 26", "SIGTERM"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
-            return RUN_ALL_TESTS();
-    if (!testbus::StartPrivateBus()) {
-        std::fprintf(stderr, "no dbus-daemon to start a private bus\n");
-        return 1;
+// The server and the library here share one data directory, set before
+// any test starts the server.
+class SharedDataHome : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        static TempDir home;
+        setenv("XDG_DATA_HOME", home.File("data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", home.File("config").c_str(), 1);
     }
-    // The server and the library here share one data directory.
-    static TempDir home;
-    setenv("XDG_DATA_HOME", home.File("data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", home.File("config").c_str(), 1);
-    return RUN_ALL_TESTS();
-}
+};
+[[maybe_unused]] const ::testing::Environment *const kSharedDataHome =
+    ::testing::AddGlobalTestEnvironment(new SharedDataHome);
+
+} // namespace

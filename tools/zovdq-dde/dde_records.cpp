@@ -1,7 +1,6 @@
 // dde_records.cpp: reading and making the server's DDE records.
 #include "tools/zovdq-dde/dde_records.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace zovdqdde {
@@ -72,21 +71,6 @@ HGLOBAL MakeDataBlock(WORD flags, int16_t cfFormat, const std::string &value) {
         std::memcpy(p + 4, value.data(), value.size());
     GlobalUnlock(h);
     return h;
-}
-
-std::string QueryStruct(const QueueAttributes &attrs) {
-    std::string out(kQueryStructSize, '\0');
-    auto *p = reinterpret_cast<unsigned char *>(out.data());
-    const uint32_t max = attrs.maxLength;
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(max >> (8 * i));
-    putWord(p + 4, static_cast<uint16_t>(attrs.sequence));
-    putWord(p + 6, static_cast<uint16_t>(attrs.force));
-    putWord(p + 8, static_cast<uint16_t>(attrs.sendId));
-    const size_t n = std::min<size_t>(attrs.description.size(), 50);
-    std::memcpy(p + 10, attrs.description.data(), n); // szText keeps its NUL
-    putWord(p + 62, static_cast<uint16_t>(attrs.keyLength));
-    return out;
 }
 
 std::string AtomText(ATOM atom) {

@@ -44,17 +44,6 @@ std::string ReadCommands(HGLOBAL block);
 // given) as its value; 0 if it cannot be allocated.
 HGLOBAL MakeDataBlock(WORD flags, int16_t cfFormat, const std::string &value);
 
-// A queue's attributes as the 64-byte little-endian QUERYSTRUCT:
-//   0 lMaxLength (signed 32)  4 nSequence  6 nForce  8 bSenderID (signed 16 each)
-//   10 szText (51 bytes, NUL-terminated)  61 (1 byte, 0)  62 nKeyLen (signed 16)
-struct QueueAttributes {
-    uint32_t maxLength = 0;
-    int16_t sequence = 0, force = 0, sendId = 0, keyLength = 0;
-    std::string description;
-};
-inline constexpr size_t kQueryStructSize = 64;
-std::string QueryStruct(const QueueAttributes &attrs);
-
 // The status word of an acknowledgement.
 inline WORD AckStatus(bool positive, int rc, bool busy = false) {
     return static_cast<WORD>((positive ? kAck : 0) | (busy ? kBusy : 0) | (rc & 0xFF));

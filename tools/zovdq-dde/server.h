@@ -8,7 +8,7 @@
 //   REQUEST <queue>, CF_TEXT        DATA (fResponse, fRelease) with the next
 //                                   entry and a NUL; no wait
 //   REQUEST QRYDTAQ <queue>         DATA (fResponse, fRelease) whose value is
-//                                   the 64-byte QUERYSTRUCT (dde_records.h)
+//                                   the 64-byte QUERYSTRUCT (dde/query_struct.h)
 //   ADVISE <queue>                  ACK, then every entry (those there already
 //                                   first, then each that arrives) as DATA
 //                                   (fResponse clear, fAckReq as asked); with

@@ -9,12 +9,14 @@
 #include "tools/zovdq-dde/dde_records.h"
 #include "tools/zovdq-dde/execute_commands.h"
 
+#include "dde/query_struct.h"
 #include "platform/dde.h"
 #include "zovdq/zovdq.h"
 
-#include <cctype>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace zovdqdde {
@@ -30,25 +32,22 @@ struct Server {
 };
 Server g_server;
 
-bool sameText(const std::string &a, const char *b) {
-    std::string_view bv(b);
-    if (a.size() != bv.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(bv[i])))
-            return false;
-    return true;
+// The library's query of a queue, as the record of a query request's answer.
+int16_t queryQueue(const std::string &queue, const std::string &system, QUERYSTRUCT &q) {
+    uint32_t maxLength = 0;
+    char description[ZOVDQ_DESCRIPTION_AREA_SIZE] = {0};
+    const int16_t rc = ZOVDQ_QUERY(0, queue.c_str(), system.c_str(), &maxLength, &q.nSequence,
+                                   &q.nForce, &q.bSenderID, description, &q.nKeyLen);
+    q.lMaxLength = static_cast<int32_t>(maxLength);
+    std::memcpy(q.szText, description, strnlen(description, QUERY_TEXT_SIZE));
+    return rc;
 }
 
 // A system name the library takes: it refuses a bad one before it looks at
 // the queue name, so an empty queue name tells them apart without a store.
 bool validSystem(const std::string &system) {
-    uint32_t max;
-    int16_t sequence, force, sendId, keyLength;
-    char description[ZOVDQ_DESCRIPTION_AREA_SIZE];
-    return ZOVDQ_QUERY(0, "", system.c_str(), &max, &sequence, &force, &sendId, description,
-                       &keyLength) != ZOVDQ_RC_BAD_SYSTEM;
+    QUERYSTRUCT q;
+    return queryQueue("", system, q) != ZOVDQ_RC_BAD_SYSTEM;
 }
 
 // Posts to a client; what the message carries is released if that fails,
@@ -80,7 +79,7 @@ const std::string *conversation(HWND client, ATOM item) {
 void onInitiate(HWND client, ATOM app, ATOM topic) {
     const std::string appName = AtomText(app);
     std::string system = AtomText(topic);
-    if (client == 0 || (!appName.empty() && !sameText(appName, kApplication)))
+    if (client == 0 || (!appName.empty() && lstrcmpi(appName.c_str(), kApplication) != 0))
         return; // no window to answer, or not us
     if (system.empty())
         system = g_server.defaultSystem;
@@ -95,7 +94,8 @@ void onInitiate(HWND client, ATOM app, ATOM topic) {
 // "QRYDTAQ <queue>": the queue; nothing for any other item.
 bool queryItem(const std::string &item, std::string &queue) {
     constexpr std::string_view kQuery = "QRYDTAQ";
-    if (item.size() <= kQuery.size() || !sameText(item.substr(0, kQuery.size()), "QRYDTAQ") ||
+    if (item.size() <= kQuery.size() ||
+        lstrcmpi(item.substr(0, kQuery.size()).c_str(), "QRYDTAQ") != 0 ||
         item[kQuery.size()] != ' ')
         return false;
     size_t start = item.find_first_not_of(' ', kQuery.size());
@@ -105,15 +105,14 @@ bool queryItem(const std::string &item, std::string &queue) {
 
 void answerQuery(HWND client, const std::string &system, const std::string &queue, UINT format,
                  ATOM item) {
-    QueueAttributes a;
-    char description[ZOVDQ_DESCRIPTION_AREA_SIZE] = {0};
-    const int16_t rc = ZOVDQ_QUERY(0, queue.c_str(), system.c_str(), &a.maxLength, &a.sequence,
-                                   &a.force, &a.sendId, description, &a.keyLength);
+    QUERYSTRUCT q;
+    const int16_t rc = queryQueue(queue, system, q);
     if (rc != 0)
         return ack(client, false, rc, item);
-    a.description = description;
+    std::string record(QUERYSTRUCT_SIZE, '\0');
+    Write_Query_Struct(q, record.data());
     HGLOBAL data = MakeDataBlock(static_cast<WORD>(kResponse | kRelease),
-                                 static_cast<int16_t>(format), QueryStruct(a));
+                                 static_cast<int16_t>(format), record);
     if (data == 0)
         return ack(client, false, ZOVDQ_RC_NO_MEMORY, item);
     reply(client, WM_DDE_DATA, data, item, data);
@@ -160,11 +159,9 @@ void onAdvise(HWND client, HGLOBAL options, ATOM item) {
     if (o->flags & kDeferUpd)
         return ack(client, false, ZOVDQDDE_RC_FORMAT, item);
     const std::string queue = AtomText(item);
-    QueueAttributes a;
-    char description[ZOVDQ_DESCRIPTION_AREA_SIZE];
-    int16_t rc = ZOVDQ_QUERY(0, queue.c_str(), system->c_str(), &a.maxLength, &a.sequence, &a.force,
-                             &a.sendId, description, &a.keyLength);
-    if (rc == 0 && a.sequence == ZOVDQ_SEQ_KEYED)
+    QUERYSTRUCT q;
+    int16_t rc = queryQueue(queue, *system, q);
+    if (rc == 0 && q.nSequence == ZOVDQ_SEQ_KEYED)
         rc = ZOVDQ_RC_KEYED;
     if (rc != 0)
         return ack(client, false, rc, item);

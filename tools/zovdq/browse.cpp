@@ -39,7 +39,7 @@ int listOne(void *context, const ZOVDQ_QUEUEINFO *q) {
         std::printf("%s{\"library\":%s,\"name\":%s,\"type\":\"%s\",\"max_length\":%u,"
                     "\"key_length\":%d,\"force\":%s,\"sender_id\":%s,\"authority\":\"%s\","
                     "\"owner\":%s,\"description\":%s,\"entries\":%u}",
-                    state.count > 0 ? ",\n " : "", jsonText(q->library).c_str(),
+                    state.count > 0 ? ",\n " : "[", jsonText(q->library).c_str(),
                     jsonText(q->name).c_str(), typeOf(q->sequence), q->maxLength, q->keyLength,
                     q->force ? "true" : "false", q->sendId ? "true" : "false",
                     authorityOf(q->authority), jsonText(q->owner).c_str(),
@@ -89,7 +89,7 @@ int browseOne(void *context, const ZOVDQ_ENTRYINFO *e) {
                      ",\"profile\":" + jsonText(std::string(s + 26, 10)) + "}";
         std::printf("%s{\"position\":%d,\"length\":%u,\"key\":%s,\"sent\":%s,\"sender\":%s,"
                     "\"as_host\":%s,\"data\":%s%s}",
-                    state.count > 1 ? ",\n " : "", state.count, e->length, jsonText(key).c_str(),
+                    state.count > 1 ? ",\n " : "[", state.count, e->length, jsonText(key).c_str(),
                     sent.empty() ? "null" : ("\"" + sent + "\"").c_str(), sender.c_str(),
                     e->asHost ? "true" : "false", jsonText(std::string(data, e->length)).c_str(),
                     state.args->hex ? (",\"hex\":\"" + hexOf(data, e->length) + "\"").c_str() : "");
@@ -127,28 +127,26 @@ int ended(bool ok) {
 int runList(const std::string &system, bool json) {
     ListState state;
     state.json = json;
-    if (json)
-        std::fputs("[", stdout);
+    // The array opens with its first element, so that a failed request
+    // leaves nothing on standard output.
     const int16_t rc = ZOVDQ_LISTQUEUES(0, system.c_str(), listOne, &state);
     if (rc != 0)
         return reportFailure(system, rc);
     if (json)
-        std::fputs("]\n", stdout);
+        std::fputs(state.count == 0 ? "[]\n" : "]\n", stdout);
     return ended(true);
 }
 
 int runBrowse(const std::string &system, const std::string &queue, const BrowseArgs &args) {
     BrowseState state;
     state.args = &args;
-    if (args.json)
-        std::fputs("[", stdout);
     const int16_t rc =
         ZOVDQ_BROWSE(0, queue.c_str(), system.c_str(), args.key ? args.key->c_str() : nullptr,
                      args.order.c_str(), args.limit.value_or(0), browseOne, &state);
     if (rc != 0)
         return reportFailure(system, rc);
     if (args.json)
-        std::fputs("]\n", stdout);
+        std::fputs(state.count == 0 ? "[]\n" : "]\n", stdout);
     return ended(!state.failed);
 }
 

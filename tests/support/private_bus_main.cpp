@@ -1,5 +1,6 @@
-// dde_main.cpp: the DDE tests run on a session bus of their own, so that no
-// other test process answers their initiates.
+// private_bus_main.cpp: main() of the test binaries of DDE between processes:
+// they run on a session bus of their own (private_bus.h), so that no other
+// test process answers their initiates. Listing the tests needs no bus.
 #include "tests/support/private_bus.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests needs no bus.
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
             return RUN_ALL_TESTS();
