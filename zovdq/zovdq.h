@@ -104,8 +104,9 @@
  *   code 0; only when the host cannot be reached then does its message say
  *   that the entry may have been taken), a send that gets it may have stored
  *   its entry. A receipt keeps the last entry that a connection received,
- *   readable by its role alone, until the connection's next receive, and an
- *   hour at most after the connection has ended. A receive in conversion
+ *   readable by its role alone, until the connection's next receive; one
+ *   left an hour is swept by the next connection that starts receiving
+ *   (the host keeps one receipt per connection). A receive in conversion
  *   mode 0 takes its entry in one round trip to the host; one in mode 1
  *   needs two, since it keeps on the queue an entry it cannot convert. A
  *   send is one round trip.
