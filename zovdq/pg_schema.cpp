@@ -1,4 +1,4 @@
-// pg_schema.cpp: the schema "zovdq" of a PostgreSQL host, version 1.
+// pg_schema.cpp: the schema "zovdq" of a PostgreSQL host, version 2.
 //
 // Tables belong to the role that ran `zovdq host init`; no other role has any
 // privilege on them. Ordinary roles reach the data only through the SECURITY
@@ -15,6 +15,13 @@
 // A send notifies the channel zovdq_q<queue id> at its commit; waiting
 // receives listen on it (zovdq.listen). A forced queue's requests commit
 // synchronously, any other queue's asynchronously.
+//
+// Versions: 1 the first; 2 entries keep the time they were sent (sent_at),
+// queues can be listed and browsed, and a receive has a receipt (what it took,
+// which a client whose connection dropped asks for), so that it can take its
+// entry in one call of its own. The statements below bring a host of any
+// earlier version (or none) to this one and change nothing on a host that
+// has it.
 #include "zovdq/pg_schema.h"
 
 namespace zovdq {
@@ -29,14 +36,23 @@ namespace zovdq {
     "WHEN q.owner <> session_user::text AND q.authority < (" right ") THEN 25 "                    \
     "WHEN (" kind ") = 2 AND q.key_length = 0 THEN 22 "                                            \
     "WHEN (" kind ") = 1 AND q.key_length > 0 THEN 23 ELSE 0 END"
-// A forced queue's commit waits for the disk; any other's does not.
+// A forced queue's commit waits for the disk; any other's does not. An
+// assignment (to a text variable "commit_as"), not PERFORM: PL/pgSQL
+// evaluates it without starting the executor.
 #define COMMIT_AS(force)                                                                           \
-    "PERFORM set_config('synchronous_commit', CASE WHEN NOT " force " THEN 'off' "                 \
+    "commit_as := set_config('synchronous_commit', CASE WHEN NOT " force " THEN 'off' "            \
     "WHEN current_setting('synchronous_commit') IN ('off', 'local') THEN 'on' "                    \
     "ELSE current_setting('synchronous_commit') END, true)"
 // Takes queue q's advisory lock: shared by sends, alone for deletes and for
 // registering a waiting receive.
-#define LOCK_QUEUE(how) "PERFORM " how "(2053066352, (q.id & 2147483647)::integer)"
+#define LOCK_ARGS(how, q) how "(2053066352, (" q ".id & 2147483647)::integer)"
+#define LOCK_QUEUE(how) "PERFORM " LOCK_ARGS(how, "q")
+// Entries of queue q for a browse, in the order given, as zovdq.browse
+// returns them: the send time in milliseconds since 1970 UTC (null unknown).
+#define BROWSE_ROWS(test, order)                                                                   \
+    "RETURN QUERY SELECT 0::smallint, q.key_length, e.data, e.key, e.sender, "                     \
+    "floor(extract(epoch FROM e.sent_at) * 1000)::bigint FROM zovdq.entries e "                    \
+    "WHERE e.queue_id = q.id " test " ORDER BY " order " LIMIT NULLIF(p_limit, 0)"
 
 const char *const kPgSchema = R"sql(
 CREATE SCHEMA IF NOT EXISTS zovdq;
@@ -68,7 +84,10 @@ CREATE TABLE IF NOT EXISTS zovdq.entries(
     queue_id bigint NOT NULL,
     key bytea,
     data bytea NOT NULL,
-    sender bytea);
+    sender bytea,
+    sent_at timestamptz);
+-- Version 1 had no send times: its entries keep null (not known).
+ALTER TABLE zovdq.entries ADD COLUMN IF NOT EXISTS sent_at timestamptz;
 CREATE INDEX IF NOT EXISTS entries_in_order ON zovdq.entries(queue_id, id);
 CREATE INDEX IF NOT EXISTS entries_by_key ON zovdq.entries(queue_id, key, id)
     WHERE key IS NOT NULL;
@@ -83,7 +102,27 @@ CREATE UNLOGGED TABLE IF NOT EXISTS zovdq.waiters(
     pid integer NOT NULL,
     PRIMARY KEY (queue_id, pid));
 
-REVOKE ALL ON zovdq.meta, zovdq.queues, zovdq.entries, zovdq.waiters FROM PUBLIC;
+-- What each connection's last receive took, under the number its client
+-- gave that receive: a client whose connection dropped before the answer
+-- came connects again and asks for it (zovdq.receipt). One row per
+-- connection (client: a random id that its client chose for it), replaced by
+-- its next receive; receives numbered up to fence were given up by the
+-- client and take nothing. Rows untouched for an hour are swept when a
+-- connection records its first receipt.
+CREATE TABLE IF NOT EXISTS zovdq.receipts(
+    client uuid PRIMARY KEY,
+    owner text NOT NULL,
+    token bigint NOT NULL,
+    fence bigint NOT NULL,
+    data bytea,
+    key bytea,
+    sender bytea,
+    at timestamptz NOT NULL) WITH (fillfactor = 50);
+
+REVOKE ALL ON zovdq.meta, zovdq.queues, zovdq.entries, zovdq.waiters, zovdq.receipts FROM PUBLIC;
+
+-- Version 1's take, which version 2's replaces.
+DROP FUNCTION IF EXISTS zovdq.take(text, text, boolean, smallint, bytea, integer);
 
 -- The functions are PL/pgSQL, whose plans each session keeps; an SQL
 -- function that cannot be inlined would be planned again on every call.
@@ -95,6 +134,8 @@ CREATE OR REPLACE FUNCTION zovdq.create_queue(p_library text, p_name text, p_max
     p_sequence smallint, p_key_length smallint, p_force boolean, p_authority smallint,
     p_sender_id boolean, p_description bytea) RETURNS smallint
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    commit_as text;
 BEGIN
     )sql" COMMIT_AS("p_force") R"sql(;
     INSERT INTO zovdq.queues(library, name, max_length, sequence, key_length, force, authority,
@@ -130,6 +171,7 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     q zovdq.queues;
     rc smallint;
+    commit_as text;
 BEGIN
     SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
     rc := )sql" REFUSAL("2", "0") R"sql(;
@@ -145,6 +187,7 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     q zovdq.queues;
     rc smallint;
+    commit_as text;
 BEGIN
     SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name FOR UPDATE;
     rc := )sql" REFUSAL("3", "0") R"sql(;
@@ -170,55 +213,66 @@ BEGIN
         FROM 27 FOR 10);
 END $$;
 
+-- Two statements: the queue (with its advisory lock taken shared), then,
+-- in a snapshot taken after the lock, the insert if the queue is still
+-- there, which also tells whether a receive waits on it.
 CREATE OR REPLACE FUNCTION zovdq.send(p_library text, p_name text, p_keyed boolean, p_key bytea,
     p_data bytea, p_sender bytea, OUT rc smallint, OUT max_length integer,
     OUT key_length smallint)
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     q zovdq.queues;
+    waited boolean;
+    commit_as text;
 BEGIN
-    SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
+    SELECT q1.* INTO q FROM zovdq.queues q1,
+        LATERAL (SELECT )sql" LOCK_ARGS("pg_advisory_xact_lock_shared", "q1") R"sql() l
+    WHERE q1.library = p_library AND q1.name = p_name;
     rc := )sql" REFUSAL("2::smallint", "CASE WHEN p_keyed THEN 2 ELSE 1 END") R"sql(;
     IF rc <> 0 THEN
-        RETURN;
-    END IF;
-    )sql" LOCK_QUEUE("pg_advisory_xact_lock_shared") R"sql(;
-    IF NOT EXISTS (SELECT 1 FROM zovdq.queues WHERE id = q.id) THEN
-        rc := 21; -- deleted meanwhile
         RETURN;
     END IF;
     max_length := q.max_length;
     key_length := q.key_length;
     IF octet_length(p_data) > q.max_length THEN
         rc := 24;
+        RETURN;
     ELSIF p_keyed AND octet_length(p_key) <> q.key_length THEN
         rc := 11;
-    ELSE
-        )sql" COMMIT_AS("q.force") R"sql(;
-        INSERT INTO zovdq.entries(queue_id, key, data, sender)
-        VALUES (q.id, CASE WHEN p_keyed THEN p_key END, p_data,
-                CASE WHEN q.sender_id AND octet_length(p_sender) = 36
-                     THEN zovdq.stamped(p_sender) END);
-        IF EXISTS (SELECT 1 FROM zovdq.waiters WHERE queue_id = q.id) THEN
-            PERFORM pg_notify('zovdq_q' || q.id, '');
-        END IF;
+        RETURN;
+    END IF;
+    )sql" COMMIT_AS("q.force") R"sql(;
+    INSERT INTO zovdq.entries(queue_id, key, data, sender, sent_at)
+    SELECT q.id, CASE WHEN p_keyed THEN p_key END, p_data,
+           CASE WHEN q.sender_id AND octet_length(p_sender) = 36 THEN zovdq.stamped(p_sender) END,
+           statement_timestamp()
+    WHERE EXISTS (SELECT 1 FROM zovdq.queues WHERE id = q.id)
+    RETURNING EXISTS (SELECT 1 FROM zovdq.waiters WHERE queue_id = q.id) INTO waited;
+    IF NOT FOUND THEN
+        rc := 21; -- deleted meanwhile
+    ELSIF waited THEN
+        PERFORM pg_notify('zovdq_q' || q.id, '');
     END IF;
 END $$;
 
 -- Takes the entry that the request selects: the oldest (FIFO), the newest
 -- (LIFO), or the first in key order whose key compares to p_key as p_order
 -- says. Entries that other receives hold are skipped, not waited for. The
--- entry is deleted in the caller's transaction; its transaction id comes
--- back, so that a caller whose commit lost its connection can learn whether
--- it was taken.
+-- entry is deleted in the caller's transaction (a call of its own commits it
+-- at once), and with a client (p_client, p_token: the connection's id and
+-- the receive's number on it) recorded in its receipt, so that a client
+-- whose connection dropped can learn whether the entry was taken, and which
+-- (zovdq.receipt). A receive that its client gave up takes nothing (26).
 CREATE OR REPLACE FUNCTION zovdq.take(p_library text, p_name text, p_keyed boolean,
-    p_order smallint, p_key bytea, p_room integer, OUT rc smallint, OUT length integer,
-    OUT data bytea, OUT key bytea, OUT sender bytea, OUT xid text, OUT key_length smallint)
+    p_order smallint, p_key bytea, p_room integer, p_client uuid DEFAULT NULL,
+    p_token bigint DEFAULT NULL, OUT rc smallint, OUT length integer, OUT data bytea,
+    OUT key bytea, OUT sender bytea, OUT key_length smallint)
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 #variable_conflict use_column
 DECLARE
     q zovdq.queues;
     e zovdq.entries;
+    commit_as text;
 BEGIN
     SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
     rc := )sql" REFUSAL("2::smallint", "CASE WHEN p_keyed THEN 2 ELSE 1 END") R"sql(;
@@ -265,11 +319,60 @@ BEGIN
         RETURN;
     END IF;
     )sql" COMMIT_AS("q.force") R"sql(;
-    DELETE FROM zovdq.entries WHERE id = e.id;
+    IF p_client IS NULL THEN
+        DELETE FROM zovdq.entries WHERE id = e.id;
+    ELSE
+        -- The connection's receipt, then the entry, only if the receipt was
+        -- written: the receive was not given up.
+        WITH r AS (
+            UPDATE zovdq.receipts t SET token = p_token, data = e.data, key = e.key,
+                sender = e.sender, at = now()
+            WHERE t.client = p_client AND t.owner = session_user AND t.fence < p_token
+            RETURNING 1)
+        DELETE FROM zovdq.entries WHERE id = e.id AND EXISTS (SELECT 1 FROM r);
+        IF NOT FOUND THEN
+            -- The connection's first receipt, unless one that gave the
+            -- receive up stands: then the entry stays.
+            INSERT INTO zovdq.receipts(client, owner, token, fence, data, key, sender, at)
+            VALUES (p_client, session_user, p_token, 0, e.data, e.key, e.sender, now())
+            ON CONFLICT (client) DO NOTHING;
+            IF NOT FOUND THEN
+                rc := 26;
+                RETURN;
+            END IF;
+            DELETE FROM zovdq.entries WHERE id = e.id;
+            DELETE FROM zovdq.receipts WHERE at < now() - interval '1 hour';
+        END IF;
+    END IF;
     data := e.data;
     key := e.key;
     sender := e.sender;
-    xid := pg_current_xact_id()::text;
+END $$;
+
+-- What became of the caller's receive number p_token on its connection
+-- p_client: taken (and the entry it took) or not. A receive still running
+-- for a connection that dropped is waited for (the row's lock, or the
+-- receipt's key another transaction is inserting); one that has not begun
+-- is given up, so that it takes nothing when it comes.
+CREATE OR REPLACE FUNCTION zovdq.receipt(p_client uuid, p_token bigint, OUT taken boolean,
+    OUT length integer, OUT data bytea, OUT key bytea, OUT sender bytea)
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+#variable_conflict use_column
+DECLARE
+    r zovdq.receipts;
+BEGIN
+    INSERT INTO zovdq.receipts AS x (client, owner, token, fence, at)
+    VALUES (p_client, session_user, 0, p_token, now())
+    ON CONFLICT (client) DO UPDATE SET fence = greatest(x.fence, p_token)
+    WHERE x.owner = session_user
+    RETURNING * INTO r;
+    taken := FOUND AND r.token = p_token;
+    IF taken THEN
+        length := octet_length(r.data);
+        data := r.data;
+        key := r.key;
+        sender := r.sender;
+    END IF;
 END $$;
 
 -- Listens, from the caller's commit on, for sends to a queue it may receive
@@ -293,6 +396,67 @@ BEGIN
         EXECUTE format('LISTEN %I', 'zovdq_q' || q.id);
     END IF;
     RETURN rc;
+END $$;
+
+-- Every queue that the caller may query (USE), by library and name in byte
+-- order, with its attributes and number of entries. STABLE: one snapshot
+-- for the whole list, which waits for no receive and holds none up.
+CREATE OR REPLACE FUNCTION zovdq.list_queues() RETURNS TABLE(library text, name text,
+    max_length integer, sequence smallint, key_length smallint, force boolean,
+    authority smallint, sender_id boolean, description bytea, owner text, entries bigint)
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    RETURN QUERY
+    SELECT q.library, q.name, q.max_length, q.sequence, q.key_length, q.force, q.authority,
+           q.sender_id, q.description, q.owner,
+           (SELECT count(*) FROM zovdq.entries e WHERE e.queue_id = q.id)
+    FROM zovdq.queues q
+    WHERE )sql" REFUSAL("1", "0") R"sql( = 0
+    ORDER BY q.library COLLATE "C", q.name COLLATE "C";
+END $$;
+
+-- The entries that receives would take, in that order, at most p_limit of
+-- them (0: all), none removed: with p_keyed those whose key compares to p_key
+-- as p_order says (a keyed queue only), else every entry. Needs CHANGE, as a
+-- receive does. One row with rc (and key_length) when refused, else a row
+-- with rc 0 per entry. STABLE: the check and the entries are one snapshot, a
+-- plain read that takes no row lock, so it neither waits for receives nor
+-- holds them up; an entry that a receive is taking shows until its commit.
+CREATE OR REPLACE FUNCTION zovdq.browse(p_library text, p_name text, p_keyed boolean,
+    p_order smallint, p_key bytea, p_limit bigint) RETURNS TABLE(rc smallint,
+    key_length smallint, data bytea, key bytea, sender bytea, sent_at bigint)
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    q zovdq.queues;
+    refused smallint;
+BEGIN
+    SELECT * INTO q FROM zovdq.queues WHERE queues.library = p_library AND queues.name = p_name;
+    refused := )sql" REFUSAL("2::smallint", "CASE WHEN p_keyed THEN 2 ELSE 0 END") R"sql(;
+    IF refused = 0 AND p_keyed AND octet_length(p_key) IS DISTINCT FROM q.key_length::integer THEN
+        refused := 11;
+    END IF;
+    IF refused <> 0 THEN
+        RETURN QUERY SELECT refused, q.key_length, NULL::bytea, NULL::bytea, NULL::bytea,
+                            NULL::bigint;
+    ELSIF NOT p_keyed AND q.key_length = 0 AND q.sequence = 1 THEN
+        )sql" BROWSE_ROWS("", "e.id DESC") R"sql(;
+    ELSIF NOT p_keyed AND q.key_length = 0 THEN
+        )sql" BROWSE_ROWS("", "e.id") R"sql(;
+    ELSIF NOT p_keyed THEN
+        )sql" BROWSE_ROWS("", "e.key, e.id") R"sql(;
+    ELSIF p_order = 0 THEN
+        )sql" BROWSE_ROWS("AND e.key = p_key", "e.key, e.id") R"sql(;
+    ELSIF p_order = 1 THEN
+        )sql" BROWSE_ROWS("AND e.key <> p_key", "e.key, e.id") R"sql(;
+    ELSIF p_order = 2 THEN
+        )sql" BROWSE_ROWS("AND e.key < p_key", "e.key, e.id") R"sql(;
+    ELSIF p_order = 3 THEN
+        )sql" BROWSE_ROWS("AND e.key <= p_key", "e.key, e.id") R"sql(;
+    ELSIF p_order = 4 THEN
+        )sql" BROWSE_ROWS("AND e.key > p_key", "e.key, e.id") R"sql(;
+    ELSE
+        )sql" BROWSE_ROWS("AND e.key >= p_key", "e.key, e.id") R"sql(;
+    END IF;
 END $$;
 
 -- The session no longer waits.
@@ -337,5 +501,7 @@ REVOKE ALL ON ALL FUNCTIONS IN SCHEMA zovdq FROM PUBLIC;
 #undef REFUSAL
 #undef COMMIT_AS
 #undef LOCK_QUEUE
+#undef LOCK_ARGS
+#undef BROWSE_ROWS
 
 } // namespace zovdq

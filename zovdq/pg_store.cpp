@@ -3,9 +3,15 @@
 // Every request is one call of a function of the schema "zovdq" (see
 // pg_schema.cpp), which checks the queue's authority against the role the
 // connection authenticated as; the profile the library passes is not used. A
-// receive takes its entry inside a transaction of its own, so that the entry
-// stays when the caller refuses it (or the connection drops) before the commit.
-// A lost connection gives CONNECTION_LOST, and the next request connects again.
+// receive whose caller takes any entry takes it in one call, committed at
+// once; one whose caller may refuse the entry it sees (a conversion that can
+// fail) takes it in a transaction that it commits only when the caller
+// accepts. Each receive has a receipt (the connection's client id and the
+// receive's number), written with the delete: when the connection drops
+// before the answer, the receive connects again and asks the receipt whether
+// it took its entry, and which. A list or a browse is one call too, a read of
+// one snapshot that takes no row lock. A lost connection gives
+// CONNECTION_LOST, and the next request connects again.
 #include "zovdq/pg_connection.h"
 #include "zovdq/pg_listener.h"
 #include "zovdq/pg_schema.h"
@@ -14,7 +20,9 @@
 
 #include "zovdq/zovdq.h"
 
+#include <cstdio>
 #include <cstring>
+#include <sys/random.h>
 
 namespace zovdq {
 namespace {
@@ -32,8 +40,27 @@ const Statement kCheck = {"check", "SELECT * FROM zovdq.check_queue($1, $2, $3, 
 const Statement kClear = {"clear", "SELECT zovdq.clear_queue($1, $2)"};
 const Statement kDelete = {"delete", "SELECT zovdq.delete_queue($1, $2)"};
 const Statement kSend = {"send", "SELECT * FROM zovdq.send($1, $2, $3, $4, $5, $6)"};
-const Statement kTake = {"take", "SELECT * FROM zovdq.take($1, $2, $3, $4, $5, $6)"};
-const Statement kXactStatus = {"status", "SELECT pg_xact_status($1::xid8)"};
+const Statement kTake = {"take", "SELECT * FROM zovdq.take($1, $2, $3, $4, $5, $6, $7, $8)"};
+const Statement kReceipt = {"receipt", "SELECT * FROM zovdq.receipt($1, $2)"};
+const Statement kList = {"list", "SELECT * FROM zovdq.list_queues()"};
+const Statement kBrowse = {"browse", "SELECT * FROM zovdq.browse($1, $2, $3, $4, $5, $6)"};
+
+// A new connection's client id: 16 random bytes as a uuid.
+std::string newClientId() {
+    unsigned char b[16] = {};
+    std::size_t got = 0;
+    while (got < sizeof b) {
+        ssize_t n = getrandom(b + got, sizeof b - got, 0);
+        if (n > 0)
+            got += static_cast<std::size_t>(n);
+    }
+    char text[37];
+    std::snprintf(text, sizeof text,
+                  "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0],
+                  b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
+                  b[14], b[15]);
+    return text;
+}
 
 int16_t rightCode(Right right) {
     return right == Right::Use      ? ZOVDQ_AUTH_USE
@@ -49,6 +76,17 @@ int16_t kindCode(Kind kind) {
 // characters, as the host stamps it on the entries the role sends.
 std::string profileOf(const std::string &role) {
     return printable(foldUpper(std::string_view(role).substr(0, 10)));
+}
+
+// An entry's data, key and sender information, in columns 2, 3 and 4 of a
+// row of zovdq.take's, zovdq.receipt's or zovdq.browse's result.
+void readEntry(const PgResult &res, int row, Taken &out) {
+    out.data = res.bytes(2, row);
+    out.key = res.bytes(3, row);
+    std::string sender = res.bytes(4, row);
+    out.hasSender = sender.size() == out.sender.size();
+    if (out.hasSender)
+        std::memcpy(out.sender.data(), sender.data(), sender.size());
 }
 
 class PgStore final : public Store {
@@ -71,6 +109,9 @@ class PgStore final : public Store {
     std::unique_ptr<EntryWatch> watch(const QueueName &queue, const Take &, Status &st) override {
         return listenFor(listeners_, queue, role_, st);
     }
+    Status list(const std::string &profile, std::vector<QueueListing> &out) override;
+    Status browse(const QueueName &queue, const std::string &profile, const Browse &spec,
+                  std::vector<Taken> &out) override;
 
   private:
     // Rolls back, on every way out of a request, the transaction it did not commit.
@@ -87,16 +128,23 @@ class PgStore final : public Store {
     Status run(const Statement &stmt, const PgParams &params, PgResult &res, const char *what);
     // A function's return code in column 0 of its result, as a status.
     Status answer(const PgResult &res, const QueueName &queue) const;
-    // After a commit whose connection dropped: connects again and asks whether
-    // the transaction committed; the outcome, or the status that says it is
-    // not known.
-    enum class Outcome { Committed, NotCommitted, Unknown };
-    Outcome outcome(const std::string &xid);
+    // The receipt under which a receive takes its entry.
+    struct Receipt {
+        std::string client;
+        long long token;
+    };
+    // After a receive whose connection dropped while the host may have taken
+    // the entry: connects again and asks the receipt; when it was taken, the
+    // entry into out (null: the caller has it already); else st, the status
+    // that says the connection was lost.
+    Status recovered(const Receipt &receipt, Status st, Taken *out);
 
     PgConnection conn_;
     std::shared_ptr<ListenerPool> listeners_;
     bool verified_ = false; // the schema of this connection was checked
     std::string role_;
+    std::string client_;     // this connection's client id, for receipts
+    long long receives_ = 0; // the receives numbered on this connection
 };
 
 Status PgStore::ready() {
@@ -104,6 +152,8 @@ Status PgStore::ready() {
         verified_ = false;
         if (Status st = conn_.connect(); !st.ok())
             return st;
+        client_ = newClientId();
+        receives_ = 0;
     }
     if (verified_)
         return {};
@@ -216,12 +266,23 @@ Status PgStore::send(const QueueName &queue, const std::string &, const NewEntry
     return answer(res, queue);
 }
 
-PgStore::Outcome PgStore::outcome(const std::string &xid) {
+Status PgStore::recovered(const Receipt &receipt, Status st, Taken *out) {
     conn_.drop();
     PgResult res;
-    if (!run(kXactStatus, PgParams().text(xid), res, "asking whether the receive committed").ok())
-        return Outcome::Unknown;
-    return res.bytes(0) == "committed" ? Outcome::Committed : Outcome::NotCommitted;
+    if (!run(kReceipt, PgParams().text(receipt.client).number(receipt.token), res,
+             "asking whether the receive took its entry")
+             .ok())
+        return status(ZOVDQ_RC_CONNECTION_LOST,
+                      "Host " + conn_.host() +
+                          ": connection lost while taking the entry, and not back to tell "
+                          "whether it was taken; the next call connects again.");
+    if (!res.boolean(0))
+        return st; // the entry stayed on the queue
+    if (out) {
+        out->length = static_cast<uint32_t>(res.int32(1));
+        readEntry(res, 0, *out);
+    }
+    return {};
 }
 
 Status PgStore::receive(const QueueName &queue, const std::string &, const Take &spec,
@@ -229,20 +290,26 @@ Status PgStore::receive(const QueueName &queue, const std::string &, const Take 
     if (Status st = ready(); !st.ok())
         return st;
     Ending end{conn_};
+    Receipt receipt{client_, ++receives_};
     PgParams params = queueParams(queue);
     params.flag(spec.keyed).number(static_cast<int>(spec.order));
     if (spec.keyed)
         params.bytes(spec.key);
     else
         params.null();
-    params.number(spec.room);
+    params.number(spec.room).text(receipt.client).number(receipt.token);
     PgResult res;
-    if (Status st = conn_.runBegun(kTake.sql, params, res, "taking the entry", kTake.name);
-        !st.ok())
-        return st;
+    // Taken in one call, committed at once, when the caller takes any entry;
+    // else in a transaction left open for the caller to look at the entry.
+    Status st = accept ? conn_.runBegun(kTake.sql, params, res, "taking the entry", kTake.name)
+                       : conn_.run(kTake.sql, params, res, "taking the entry", kTake.name);
+    if (st.rc == ZOVDQ_RC_CONNECTION_LOST && !accept)
+        return recovered(receipt, st, &out);
+    if (!st.ok())
+        return st; // in a transaction: nothing was committed
     int16_t rc = res.int16(0);
     if (rc == ZOVDQ_RC_BAD_KEY)
-        return wrongKeyLength(true, spec.key.size(), res.int16(6), queue);
+        return wrongKeyLength(true, spec.key.size(), res.int16(5), queue);
     if (rc == ZOVDQ_RC_ROOM_TOO_SMALL) {
         out.length = static_cast<uint32_t>(res.int32(1));
         return roomTooSmall(out.length, spec.room, queue);
@@ -250,27 +317,63 @@ Status PgStore::receive(const QueueName &queue, const std::string &, const Take 
     if (rc != 0)
         return answer(res, queue);
     out.length = static_cast<uint32_t>(res.int32(1));
-    out.data = res.bytes(2);
-    out.key = res.bytes(3);
-    std::string sender = res.bytes(4);
-    out.hasSender = sender.size() == out.sender.size();
-    if (out.hasSender)
-        std::memcpy(out.sender.data(), sender.data(), sender.size());
-    std::string xid = res.bytes(5);
-    if (Status st = accept(out); !st.ok())
+    readEntry(res, 0, out);
+    if (!accept)
+        return {};
+    if (st = accept(out); !st.ok())
         return st;
-    Status st = conn_.exec("COMMIT", "committing the receive");
-    if (st.rc != ZOVDQ_RC_CONNECTION_LOST)
+    st = conn_.exec("COMMIT", "committing the receive");
+    return st.rc == ZOVDQ_RC_CONNECTION_LOST ? recovered(receipt, st, nullptr) : st;
+}
+
+Status PgStore::list(const std::string &, std::vector<QueueListing> &out) {
+    PgResult res;
+    if (Status st = run(kList, PgParams(), res, "listing the data queues"); !st.ok())
         return st;
-    switch (outcome(xid)) {
-    case Outcome::Committed: return {};
-    case Outcome::NotCommitted: return st; // the entry stayed on the queue
-    case Outcome::Unknown: break;
+    for (int row = 0; row < res.rows(); ++row) {
+        QueueListing q;
+        q.name.library = res.bytes(0, row);
+        q.name.name = res.bytes(1, row);
+        q.attrs.maxLength = static_cast<uint32_t>(res.int32(2, row));
+        q.attrs.sequence = res.int16(3, row);
+        q.attrs.keyLength = res.int16(4, row);
+        q.attrs.force = res.boolean(5, row);
+        q.attrs.authority = res.int16(6, row);
+        q.attrs.senderId = res.boolean(7, row);
+        q.attrs.description = res.bytes(8, row);
+        // As the host stamps it on the entries the owner sends.
+        q.attrs.owner = profileOf(res.bytes(9, row));
+        q.entries = static_cast<uint64_t>(res.int64(10, row));
+        out.push_back(std::move(q));
     }
-    return status(ZOVDQ_RC_CONNECTION_LOST,
-                  "Host " + conn_.host() +
-                      ": connection lost while committing the receive, and not back to tell "
-                      "whether the entry was taken; the next call connects again.");
+    return {};
+}
+
+Status PgStore::browse(const QueueName &queue, const std::string &, const Browse &spec,
+                       std::vector<Taken> &out) {
+    PgParams params = queueParams(queue);
+    params.flag(spec.byKey).number(static_cast<int>(spec.order));
+    if (spec.byKey)
+        params.bytes(spec.key);
+    else
+        params.null();
+    params.number(spec.limit);
+    PgResult res;
+    if (Status st = run(kBrowse, params, res, "browsing the data queue"); !st.ok())
+        return st;
+    if (res.rows() > 0 && res.int16(0) != 0) {
+        if (res.int16(0) == ZOVDQ_RC_BAD_KEY)
+            return wrongKeyLength(true, spec.key.size(), res.int16(1), queue);
+        return answer(res, queue);
+    }
+    for (int row = 0; row < res.rows(); ++row) {
+        Taken e;
+        readEntry(res, row, e);
+        e.length = static_cast<uint32_t>(e.data.size());
+        e.sentAt = res.isNull(5, row) ? -1 : res.int64(5, row);
+        out.push_back(std::move(e));
+    }
+    return {};
 }
 
 } // namespace

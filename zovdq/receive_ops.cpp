@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace zovdq {
@@ -41,12 +42,16 @@ Status takeWaiting(Call &call, const QueueName &name, const Take &take, int32_t 
     std::shared_ptr<Store> store = conv.store;
     std::shared_ptr<StopSignal> stop = conv.stop;
     uint64_t generation = conv.generation;
-    auto accept = [mode](Taken &taken) -> Status {
-        if (mode == ZOVDQ_MODE_EBCDIC && (!fromEbcdic(taken.data) || !fromEbcdic(taken.key)))
-            return status(ZOVDQ_RC_CONVERSION, "Entry or key has a character that Windows-1252 "
-                                               "lacks; it stays on the queue.");
-        return {};
-    };
+    // Only a converting receive may refuse the entry it sees; any other takes
+    // whatever comes, which a store may do in one step.
+    std::function<Status(Taken &)> accept;
+    if (mode == ZOVDQ_MODE_EBCDIC)
+        accept = [](Taken &taken) -> Status {
+            if (!fromEbcdic(taken.data) || !fromEbcdic(taken.key))
+                return status(ZOVDQ_RC_CONVERSION, "Entry or key has a character that "
+                                                   "Windows-1252 lacks; it stays on the queue.");
+            return {};
+        };
     bool forever = waitTime < 0;
     Clock::time_point deadline = start + std::chrono::seconds(forever ? 0 : waitTime);
     Take limited = take;

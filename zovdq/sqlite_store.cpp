@@ -739,7 +739,7 @@ Status SqliteStore::receive(const QueueName &queue, const std::string &profile, 
                 sqlite3_int64 entryId = 0;
                 if (Status found = selectEntry(queue, spec, attrs, id, &out, entryId); !found.ok())
                     return found;
-                if (Status taken = accept(out); !taken.ok())
+                if (Status taken = accept ? accept(out) : Status{}; !taken.ok())
                     return taken;
                 Use use(stmts_[kDeleteEntry]);
                 sqlite3_bind_int64(*use, 1, entryId);

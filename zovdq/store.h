@@ -109,7 +109,8 @@ class Store {
     // Takes the next entry that `spec` selects, in one transaction: rc
     // NO_ENTRY when there is none now, ROOM_TOO_SMALL (out.length set) when it
     // does not fit. accept runs before the entry is removed; when it fails the
-    // entry stays and its status is returned.
+    // entry stays and its status is returned. An empty accept takes whatever
+    // entry comes (the store may take it in one step).
     virtual Status receive(const QueueName &queue, const std::string &profile, const Take &spec,
                            const std::function<Status(Taken &)> &accept, Taken &out) = 0;
     // Arms a watch for entries that `spec` would take from the queue. A

@@ -83,7 +83,13 @@
  *   instead of waiting for them; a waiting receive sleeps on LISTEN/NOTIFY
  *   and wakes on a send from any machine. A conversation holds one
  *   connection, and one more for each of its receives that waits at the
- *   same time (kept, idle, for the next wait until ZOVDQ_STOP). Force: a
+ *   same time (kept, idle, for the next wait until ZOVDQ_STOP). A list or a
+ *   browse (ZOVDQ_LISTQUEUES, ZOVDQ_BROWSE) is one snapshot of the host, a
+ *   plain read that neither waits for receives nor holds them up: it still
+ *   shows an entry that a receive is taking until that receive commits. A
+ *   listing's owner is the owner's role as sender information shows it; an
+ *   entry's send time is the server's clock when it stored the entry, not
+ *   known (-1) for entries stored before schema version 2. Force: a
  *   forced queue's requests commit synchronously; those of other queues
  *   commit asynchronously, so they return before their commit is on disk,
  *   and a crash of the server (not of any client) may undo the last fraction
@@ -92,11 +98,18 @@
  *   for another's lock gets ZOVDQ_RC_STORE_BUSY. A host that cannot be
  *   reached, or a connection that drops (a server restart, a terminated
  *   session), gives ZOVDQ_RC_CONNECTION_LOST, and the next call connects
- *   again: a receive that gets it took nothing (one whose commit lost the
- *   connection connects again at once to learn whether it committed; only
- *   when the host cannot be reached then does its message say that the
- *   entry may have been taken), a send that gets it may have stored its
- *   entry.
+ *   again: a receive that gets it took nothing (one whose connection
+ *   dropped while the host may have taken its entry connects again at once
+ *   and asks the host for its receipt: an entry taken comes back with return
+ *   code 0; only when the host cannot be reached then does its message say
+ *   that the entry may have been taken), a send that gets it may have stored
+ *   its entry. A receipt keeps the last entry that a connection received,
+ *   readable by its role alone, until the connection's next receive; one
+ *   left an hour is swept by the next connection that starts receiving
+ *   (the host keeps one receipt per connection). A receive in conversion
+ *   mode 0 takes its entry in one round trip to the host; one in mode 1
+ *   needs two, since it keeps on the queue an entry it cannot convert. A
+ *   send is one round trip.
  *
  * Many clients (embedded hosts)
  *   Every process of the user may use a store at once. A request that writes

@@ -71,9 +71,14 @@ class DdeTransport : public ::testing::Test {
     // A request round trip still works: the peer is alive and serves.
     void ExpectServes(HWND server) {
         g_got.clear();
-        ASSERT_TRUE(PostMessage(server, WM_DDE_REQUEST, client_,
-                                MAKELPARAM(CF_TEXT, GlobalAddAtom("STILL"))));
-        Got data = Await(WM_DDE_DATA);
+        Got data;
+        EXPECT_TRUE(ddetest::AwaitAnswer(
+            WM_DDE_DATA,
+            [&] {
+                ASSERT_TRUE(PostMessage(server, WM_DDE_REQUEST, client_,
+                                        MAKELPARAM(CF_TEXT, GlobalAddAtom("STILL"))));
+            },
+            data));
         EXPECT_EQ(BlockText(LOWORD(data.lParam)), "ITEM=STILL");
         EXPECT_TRUE(peer_.Alive());
     }

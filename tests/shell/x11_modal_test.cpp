@@ -229,7 +229,11 @@ TEST_F(TarnelUnderOpenbox, DialogsAreModalToTheMainWindow) {
         }))
         << "dialog " << WmState(dlg) << ", main window " << WmState(main);
 
-    // The keyboard reaches the dialog: the query runs and shows its box.
+    // The keyboard reaches the dialog: the query runs and shows its box. The
+    // window manager gives the dialog the focus in its own time after the
+    // restore; the keys are typed once it has.
+    EXPECT_TRUE(x.WaitFor([&] { return x.HasFocus(dlg); }, 20000, [](const XEvent &) {}))
+        << "the dialog did not get the focus";
     x.Xdotool("type MISSING");
     x.Xdotool("key Tab");
     x.Xdotool("type SYSA");

@@ -240,4 +240,22 @@ bool XSession::Viewable(Window w) const {
     return XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;
 }
 
+bool XSession::HasFocus(Window w) const {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy_, &focus, &revert);
+    while (focus != 0 && focus != PointerRoot && focus != Root()) {
+        if (focus == w)
+            return true;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(dpy_, focus, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        focus = parent;
+    }
+    return false;
+}
+
 } // namespace xtest

@@ -70,6 +70,8 @@ class XSession {
     void SendClose(Window w) const;
     // Whether the window exists and is mapped.
     bool Viewable(Window w) const;
+    // Whether the keyboard's focus is on the window or one of its children.
+    bool HasFocus(Window w) const;
 
   private:
     Child xvfb_, wm_;

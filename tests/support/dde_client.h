@@ -7,6 +7,8 @@
 
 #include "platform/win16.h"
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,23 @@ inline bool AwaitGot(UINT msg, size_t count, Got &out) {
     if (!PumpUntil([&] { return GotOf(msg).size() >= count; }))
         return false;
     out = GotOf(msg)[count - 1];
+    return true;
+}
+
+// The first message of a kind after `ask` has been made, asked again every
+// few seconds until it comes: a peer working through a flood drops what
+// finds its queue full, a request included. False if nothing comes.
+inline bool AwaitAnswer(UINT msg, const std::function<void()> &ask, Got &out) {
+    out = Got{};
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    while (GotOf(msg).empty() && std::chrono::steady_clock::now() < giveUp) {
+        ask();
+        const auto again = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        PumpUntil([&] { return !GotOf(msg).empty() || std::chrono::steady_clock::now() > again; });
+    }
+    if (GotOf(msg).empty())
+        return false;
+    out = GotOf(msg)[0];
     return true;
 }
 

@@ -1,5 +1,6 @@
 // zovdq list and browse, through the tool as a process and the library's
-// extension functions: what a host holds, shown without changing it.
+// extension functions: what a host holds, shown without changing it, on
+// every store.
 #include "tests/zovdq/home.h"
 #include "tests/zovdq/process.h"
 
@@ -18,7 +19,8 @@
 
 namespace {
 
-using BrowseTest = ZovdqTest;
+using BrowseTest = StoreTest;
+using SqliteBrowseTest = ZovdqTest;
 
 // The values of one "name" in a --json output, in order.
 std::vector<std::string> field(const std::string &json, const std::string &name) {
@@ -42,6 +44,7 @@ std::vector<std::string> lines(const std::string &text) {
 struct Browsed {
     std::vector<std::string> data, keys;
     std::vector<int64_t> sentAt;
+    std::vector<std::string> senders; // 36 bytes, or "" without sender information
 };
 
 int collect(void *context, const ZOVDQ_ENTRYINFO *e) {
@@ -49,6 +52,7 @@ int collect(void *context, const ZOVDQ_ENTRYINFO *e) {
     b.data.emplace_back(static_cast<const char *>(e->data), e->length);
     b.keys.emplace_back(e->key, e->keyLength);
     b.sentAt.push_back(e->sentAt);
+    b.senders.emplace_back(e->hasSender ? std::string(e->senderInfo, sizeof e->senderInfo) : "");
     return 0;
 }
 
@@ -63,7 +67,11 @@ int64_t nowMs() {
         .count();
 }
 
-TEST_F(BrowseTest, ListShowsEveryQueueWithItsAttributesAndDepth) {
+TEST_P(BrowseTest, ListShowsEveryQueueWithItsAttributesAndDepth) {
+    // An empty host lists nothing.
+    auto r = zovdq({"list", "SYSA", "--json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "[]\n");
     ASSERT_EQ(
         zovdq({"create", "SYSA", "FIFOQ", "--max", "256", "--description", "plain one"}).status, 0);
     ASSERT_EQ(
@@ -74,7 +82,7 @@ TEST_F(BrowseTest, ListShowsEveryQueueWithItsAttributesAndDepth) {
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(send("FIFOQ", "x"), 0);
     ASSERT_EQ(sendKeyed("KEYQ", "y", "abc"), 0);
-    auto r = zovdq({"list", "SYSA", "--json"});
+    r = zovdq({"list", "SYSA", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(field(r.out, "library"), (std::vector<std::string>{"LIB2", "QGPL", "QGPL"}));
     EXPECT_EQ(field(r.out, "name"), (std::vector<std::string>{"LIFOQ", "FIFOQ", "KEYQ"}));
@@ -86,6 +94,14 @@ TEST_F(BrowseTest, ListShowsEveryQueueWithItsAttributesAndDepth) {
     EXPECT_EQ(field(r.out, "authority"), (std::vector<std::string>{"USE", "EXCLUDE", "CHANGE"}));
     EXPECT_EQ(field(r.out, "description"), (std::vector<std::string>{"", "plain one", ""}));
     EXPECT_EQ(field(r.out, "entries"), (std::vector<std::string>{"0", "3", "1"}));
+    // The owner as the host stamps it on the entries it sends.
+    const std::vector<std::string> owners = field(r.out, "owner");
+    ASSERT_EQ(owners.size(), 3u);
+    EXPECT_EQ(std::set<std::string>(owners.begin(), owners.end()).size(), 1u);
+    EXPECT_FALSE(owners[0].empty());
+    if (onPostgres()) {
+        EXPECT_EQ(owners[0], "ZOVDQ_A");
+    }
     r = zovdq({"list", "SYSA"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::regex_search(
@@ -93,17 +109,13 @@ TEST_F(BrowseTest, ListShowsEveryQueueWithItsAttributesAndDepth) {
         << r.out;
 
     // Another profile sees only what it may query.
-    writeHosts("[SYSA]\nprofile = other\n");
-    r = zovdq({"list", "SYSA", "--json"});
+    r = zovdq({"list", "SYSB", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(field(r.out, "name"), (std::vector<std::string>{"LIFOQ", "KEYQ"}));
-    // An empty host lists nothing.
-    r = zovdq({"list", "SYSB", "--json"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "[]\n");
+    EXPECT_EQ(field(r.out, "entries"), (std::vector<std::string>{"0", "1"}));
 }
 
-TEST_F(BrowseTest, BrowseOrderIsTheOrderOfTheReceivesThatFollowAndNothingIsRemoved) {
+TEST_P(BrowseTest, BrowseOrderIsTheOrderOfTheReceivesThatFollowAndNothingIsRemoved) {
     ASSERT_EQ(create("FIFOQ", 100, ZOVDQ_SEQ_FIFO, 1), 0);
     ASSERT_EQ(create("LIFOQ", 100, ZOVDQ_SEQ_LIFO), 0);
     ASSERT_EQ(createKeyed("KEYQ", 2), 0);
@@ -170,9 +182,38 @@ TEST_F(BrowseTest, BrowseOrderIsTheOrderOfTheReceivesThatFollowAndNothingIsRemov
     }
     ASSERT_EQ(browse("FIFOQ", two, nullptr, "EQ", 2), 0);
     EXPECT_EQ(two.data, (std::vector<std::string>{"x", "y"}));
+    // Each entry's sender information is what its receive gets.
+    ASSERT_EQ(all.senders.size(), 3u);
+    for (const std::string &sender : all.senders) {
+        char buf[8], info[36];
+        uint32_t length = sizeof buf;
+        ASSERT_EQ(ZOVDQ_RECEIVE(0, "FIFOQ", "SYSA", 0, 1, buf, &length, info), 0) << message();
+        EXPECT_EQ(sender, std::string(info, sizeof info));
+    }
+    EXPECT_EQ(keyed.senders, (std::vector<std::string>{"", "", ""})) << "a queue without them";
 }
 
-TEST_F(BrowseTest, BrowseRefusesWhatAReceiveRefuses) {
+TEST_P(BrowseTest, KeysAreInHostByteOrder) {
+    // Converted to code page 37, where a (0x81) < A (0xC1) < Z (0xE9) < 1
+    // (0xF1): the host's order, not the program's.
+    ASSERT_EQ(createKeyed("KEYQ", 1), 0);
+    ASSERT_EQ(ZOVDQ_SETMODE(0, "SYSA", ZOVDQ_MODE_EBCDIC), 0);
+    for (const char *k : {"1", "Z", "A", "a"})
+        ASSERT_EQ(sendKeyed("KEYQ", std::string("d") + k, k), 0) << message();
+    Browsed all, some;
+    ASSERT_EQ(browse("KEYQ", all), 0) << message();
+    EXPECT_EQ(all.keys, (std::vector<std::string>{"a", "A", "Z", "1"}));
+    EXPECT_EQ(all.data, (std::vector<std::string>{"da", "dA", "dZ", "d1"}));
+    ASSERT_EQ(browse("KEYQ", some, "A", "GT"), 0) << message();
+    EXPECT_EQ(some.keys, (std::vector<std::string>{"Z", "1"}));
+    std::vector<std::string> received;
+    std::string entry, key;
+    while (receiveKeyed("KEYQ", "a", "GE", entry, key) == 0)
+        received.push_back(key);
+    EXPECT_EQ(received, all.keys);
+}
+
+TEST_P(BrowseTest, BrowseRefusesWhatAReceiveRefuses) {
     ASSERT_EQ(create("PLAIN"), 0);
     ASSERT_EQ(createKeyed("KEYQ", 2), 0);
     ASSERT_EQ(create("OTHERS", 100, 0, 0, ZOVDQ_AUTH_USE), 0);
@@ -189,14 +230,13 @@ TEST_F(BrowseTest, BrowseRefusesWhatAReceiveRefuses) {
               ZOVDQ_RC_BAD_SYSTEM);
     EXPECT_TRUE(b.data.empty());
     // Another profile with USE may list the queue but not browse it.
-    writeHosts("[SYSA]\nprofile = other\n");
-    auto r = zovdq({"browse", "SYSA", "OTHERS"});
+    auto r = zovdq({"browse", "SYSB", "OTHERS"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("return code 25"), std::string::npos) << r.err;
-    EXPECT_NE(zovdq({"list", "SYSA"}).out.find("QGPL/OTHERS"), std::string::npos);
+    EXPECT_NE(zovdq({"list", "SYSB"}).out.find("QGPL/OTHERS"), std::string::npos);
 }
 
-TEST_F(BrowseTest, BrowsesWhileFourReceiversDrainNeitherBlockNorDoubleAnything) {
+TEST_P(BrowseTest, BrowsesWhileFourReceiversDrainNeitherBlockNorDoubleAnything) {
     constexpr int kEntries = 1000;
     ASSERT_EQ(create("DRAIN", 100), 0);
     std::vector<std::string> all;
@@ -244,7 +284,7 @@ TEST_F(BrowseTest, BrowsesWhileFourReceiversDrainNeitherBlockNorDoubleAnything) 
     RecordProperty("browses during the drain", partial);
 }
 
-TEST_F(BrowseTest, AStoreOfTheEarlierSchemaGainsSendTimes) {
+TEST_F(SqliteBrowseTest, AStoreOfTheEarlierSchemaGainsSendTimes) {
     // A store as the library's schema version 1 made it, with one entry.
     std::filesystem::create_directories(home + "/data/zovdq");
     std::filesystem::permissions(home + "/data", std::filesystem::perms::owner_all);
@@ -279,7 +319,7 @@ TEST_F(BrowseTest, AStoreOfTheEarlierSchemaGainsSendTimes) {
     EXPECT_NE(r.out.find("sent (not known)"), std::string::npos) << r.out;
 }
 
-TEST_F(BrowseTest, BadOptionsAreUsageErrorsThatShowNothing) {
+TEST_P(BrowseTest, BadOptionsAreUsageErrorsThatShowNothing) {
     ASSERT_EQ(createKeyed("KEYQ", 2), 0);
     ASSERT_EQ(sendKeyed("KEYQ", "v", "AA"), 0);
     const std::vector<std::vector<std::string>> bad = {
@@ -312,5 +352,7 @@ TEST_F(BrowseTest, BadOptionsAreUsageErrorsThatShowNothing) {
     std::string entry, key;
     EXPECT_EQ(receiveKeyed("KEYQ", "AA", "EQ", entry, key), 0);
 }
+
+ZOVDQ_FOR_EACH_STORE(BrowseTest);
 
 } // namespace

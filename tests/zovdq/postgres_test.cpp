@@ -3,6 +3,7 @@
 // receives that skip each other's entries, and dropped connections.
 #include "tests/zovdq/home.h"
 #include "tests/zovdq/pg_host.h"
+#include "tests/zovdq/pg_proxy.h"
 #include "tests/zovdq/process.h"
 
 #include <chrono>
@@ -89,6 +90,13 @@ TEST_F(PostgresTest, AnotherRoleReachesNothingByPsqlThatTheAuthorityDoesNotGrant
          "0|100"},
         {"SELECT rc FROM zovdq.send('QGPL', 'PRIV', false, NULL, 'x', NULL)", "25"},
         {"SELECT zovdq.listen('QGPL', 'PRIV')", "25"},
+        {"SELECT rc, data IS NULL FROM zovdq.browse('QGPL', 'PRIV', false, 0::smallint, NULL, "
+         "0)",
+         "25|t"},
+        {"SELECT rc, data IS NULL FROM zovdq.browse('QGPL', 'SHARED', false, 0::smallint, NULL, "
+         "0)",
+         "25|t"},
+        {"SELECT string_agg(name || ':' || entries, ',') FROM zovdq.list_queues()", "SHARED:1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
@@ -167,6 +175,11 @@ TEST_F(PostgresTest, ReceiversSkipTheEntriesOthersAreTaking) {
     ASSERT_EQ(other.value("SELECT convert_from(data, 'UTF8') FROM zovdq.take('QGPL', 'Q', false, "
                           "0::smallint, NULL, 100)"),
               "first");
+    // A browse neither waits for that receive nor hides its entry before it commits.
+    ProcessResult browsed = zovdq({"browse", "SYSA", "Q", "--json"});
+    EXPECT_EQ(browsed.status, 0) << browsed.err;
+    EXPECT_NE(browsed.out.find("\"first\""), std::string::npos) << browsed.out;
+    EXPECT_NE(browsed.out.find("\"second\""), std::string::npos) << browsed.out;
     std::string got;
     ASSERT_EQ(receive("Q", got), 0) << message();
     EXPECT_EQ(got, "second") << "not waiting for the entry another receive holds";
@@ -194,9 +207,10 @@ TEST_F(PostgresTest, DroppedConnectionGivesItsCodeAndTheNextCallConnectsAgain) {
     EXPECT_NE(message("SYSC").find("cannot be reached"), std::string::npos) << message("SYSC");
 }
 
+// In one call (mode 0) and in a transaction that waits for the conversion
+// (mode 1) alike.
 TEST_F(PostgresTest, ReceiveWhoseConnectionDropsBeforeItsCommitTakesNothing) {
     ASSERT_EQ(create("Q"), 0);
-    ASSERT_EQ(send("Q", "stays"), 0);
     // The owner makes every receive's commit wait for an advisory lock that
     // this test holds, then ends the session that waits in its commit.
     ProcessResult r = psql(kOwnerRole, R"sql(
@@ -205,29 +219,109 @@ TEST_F(PostgresTest, ReceiveWhoseConnectionDropsBeforeItsCommitTakesNothing) {
         CREATE CONSTRAINT TRIGGER hold AFTER DELETE ON zovdq.entries
         DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION zovdq.hold();)sql");
     ASSERT_EQ(r.status, 0) << r.err;
-    PgSession lock(database, kOwnerRole);
-    ASSERT_EQ(lock.value("SELECT pg_advisory_lock(77)"), "");
-    auto receiver = std::async(std::launch::async, [] {
+    for (int16_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(ZOVDQ_SETMODE(0, "SYSA", mode), 0);
+        ASSERT_EQ(send("Q", "stays"), 0);
+        PgSession lock(database, kOwnerRole);
+        ASSERT_EQ(lock.value("SELECT pg_advisory_lock(77)"), "");
+        auto receiver = std::async(std::launch::async, [] {
+            std::string got;
+            return receive("Q", got);
+        });
+        PgSession admin("postgres", "postgres");
+        std::string pid;
+        for (int i = 0; i < 2000 && pid.empty(); ++i) {
+            pid = admin.value("SELECT pid FROM pg_stat_activity WHERE datname = $1 AND "
+                              "usename = $2 AND wait_event = 'advisory'",
+                              {database, kRoleA});
+            if (pid.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(pid.empty()) << "the receive never reached its commit";
+        terminate(pid);
+        EXPECT_EQ(receiver.get(), ZOVDQ_RC_CONNECTION_LOST) << message();
+        lock.query("SELECT pg_advisory_unlock(77)");
+        ASSERT_EQ(psql(kOwnerRole, "ALTER TABLE zovdq.entries DISABLE TRIGGER hold").status, 0);
         std::string got;
-        return receive("Q", got);
-    });
-    PgSession admin("postgres", "postgres");
-    std::string pid;
-    for (int i = 0; i < 2000 && pid.empty(); ++i) {
-        pid = admin.value("SELECT pid FROM pg_stat_activity WHERE datname = $1 AND "
-                          "query = 'COMMIT' AND wait_event = 'advisory'",
-                          {database});
-        if (pid.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(receive("Q", got), 0) << message();
+        EXPECT_EQ(got, "stays");
+        ASSERT_EQ(psql(kOwnerRole, "ALTER TABLE zovdq.entries ENABLE TRIGGER hold").status, 0);
     }
-    ASSERT_FALSE(pid.empty()) << "the receive never reached its commit";
-    terminate(pid);
-    EXPECT_EQ(receiver.get(), ZOVDQ_RC_CONNECTION_LOST) << message();
-    lock.query("SELECT pg_advisory_unlock(77)");
-    ASSERT_EQ(psql(kOwnerRole, "DROP TRIGGER hold ON zovdq.entries").status, 0);
+}
+
+// A proxy drops the connection at each point of a receive: its request
+// never reaches the host, or the host's answer never reaches the client. The
+// receive took its entry exactly when the host committed it, and then it
+// has it from its receipt.
+TEST_F(PostgresTest, ReceiveWhoseConnectionDropsLearnsFromItsReceiptWhatItTook) {
+    std::string folder = home + "/proxy";
+    std::filesystem::create_directories(folder);
+    PgProxy proxy(clusterSocket(), folder);
+    writeHosts(sections(
+        "[SYSP]\nstore = postgresql\nconninfo = " + conninfo(database, kRoleA, folder) + "\n"));
+    ASSERT_EQ(create("Q", 100, 0, 0, 0, "SYSP"), 0) << message("SYSP");
+    struct Case {
+        int16_t mode;
+        bool request; // the request dropped, else the answer after `pass` answers
+        int pass;
+        bool taken;
+    };
+    const Case cases[] = {
+        {0, true, 0, false},  // the one call never reached the host
+        {0, false, 0, true},  // it committed, its answer was lost
+        {1, true, 0, false},  // the transaction's take never reached the host
+        {1, false, 0, false}, // it took the entry, the answer was lost before the commit
+        {1, false, 1, true},  // the commit's answer was lost
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(ZOVDQ_SETMODE(0, "SYSP", c.mode), 0);
+        std::string got, entry = "entry" + std::to_string(n++);
+        // A first receive connects and prepares the statements.
+        ASSERT_EQ(receive("Q", got, 0, "SYSP"), ZOVDQ_RC_NO_ENTRY) << message("SYSP");
+        ASSERT_EQ(send("Q", entry, "SYSP"), 0) << message("SYSP");
+        if (c.request)
+            proxy.dropNextRequest();
+        else
+            proxy.dropAnswer(c.pass);
+        int16_t rc = receive("Q", got, 0, "SYSP");
+        EXPECT_TRUE(proxy.dropped());
+        if (c.taken) {
+            ASSERT_EQ(rc, 0) << message("SYSP");
+            EXPECT_EQ(got, entry);
+        } else {
+            EXPECT_EQ(rc, ZOVDQ_RC_CONNECTION_LOST) << message("SYSP");
+            ASSERT_EQ(receive("Q", got, 0, "SYSP"), 0) << "the entry stayed: " << message("SYSP");
+            EXPECT_EQ(got, entry);
+        }
+        EXPECT_EQ(receive("Q", got, 0, "SYSP"), ZOVDQ_RC_NO_ENTRY) << "taken once";
+    }
+    ZOVDQ_STOP(0, "SYSP");
+}
+
+// A connection's receipt is its last receive's, and its role's alone.
+TEST_F(PostgresTest, ReceiptsAreTheRolesOwnAndOnePerConnection) {
+    ASSERT_EQ(create("Q", 100, 0, 0, ZOVDQ_AUTH_CHANGE), 0);
+    for (const char *e : {"one", "two", "three"})
+        ASSERT_EQ(send("Q", e), 0);
     std::string got;
-    ASSERT_EQ(receive("Q", got), 0) << message();
-    EXPECT_EQ(got, "stays");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(receive("Q", got), 0) << message();
+    PgSession owner(database, kOwnerRole);
+    EXPECT_EQ(owner.value("SELECT count(*) FROM zovdq.receipts"), "1");
+    EXPECT_EQ(owner.value("SELECT convert_from(data, 'UTF8') FROM zovdq.receipts"), "three");
+    std::string client = owner.value("SELECT client FROM zovdq.receipts");
+    EXPECT_EQ(
+        psql(kRoleB, "SELECT taken, data IS NULL FROM zovdq.receipt('" + client + "', 3)").out,
+        "f|t\n")
+        << "another role learns nothing of it";
+    EXPECT_NE(psql(kRoleB, "SELECT * FROM zovdq.receipts").status, 0);
+    EXPECT_EQ(psql(kRoleA, "SELECT taken, convert_from(data, 'UTF8') FROM zovdq.receipt('" +
+                               client + "', 3)")
+                  .out,
+              "t|three\n");
 }
 
 // A cluster of its own, which the test restarts.
@@ -273,6 +367,44 @@ TEST(PostgresRestartTest, ServerRestartEndsRequestsAndWaitsWithItsCodeAndTheNext
     std::filesystem::remove_all(home);
 }
 
+int collectSentAt(void *context, const ZOVDQ_ENTRYINFO *e) {
+    static_cast<std::vector<std::pair<std::string, int64_t>> *>(context)->emplace_back(
+        std::string(static_cast<const char *>(e->data), e->length), e->sentAt);
+    return 0;
+}
+
+TEST_F(PostgresTest, AHostOfSchemaVersionOneIsUpgradedAndItsEntriesHaveNoSendTime) {
+    ASSERT_EQ(create("Q"), 0) << message();
+    ASSERT_EQ(send("Q", "old"), 0);
+    // The host as version 1 left it: entries without send times, no list or
+    // browse functions.
+    ProcessResult r = psql(kOwnerRole, "ALTER TABLE zovdq.entries DROP COLUMN sent_at; "
+                                       "DROP FUNCTION zovdq.browse, zovdq.list_queues; "
+                                       "UPDATE zovdq.meta SET version = 1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
+    EXPECT_EQ(send("Q", "refused"), ZOVDQ_RC_STORE_ERROR);
+    EXPECT_NE(message().find("upgrades it with zovdq host init"), std::string::npos) << message();
+
+    r = zovdq({"host", "init", "SYSO"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("was upgraded to data queue schema version 2"), std::string::npos)
+        << r.out;
+    ASSERT_EQ(send("Q", "new"), 0) << message();
+    std::vector<std::pair<std::string, int64_t>> entries;
+    ASSERT_EQ(ZOVDQ_BROWSE(0, "Q", "SYSA", nullptr, "EQ", 0, collectSentAt, &entries), 0)
+        << message() << ": the new functions are granted to the roles that use the host";
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0], (std::pair<std::string, int64_t>{"old", -1}));
+    EXPECT_EQ(entries[1].first, "new");
+    EXPECT_GT(entries[1].second, 0);
+    r = zovdq({"browse", "SYSA", "Q"});
+    EXPECT_NE(r.out.find("sent (not known)"), std::string::npos) << r.out;
+    EXPECT_EQ(zovdq({"list", "SYSB", "--json"}).out, "[]\n") << "zovdq_b may not query Q";
+    r = zovdq({"list", "SYSA", "--json"});
+    EXPECT_NE(r.out.find("\"entries\":2"), std::string::npos) << r.out;
+}
+
 // A database without the schema, for the set-up.
 class PostgresSetUpTest : public PostgresTest {
   protected:
@@ -288,7 +420,9 @@ TEST_F(PostgresSetUpTest, InitSetsUpUpgradesAgainAndRefusesANewerSchema) {
 
     r = zovdq({"host", "init", "SYSO"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("was set up with data queue schema version 1"), std::string::npos)
+    std::string version = psql(kOwnerRole, "SELECT version FROM zovdq.meta").out;
+    version.pop_back(); // the line feed
+    EXPECT_NE(r.out.find("was set up with data queue schema version " + version), std::string::npos)
         << r.out;
     ASSERT_EQ(zovdq({"host", "grant", "SYSO", kRoleA}).status, 0);
     ASSERT_EQ(create("Q"), 0) << message();
@@ -300,7 +434,27 @@ TEST_F(PostgresSetUpTest, InitSetsUpUpgradesAgainAndRefusesANewerSchema) {
     ASSERT_EQ(receive("Q", got), 0) << "init again keeps the queues, entries and grants";
     EXPECT_EQ(got, "kept");
 
-    ASSERT_EQ(psql(kOwnerRole, "UPDATE zovdq.meta SET version = 2").status, 0);
+    // A host of version 1 (no receipts, the take of then) is upgraded.
+    ASSERT_EQ(psql(kOwnerRole, R"sql(
+        UPDATE zovdq.meta SET version = 1;
+        DROP TABLE zovdq.receipts;
+        DROP FUNCTION zovdq.take;
+        CREATE FUNCTION zovdq.take(text, text, boolean, smallint, bytea, integer)
+        RETURNS void LANGUAGE sql AS '';)sql")
+                  .status,
+              0);
+    ASSERT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
+    ASSERT_EQ(send("Q", "kept"), ZOVDQ_RC_STORE_ERROR);
+    EXPECT_NE(message().find("upgrades it with zovdq host init"), std::string::npos) << message();
+    r = zovdq({"host", "init", "SYSO"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("was upgraded to data queue schema version " + version), std::string::npos)
+        << r.out;
+    ASSERT_EQ(send("Q", "kept"), 0) << message();
+    ASSERT_EQ(receive("Q", got), 0) << message();
+    EXPECT_EQ(got, "kept");
+
+    ASSERT_EQ(psql(kOwnerRole, "UPDATE zovdq.meta SET version = version + 1").status, 0);
     r = zovdq({"host", "init", "SYSO"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("return code 45"), std::string::npos) << r.err;

@@ -325,8 +325,10 @@ TEST_F(ServerTest, MalformedMessagesAndAFloodLeaveItServing) {
     }
     ASSERT_EQ(ZOVDQ_SEND(0, "MQ", "SYSA", "OK", 2), 0);
     g_got.clear();
-    Post(WM_DDE_REQUEST, CF_TEXT, "MQ");
-    EXPECT_EQ(Read(LOWORD(Await(WM_DDE_DATA).lParam)).value, std::string("OK\0", 3));
+    Got data;
+    EXPECT_TRUE(ddetest::AwaitAnswer(
+        WM_DDE_DATA, [&] { Post(WM_DDE_REQUEST, CF_TEXT, "MQ"); }, data));
+    EXPECT_EQ(Read(LOWORD(data.lParam)).value, std::string("OK\0", 3));
     EXPECT_NE(server_.Stderr().find("claims 2147483648 bytes"), std::string::npos);
     EXPECT_TRUE(server_.Alive());
 }
