@@ -1,0 +1,211 @@
+// sqlite_store.h: the parts of the embedded SQLite store that its files
+// share: the schema and statements, small statement helpers, and the store's
+// class. Only the store's own files include it; the library knows the store
+// through store.h and openSqliteStore.
+#pragma once
+
+#include "zovdq/store.h"
+
+#include "zovdq/checkpointer.h"
+#include "zovdq/store_files.h"
+#include "zovdq/store_lock.h"
+#include "zovdq/waiter.h"
+#include "zovdq/zovdq.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace zovdq::sqlite {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBusyLimitSeconds = ZOVDQ_BUSY_LIMIT;
+// 2: entries keep the time they were sent (sent_at, milliseconds since 1970
+// UTC); a store of version 1 gains the column, NULL for its older entries.
+constexpr int kSchemaVersion = 2;
+// With this much room left, sends look at the room only every kPlentySends:
+// more than those sends (at most ZOVDQ_MAX_ENTRY_LIMIT each) and the log's
+// bound can take.
+constexpr long long kPlentyBytes = 1ll << 30;
+constexpr int kPlentySends = 64;
+
+// The tables and index of a new store.
+extern const char *const kSchema;
+
+enum Stmt {
+    kBegin,
+    kBeginImmediate,
+    kCommit,
+    kRollback,
+    kFindQueue,
+    kInsertQueue,
+    kDeleteQueue,
+    kDeleteEntries,
+    kInsertEntry,
+    kFirstFifo,
+    kFirstLifo,
+    kKeyEq,
+    kKeyNe,
+    kKeyLt,
+    kKeyLe,
+    kKeyGt,
+    kKeyGe,
+    kDeleteEntry,
+    kListQueues,
+    kStmtCount
+};
+
+// The text of each statement, prepared once when the store opens.
+extern const char *const kSql[kStmtCount];
+
+// Resets a statement when the step that used it is done.
+class Use {
+  public:
+    explicit Use(sqlite3_stmt *stmt) : stmt_(stmt) {}
+    ~Use() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    Use(const Use &) = delete;
+    Use &operator=(const Use &) = delete;
+    sqlite3_stmt *operator*() const { return stmt_; }
+
+  private:
+    sqlite3_stmt *stmt_;
+};
+
+void bindText(sqlite3_stmt *stmt, int index, std::string_view text);
+// A zero-length blob, not NULL, for an empty entry.
+void bindBlob(sqlite3_stmt *stmt, int index, std::string_view bytes);
+std::string columnBytes(sqlite3_stmt *stmt, int column);
+// The attributes in the columns from `first` on: max_length, sequence,
+// key_length, force, authority, sender_id, description, owner.
+void readAttrs(sqlite3_stmt *stmt, int first, QueueAttrs &attrs);
+// Milliseconds since 1970 UTC.
+int64_t nowMs();
+
+class SqliteStore final : public Store {
+  public:
+    explicit SqliteStore(std::string path) : path_(std::move(path)), wake_(path_ + "-wake") {}
+    ~SqliteStore() override {
+        checkpointer_.reset();
+        for (sqlite3_stmt *stmt : stmts_)
+            sqlite3_finalize(stmt);
+        sqlite3_close_v2(db_);
+    }
+
+    Status open();
+
+    Status create(const QueueName &queue, const QueueAttrs &attrs) override;
+    Status clear(const QueueName &queue, const std::string &profile) override;
+    Status remove(const QueueName &queue, const std::string &profile) override;
+    Status check(const QueueName &queue, const std::string &profile, Right right, Kind kind,
+                 QueueAttrs &out) override;
+    Status send(const QueueName &queue, const std::string &profile, const NewEntry &entry) override;
+    Status receive(const QueueName &queue, const std::string &profile, const Take &spec,
+                   const std::function<Status(Taken &)> &accept, Taken &out) override;
+    std::unique_ptr<EntryWatch> watch(const QueueName &queue, const Take &spec,
+                                      Status &st) override;
+    Status list(const std::string &profile, std::vector<QueueListing> &out) override;
+    Status browse(const QueueName &queue, const std::string &profile, const Browse &spec,
+                  std::vector<Taken> &out) override;
+
+  private:
+    // Rolls back, on every way out of a request (an exception included), the
+    // transaction it did not commit: one left open would hold the write lock
+    // from every other process. After a commit there is nothing to roll back.
+    struct Ending {
+        SqliteStore &store;
+        ~Ending() { store.rollback(); }
+    };
+    // How long a write may wait for the write lock.
+    struct Limit {
+        Clock::time_point deadline;
+        bool forever = false;
+        static Limit busy() { return {Clock::now() + std::chrono::seconds(kBusyLimitSeconds)}; }
+        static Limit of(const Take &spec) {
+            return spec.deadline == Clock::time_point{} ? busy()
+                                                        : Limit{spec.deadline, spec.forever};
+        }
+    };
+
+    Status error(const char *what) const;
+    Status exec(Stmt which);
+    // A transaction: a write one takes the write lock first, within limit.
+    Status begin(WriteLocked *write, const Limit &limit, bool force);
+    void rollback() noexcept;
+    Status commit();
+    Status setUp();
+    // Looks the queue up inside a transaction: rc QUEUE_NOT_FOUND when absent.
+    Status find(const QueueName &queue, QueueAttrs &attrs, sqlite3_int64 &id);
+    // A transaction on an existing queue that grants the right, with the
+    // synchronous level that the queue's force asks for (write) or none.
+    Status beginOn(WriteLocked *write, const Limit &limit, const QueueName &queue,
+                   const std::string &profile, Right right, Kind kind, QueueAttrs &attrs,
+                   sqlite3_int64 &id);
+    Stmt entryStatement(const Take &spec, const QueueAttrs &attrs) const;
+    // The next entry that spec selects: rc NO_ENTRY when there is none.
+    Status selectEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
+                       sqlite3_int64 id, Taken *out, sqlite3_int64 &entryId);
+    Status sendOnce(const QueueName &queue, const std::string &profile, const NewEntry &entry);
+    // Whether a send may store: the reserve in place and room for the log.
+    Status roomToSend();
+    // One transaction on an existing queue that grants the right: a write
+    // one, within limit, or a read one when limit is null. body(attrs, id)
+    // does the work; a write commits when it succeeds.
+    template <typename F>
+    Status onQueue(const Limit *limit, const QueueName &queue, const std::string &profile,
+                   Right right, Kind kind, F &&body) {
+        WriteLocked write(*lock_);
+        Ending end{*this}; // rolls back before the write lock is let go
+        QueueAttrs attrs;
+        sqlite3_int64 id = 0;
+        Status st = beginOn(limit ? &write : nullptr, limit ? *limit : Limit{}, queue, profile,
+                            right, kind, attrs, id);
+        if (st.ok())
+            st = body(static_cast<const QueueAttrs &>(attrs), id);
+        if (st.ok() && limit)
+            st = commit();
+        return st;
+    }
+    // Runs a request that empties the store (drain) or fills it. On a full
+    // disk a drain lets the reserve go; either then gets back what it can
+    // (reclaim) and runs once more. While the reserve is gone, each drain
+    // gets the room it freed back, so that the reserve, and sends, return.
+    template <typename F> Status withRoom(bool drain, F &&request) {
+        Status st = request();
+        if (st.rc == ZOVDQ_RC_STORE_FULL) {
+            if (drain)
+                reserve_.release();
+            reclaim();
+            st = request();
+        } else if (drain && st.ok() && !reserve_.ready()) {
+            reclaim();
+            reserve_.ready();
+        }
+        return st;
+    }
+    // Frees the database's empty pages and checkpoints the log away, which
+    // gives their room back to the disk. On a full disk only.
+    void reclaim();
+    static int onCommit(void *self, sqlite3 *, const char *, int frames);
+
+    std::string path_;
+    sqlite3 *db_ = nullptr;
+    sqlite3_stmt *stmts_[kStmtCount] = {};
+    std::unique_ptr<StoreLock> lock_;
+    std::unique_ptr<Checkpointer> checkpointer_;
+    WakeFiles wake_;
+    Reserve reserve_;
+    bool full_ = false;                             // synchronous=FULL now
+    std::unordered_map<std::string, bool> forced_;  // last force seen per queue
+    std::unordered_map<std::string, bool> emptied_; // the last receive found none
+    int plentySends_ = 0;                           // sends left before the room is looked at again
+};
+
+} // namespace zovdq::sqlite
