@@ -285,12 +285,9 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     q zovdq.queues;
     e zovdq.entries;
+    commit_as text;
 BEGIN
-    -- The commit level set in the look-up, which costs less than a step of
-    -- its own; it does nothing for a transaction that changes nothing.
-    SELECT * INTO q FROM zovdq.queues
-    WHERE library = p_library AND name = p_name
-      AND )sql" COMMIT_LEVEL("queues.force") R"sql( IS NOT NULL;
+    SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
     rc := )sql" REFUSAL("2::smallint", "CASE WHEN p_keyed THEN 2 ELSE 1 END") R"sql(;
     IF rc <> 0 THEN
         RETURN;
@@ -334,6 +331,7 @@ BEGIN
         rc := 27;
         RETURN;
     END IF;
+    )sql" COMMIT_AS("q.force") R"sql(;
     IF p_client IS NULL THEN
         DELETE FROM zovdq.entries WHERE id = e.id;
     ELSE
