@@ -1,0 +1,386 @@
+// sqlite_batch.cpp: group commit for the embedded store. Sends and plain
+// receives go through the request board (store_board.h): the process that
+// holds the write lock does its own request and every posted one in one
+// transaction, so that many processes share each commit instead of queueing
+// for one each.
+#include "zovdq/sqlite_store.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace zovdq::sqlite {
+
+namespace {
+
+// A posted receive whose entry does not fit a slot is left for its poster.
+constexpr int16_t kRedo = -1;
+
+// How often a poster looks whether the holder that took its request is gone
+// (the lock free again), and so whether to settle it itself.
+constexpr auto kLookAgain = std::chrono::milliseconds(100);
+
+// How long a holder keeps the write lock to do what others post, after it
+// took it. Longer gets more done per process switch (measured: a limit of a
+// few batches did 1.2 to 1.6 times one process's pairs, 2 ms 1.8 to 2
+// times) at the cost of the worst wait of a request behind it.
+constexpr auto kHoldForOthers = std::chrono::milliseconds(2);
+
+bool fits(std::string_view text, std::size_t room) {
+    return text.size() <= room;
+}
+
+void put(char *to, uint8_t &length, std::string_view text) {
+    std::memcpy(to, text.data(), text.size());
+    length = static_cast<uint8_t>(text.size());
+}
+
+// The request of a job, into its slot (boardable said it fits).
+void encodeRequest(const Job &job, BoardSlot &slot) {
+    slot.op = job.send ? 1 : 2;
+    put(slot.library, slot.libraryLength, job.queue.library);
+    put(slot.name, slot.nameLength, job.queue.name);
+    put(slot.profile, slot.profileLength, job.profile);
+    if (job.send) {
+        slot.keyed = job.entry.keyed;
+        slot.keyLength = static_cast<uint16_t>(job.entry.key.size());
+        std::memcpy(slot.key, job.entry.key.data(), job.entry.key.size());
+        slot.dataLength = static_cast<uint32_t>(job.entry.data.size());
+        std::memcpy(slot.data, job.entry.data.data(), job.entry.data.size());
+        slot.withSender = job.entry.sender != nullptr;
+        if (job.entry.sender)
+            std::memcpy(slot.sender, job.entry.sender->data(), job.entry.sender->size());
+    } else {
+        slot.keyed = job.take.keyed;
+        slot.order = static_cast<uint8_t>(job.take.order);
+        slot.keyLength = static_cast<uint16_t>(job.take.key.size());
+        std::memcpy(slot.key, job.take.key.data(), job.take.key.size());
+        slot.room = job.take.room;
+    }
+}
+
+// The request a slot holds, as a job of this batch.
+void decodeRequest(BoardSlot &slot, Job &job) {
+    job = Job{};
+    job.slot = &slot;
+    job.send = slot.op == 1;
+    job.queue.library.assign(slot.library, slot.libraryLength);
+    job.queue.name.assign(slot.name, slot.nameLength);
+    job.profile.assign(slot.profile, slot.profileLength);
+    if (job.send) {
+        job.entry.keyed = slot.keyed;
+        job.entry.key =
+            std::string_view(slot.key, std::min<std::size_t>(slot.keyLength, BoardSlot::kKey));
+        job.entry.data =
+            std::string_view(slot.data, std::min<std::size_t>(slot.dataLength, BoardSlot::kData));
+        if (slot.withSender) {
+            std::memcpy(job.sender.data(), slot.sender, job.sender.size());
+            job.entry.sender = &job.sender;
+        }
+    } else {
+        job.take.keyed = slot.keyed;
+        job.take.order = static_cast<Order>(std::min<int>(slot.order, 5));
+        job.take.key.assign(slot.key, std::min<std::size_t>(slot.keyLength, BoardSlot::kKey));
+        job.take.room = slot.room;
+    }
+}
+
+// A job's answer, into its slot, before the batch commits.
+void encodeAnswer(const Job &job, BoardSlot &slot) {
+    slot.redo = job.redo;
+    slot.rc = job.st.rc;
+    std::size_t n = std::min(job.st.message.size(), BoardSlot::kMessage);
+    std::memcpy(slot.message, job.st.message.data(), n);
+    slot.messageLength = static_cast<uint16_t>(n);
+    if (job.send)
+        return;
+    const Taken &out = job.out;
+    slot.length = out.length;
+    slot.sentAt = out.sentAt;
+    slot.dataLength = static_cast<uint32_t>(out.data.size());
+    std::memcpy(slot.data, out.data.data(), out.data.size());
+    slot.answerKeyLength = static_cast<uint16_t>(out.key.size());
+    std::memcpy(slot.answerKey, out.key.data(), out.key.size());
+    slot.hasSender = out.hasSender;
+    std::memcpy(slot.sender, out.sender.data(), out.sender.size());
+}
+
+void decodeAnswer(const BoardSlot &slot, Job &job) {
+    job.redo = slot.redo;
+    job.st.rc = slot.rc;
+    job.st.message.assign(slot.message,
+                          std::min<std::size_t>(slot.messageLength, BoardSlot::kMessage));
+    if (job.send)
+        return;
+    Taken &out = job.out;
+    out.length = slot.length;
+    out.sentAt = slot.sentAt;
+    out.data.assign(slot.data, std::min<std::size_t>(slot.dataLength, BoardSlot::kData));
+    out.key.assign(slot.answerKey, std::min<std::size_t>(slot.answerKeyLength, BoardSlot::kKey));
+    out.hasSender = slot.hasSender;
+    std::memcpy(out.sender.data(), slot.sender, out.sender.size());
+}
+
+// A failure of the store itself (not of the request): the batch is undone.
+bool storeFailed(const Status &st) {
+    return st.rc == ZOVDQ_RC_STORE_ERROR || st.rc == ZOVDQ_RC_STORE_BUSY ||
+           st.rc == ZOVDQ_RC_STORE_FULL || st.rc == ZOVDQ_RC_NO_MEMORY;
+}
+
+} // namespace
+
+bool SqliteStore::boardable(const Job &job) const {
+    if (!board_)
+        return false;
+    auto known = forced_.find(job.queue.text());
+    if (known != forced_.end() && known->second)
+        return false; // a forced queue's request commits at its own level
+    std::string_view key = job.send ? job.entry.key : std::string_view(job.take.key);
+    return fits(job.queue.library, sizeof BoardSlot::library) &&
+           fits(job.queue.name, sizeof BoardSlot::name) && fits(job.profile, BoardSlot::kProfile) &&
+           fits(key, BoardSlot::kKey) && (!job.send || fits(job.entry.data, BoardSlot::kData));
+}
+
+bool SqliteStore::throughBoard(Job &job, const Limit &limit) {
+    if (lock_->tryLockWrite()) {
+        Clock::time_point held = Clock::now();
+        runBatch(&job);
+        unlockAndRing(held);
+        return !job.redo;
+    }
+    BoardSlot *slot = board_->claim();
+    if (!slot)
+        return false;
+    encodeRequest(job, *slot);
+    uint32_t seen = board_->post(*slot);
+    // The lock may have been let go since it was tried.
+    if (lock_->tryLockWrite()) {
+        Clock::time_point held = Clock::now();
+        runBatch(nullptr);
+        unlockAndRing(held);
+    }
+    for (;;) {
+        SlotState now = Board::state(*slot);
+        if (now == SlotState::Done) {
+            decodeAnswer(*slot, job);
+            Board::release(*slot);
+            return !job.redo;
+        }
+        bool late = !limit.forever && Clock::now() >= limit.deadline;
+        if (now == SlotState::Posted && late) {
+            if (Board::withdraw(*slot)) {
+                Board::release(*slot);
+                job.st = busy();
+                return true;
+            }
+            continue; // taken meanwhile: its answer comes
+        }
+        Clock::time_point until = Clock::now() + kLookAgain;
+        if (now == SlotState::Posted && !limit.forever)
+            until = std::min(until, limit.deadline);
+        Board::waitRing(*slot, seen, until);
+        uint32_t rang = Board::ringOf(*slot);
+        bool woken = rang != seen;
+        seen = rang;
+        now = Board::state(*slot);
+        if (now == SlotState::Posted) {
+            // Woken to do what is posted, or the lock's holder is slow to
+            // get to it: take the lock after it.
+            if (lock_->lockWrite(limit.deadline, limit.forever)) {
+                Clock::time_point held = Clock::now();
+                runBatch(nullptr);
+                unlockAndRing(held);
+            }
+        } else if (now == SlotState::Taken && !woken && lock_->tryLockWrite()) {
+            // Taken, yet the lock is free: its holder died. Settle it.
+            Clock::time_point held = Clock::now();
+            runBatch(nullptr);
+            unlockAndRing(held);
+        }
+    }
+}
+
+void SqliteStore::doJob(Job &job) {
+    std::string name = job.queue.text();
+    auto cached = std::find_if(batchQueues_.begin(), batchQueues_.end(),
+                               [&](const BatchQueue &q) { return q.name == name; });
+    if (cached == batchQueues_.end()) {
+        BatchQueue q;
+        q.name = name;
+        q.st = find(job.queue, q.attrs, q.id);
+        cached = batchQueues_.insert(batchQueues_.end(), std::move(q));
+    }
+    if (!cached->st.ok()) {
+        job.st = cached->st;
+        return;
+    }
+    const QueueAttrs &attrs = cached->attrs;
+    bool keyed = job.send ? job.entry.keyed : job.take.keyed;
+    job.st = checkAccess(job.queue, attrs, job.profile, Right::Change,
+                         keyed ? Kind::Keyed : Kind::Plain);
+    if (!job.st.ok())
+        return;
+    forced_[name] = attrs.force;
+    if (attrs.force) {
+        job.redo = true; // commits at the forced level, on its own
+        return;
+    }
+    if (job.send) {
+        job.st = storeEntry(job.queue, attrs, cached->id, job.entry);
+        return;
+    }
+    std::function<Status(Taken &)> fitsSlot;
+    if (job.slot)
+        fitsSlot = [](Taken &taken) {
+            return taken.length <= BoardSlot::kData ? Status{} : Status{kRedo, {}};
+        };
+    job.st = takeEntry(job.queue, job.take, attrs, cached->id, fitsSlot, job.out);
+    if (job.st.rc == kRedo)
+        job.redo = true;
+}
+
+void SqliteStore::settleLeftTaken(std::vector<BoardSlot *> &left) {
+    // The slots were taken by a holder that died (the lock is this
+    // process's now): their answers stand if its batch committed.
+    sqlite3_int64 last = 0;
+    {
+        Use use(stmts_[kLastBatch]);
+        if (sqlite3_step(*use) == SQLITE_ROW)
+            last = sqlite3_column_int64(*use, 0);
+    }
+    for (BoardSlot *slot : left) {
+        if (slot->batch != 0 && static_cast<uint64_t>(last) == slot->batch) {
+            Job job;
+            decodeRequest(*slot, job);
+            if (job.send && slot->rc == 0)
+                wake_.sent(job.queue, job.entry.keyed, job.entry.key);
+            Board::finish(*slot);
+            ringing_.push_back(slot);
+        } else {
+            Board::repost(*slot);
+        }
+    }
+}
+
+void SqliteStore::unlockAndRing(Clock::time_point since) {
+    // What was posted while the batch ran is done at once, by this process,
+    // whose page cache is still good (another process's commit would empty
+    // it), for as long as requests keep coming, up to kHoldForOthers.
+    // Each batch's posters are woken before the next batch.
+    while (anyPosted() && Clock::now() - since < kHoldForOthers) {
+        ring();
+        runBatch(nullptr);
+    }
+    lock_->unlockWrite();
+    ring();
+}
+
+void SqliteStore::ring() {
+    for (BoardSlot *slot : ringing_)
+        Board::ring(*slot);
+    ringing_.clear();
+}
+
+bool SqliteStore::anyPosted() const {
+    for (int i = 0; i < Board::kSlots; ++i)
+        if (Board::state(board_->slot(i)) == SlotState::Posted)
+            return true;
+    return false;
+}
+
+void SqliteStore::runBatch(Job *own) {
+    std::vector<BoardSlot *> left, posted;
+    for (int i = 0; i < Board::kSlots; ++i) {
+        BoardSlot &slot = board_->slot(i);
+        SlotState state = Board::state(slot);
+        if (state == SlotState::Taken)
+            left.push_back(&slot);
+        else if (state == SlotState::Posted)
+            posted.push_back(&slot);
+    }
+    if (!own && left.empty() && posted.empty())
+        return;
+    batchQueues_.clear();
+    Ending end{*this};
+    Status began = beginWrite(false);
+    if (!began.ok()) {
+        if (own)
+            own->redo = true;
+        return; // what is posted waits for the next holder
+    }
+    if (!left.empty()) {
+        settleLeftTaken(left);
+        posted.clear();
+        for (int i = 0; i < Board::kSlots; ++i)
+            if (Board::state(board_->slot(i)) == SlotState::Posted)
+                posted.push_back(&board_->slot(i));
+    }
+    uint64_t batch = board_->nextBatch();
+    posted_.resize(posted.size());
+    std::size_t count = 0;
+    for (BoardSlot *slot : posted) {
+        if (!Board::take(*slot, batch))
+            continue;
+        // A poster that died waits for nothing: its receive would take an
+        // entry for nobody (its send is stored as if it had lived).
+        if (slot->op == 2 && !Board::alive(Board::poster(*slot))) {
+            Board::release(*slot);
+            continue;
+        }
+        decodeRequest(*slot, posted_[count++]);
+    }
+    posted_.resize(count);
+    bool failed = false;
+    if (own) {
+        doJob(*own);
+        failed = storeFailed(own->st);
+    }
+    for (Job &job : posted_) {
+        if (failed)
+            break;
+        doJob(job);
+        failed = storeFailed(job.st);
+        encodeAnswer(job, *job.slot);
+    }
+    if (!failed && !posted_.empty()) {
+        Use use(stmts_[kSetBatch]);
+        sqlite3_bind_int64(*use, 1, static_cast<sqlite3_int64>(batch));
+        failed = sqlite3_step(*use) != SQLITE_DONE;
+    }
+    if (!failed)
+        failed = !commit().ok();
+    if (failed) {
+        // Undone, all of it: each request goes the ordinary way instead.
+        rollback();
+        if (own)
+            own->redo = true;
+        for (Job &job : posted_) {
+            job.redo = true;
+            encodeAnswer(job, *job.slot);
+        }
+    }
+    // Each queue's (and key's) waiters are woken once for the batch.
+    std::vector<const Job *> sent;
+    auto woke = [&](const Job &job) {
+        if (failed || !job.send || !job.st.ok() || job.redo)
+            return;
+        for (const Job *other : sent)
+            if (other->queue.library == job.queue.library && other->queue.name == job.queue.name &&
+                other->entry.keyed == job.entry.keyed && other->entry.key == job.entry.key)
+                return;
+        sent.push_back(&job);
+        wake_.sent(job.queue, job.entry.keyed, job.entry.key);
+    };
+    if (own)
+        woke(*own);
+    for (Job &job : posted_) {
+        woke(job);
+        Board::finish(*job.slot);
+        ringing_.push_back(job.slot);
+    }
+    // A batch's entry views point into slots that are their posters' again.
+    posted_.clear();
+}
+
+} // namespace zovdq::sqlite
