@@ -168,16 +168,23 @@ bool SqliteStore::throughBoard(Job &job, const Limit &limit) {
             return !job.redo;
         }
         bool late = !limit.forever && Clock::now() >= limit.deadline;
-        if (now == SlotState::Posted && late) {
+        if (late && now == SlotState::Posted) {
             if (Board::withdraw(*slot)) {
                 Board::release(*slot);
                 job.st = busy();
                 return true;
             }
-            continue; // taken meanwhile: its answer comes
+            continue; // taken meanwhile
+        }
+        if (late && now == SlotState::Taken) {
+            if (Board::abandon(*slot)) {
+                job.st = busy(); // its holder undoes it and frees the slot
+                return true;
+            }
+            continue; // being committed: its answer comes at once
         }
         Clock::time_point until = Clock::now() + kLookAgain;
-        if (now == SlotState::Posted && !limit.forever)
+        if (!limit.forever && now != SlotState::Sealed)
             until = std::min(until, limit.deadline);
         Board::waitRing(*slot, seen, until);
         uint32_t rang = Board::ringOf(*slot);
@@ -192,7 +199,8 @@ bool SqliteStore::throughBoard(Job &job, const Limit &limit) {
                 runBatch(nullptr);
                 unlockAndRing(held);
             }
-        } else if (now == SlotState::Taken && !woken && lock_->tryLockWrite()) {
+        } else if ((now == SlotState::Taken || now == SlotState::Sealed) && !woken &&
+                   lock_->tryLockWrite()) {
             // Taken, yet the lock is free: its holder died. Settle it.
             Clock::time_point held = Clock::now();
             runBatch(nullptr);
@@ -242,7 +250,8 @@ void SqliteStore::doJob(Job &job) {
 
 void SqliteStore::settleLeftTaken(std::vector<BoardSlot *> &left) {
     // The slots were taken by a holder that died (the lock is this
-    // process's now): their answers stand if its batch committed.
+    // process's now): sealed ones' answers stand if its batch committed;
+    // the rest were never committed.
     sqlite3_int64 last = 0;
     {
         Use use(stmts_[kLastBatch]);
@@ -250,17 +259,52 @@ void SqliteStore::settleLeftTaken(std::vector<BoardSlot *> &left) {
             last = sqlite3_column_int64(*use, 0);
     }
     for (BoardSlot *slot : left) {
-        if (slot->batch != 0 && static_cast<uint64_t>(last) == slot->batch) {
+        SlotState state = Board::state(*slot);
+        if (state == SlotState::Abandoned) {
+            Board::release(*slot);
+        } else if (state == SlotState::Sealed && slot->batch != 0 &&
+                   static_cast<uint64_t>(last) == slot->batch) {
             Job job;
             decodeRequest(*slot, job);
             if (job.send && slot->rc == 0)
                 wake_.sent(job.queue, job.entry.keyed, job.entry.key);
-            Board::finish(*slot);
-            ringing_.push_back(slot);
+            if (Board::finish(*slot))
+                ringing_.push_back(slot);
         } else {
             Board::repost(*slot);
         }
     }
+}
+
+bool SqliteStore::doBatch(Job *own, uint64_t batch) {
+    batchQueues_.clear();
+    if (own) {
+        own->out = Taken{};
+        doJob(*own);
+        if (storeFailed(own->st))
+            return false;
+    }
+    for (Job &job : posted_) {
+        job.out = Taken{};
+        if (job.entry.sender)
+            job.entry.sender = &job.sender; // the job may have moved in posted_
+        doJob(job);
+        if (storeFailed(job.st))
+            return false;
+        encodeAnswer(job, *job.slot);
+    }
+    if (posted_.empty())
+        return true;
+    Use use(stmts_[kSetBatch]);
+    sqlite3_bind_int64(*use, 1, static_cast<sqlite3_int64>(batch));
+    return sqlite3_step(*use) == SQLITE_DONE;
+}
+
+bool SqliteStore::sealAll() {
+    bool all = true;
+    for (Job &job : posted_)
+        all = Board::seal(*job.slot) && all;
+    return all;
 }
 
 void SqliteStore::unlockAndRing(Clock::time_point since) {
@@ -294,14 +338,14 @@ void SqliteStore::runBatch(Job *own) {
     for (int i = 0; i < Board::kSlots; ++i) {
         BoardSlot &slot = board_->slot(i);
         SlotState state = Board::state(slot);
-        if (state == SlotState::Taken)
+        if (state == SlotState::Taken || state == SlotState::Sealed ||
+            state == SlotState::Abandoned)
             left.push_back(&slot);
         else if (state == SlotState::Posted)
             posted.push_back(&slot);
     }
     if (!own && left.empty() && posted.empty())
         return;
-    batchQueues_.clear();
     Ending end{*this};
     Status began = beginWrite(false);
     if (!began.ok()) {
@@ -331,22 +375,20 @@ void SqliteStore::runBatch(Job *own) {
         decodeRequest(*slot, posted_[count++]);
     }
     posted_.resize(count);
-    bool failed = false;
-    if (own) {
-        doJob(*own);
-        failed = storeFailed(own->st);
-    }
-    for (Job &job : posted_) {
-        if (failed)
-            break;
-        doJob(job);
-        failed = storeFailed(job.st);
-        encodeAnswer(job, *job.slot);
-    }
-    if (!failed && !posted_.empty()) {
-        Use use(stmts_[kSetBatch]);
-        sqlite3_bind_int64(*use, 1, static_cast<sqlite3_int64>(batch));
-        failed = sqlite3_step(*use) != SQLITE_DONE;
+    bool failed = !doBatch(own, batch);
+    // A poster whose limit passed gave its request up: undo, and do the
+    // rest again without it.
+    while (!failed && !sealAll()) {
+        rollback();
+        std::erase_if(posted_, [](const Job &job) {
+            if (Board::state(*job.slot) != SlotState::Abandoned) {
+                Board::unseal(*job.slot);
+                return false;
+            }
+            Board::release(*job.slot);
+            return true;
+        });
+        failed = !beginWrite(false).ok() || !doBatch(own, batch);
     }
     if (!failed)
         failed = !commit().ok();
@@ -376,8 +418,8 @@ void SqliteStore::runBatch(Job *own) {
         woke(*own);
     for (Job &job : posted_) {
         woke(job);
-        Board::finish(*job.slot);
-        ringing_.push_back(job.slot);
+        if (Board::finish(*job.slot))
+            ringing_.push_back(job.slot);
     }
     // A batch's entry views point into slots that are their posters' again.
     posted_.clear();

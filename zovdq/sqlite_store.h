@@ -204,6 +204,11 @@ class SqliteStore final : public Store {
     void ring();
     bool anyPosted() const;
     void doJob(Job &job);
+    // Does own and the posted jobs in the open transaction, their answers
+    // into their slots, and records the batch: false when the store failed.
+    bool doBatch(Job *own, uint64_t batch);
+    // Seals every posted job's slot: false when a poster abandoned one.
+    bool sealAll();
     void settleLeftTaken(std::vector<BoardSlot *> &left);
     // Whether a send may store: the reserve in place and room for the log.
     Status roomToSend();

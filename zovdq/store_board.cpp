@@ -175,13 +175,13 @@ BoardSlot *Board::claim() {
                     expected, controlWord(SlotState::Claimed, ownPid), std::memory_order_acq_rel))
                 return &s;
         }
-        // All in use: slots whose poster died (a Taken one is its holder's
-        // to settle) are free again.
+        // All in use: slots whose poster died (one that a holder took is
+        // the holder's to settle) are free again.
         for (BoardSlot &s : shared_->slots) {
             uint64_t now = control(s).load(std::memory_order_acquire);
             auto st = static_cast<SlotState>(now & 0xffffffffu);
-            if (st != SlotState::Free && st != SlotState::Taken &&
-                !alive(static_cast<int32_t>(now >> 32)))
+            if (st != SlotState::Free && st != SlotState::Taken && st != SlotState::Sealed &&
+                st != SlotState::Abandoned && !alive(static_cast<int32_t>(now >> 32)))
                 control(s).compare_exchange_strong(now, controlWord(SlotState::Free, 0),
                                                    std::memory_order_acq_rel);
         }
@@ -230,12 +230,30 @@ bool Board::take(BoardSlot &slot, uint64_t batch) {
     return true;
 }
 
-void Board::repost(BoardSlot &slot) {
-    move(slot, SlotState::Taken, SlotState::Posted);
+bool Board::abandon(BoardSlot &slot) {
+    return move(slot, SlotState::Taken, SlotState::Abandoned);
 }
 
-void Board::finish(BoardSlot &slot) {
-    move(slot, SlotState::Taken, SlotState::Done);
+bool Board::seal(BoardSlot &slot) {
+    return move(slot, SlotState::Taken, SlotState::Sealed);
+}
+
+void Board::unseal(BoardSlot &slot) {
+    move(slot, SlotState::Sealed, SlotState::Taken);
+}
+
+void Board::repost(BoardSlot &slot) {
+    if (!move(slot, SlotState::Taken, SlotState::Posted))
+        move(slot, SlotState::Sealed, SlotState::Posted);
+}
+
+bool Board::finish(BoardSlot &slot) {
+    if (move(slot, SlotState::Sealed, SlotState::Done) ||
+        move(slot, SlotState::Taken, SlotState::Done))
+        return true;
+    if (state(slot) == SlotState::Abandoned)
+        release(slot);
+    return false;
 }
 
 void Board::ring(BoardSlot &slot) {

@@ -10,13 +10,16 @@
 // is woken to take the lock and do them.
 //
 // A slot goes Free -> Claimed (its poster fills it) -> Posted -> Taken (by
-// the lock holder, for batch n) -> Done (the answer is in it, after the
-// commit) -> Free (its poster has read the answer). A poster whose limit
-// passes takes a Posted slot back unanswered. The holder writes each answer
-// into its slot before the commit and records the batch's number in the
-// database in the same transaction, so when a holder dies with slots Taken,
-// the next holder knows from the database whether their answers stand
-// (Done) or must be done again (Posted).
+// the lock holder, for batch n) -> Sealed (just before the commit) -> Done
+// (the answer is in it, after the commit) -> Free (its poster has read the
+// answer). A poster whose limit passes takes a Posted slot back, or marks a
+// Taken one Abandoned, unanswered; the holder then undoes its batch and does
+// it again without that request, so a request's limit holds even behind a
+// holder that was stopped. The holder writes each answer into its slot
+// before the commit and records the batch's number in the database in the
+// same transaction, so when a holder dies with slots Sealed, the next
+// holder knows from the database whether their answers stand (Done) or
+// must be done again (Posted).
 #pragma once
 
 #include "zovdq/status.h"
@@ -29,7 +32,7 @@
 
 namespace zovdq {
 
-enum class SlotState : uint32_t { Free, Claimed, Posted, Taken, Done };
+enum class SlotState : uint32_t { Free, Claimed, Posted, Taken, Sealed, Done, Abandoned };
 
 // One request and its answer, in the mapped file. Only the process that the
 // slot's state gives it to reads or writes the rest of the slot.
@@ -106,18 +109,27 @@ class Board {
     static uint32_t ringOf(const BoardSlot &slot);
     // Posted -> Claimed: false when a lock holder has taken it already.
     static bool withdraw(BoardSlot &slot);
+    // Taken -> Abandoned: false when its batch is being committed (Sealed)
+    // or done. An abandoned slot is the holder's to free.
+    static bool abandon(BoardSlot &slot);
     // Back to Free, once the poster is done with it.
     static void release(BoardSlot &slot);
 
     // The lock holder's side (only while it holds the write lock).
     // Posted -> Taken for batch; false when its poster has withdrawn it.
     static bool take(BoardSlot &slot, uint64_t batch);
-    // Taken -> Posted: a dead holder's slot whose batch never committed.
+    // Taken -> Sealed, before the commit: false when it was abandoned.
+    static bool seal(BoardSlot &slot);
+    // Sealed -> Taken, when the batch is undone.
+    static void unseal(BoardSlot &slot);
+    // Taken or Sealed -> Posted: a dead holder's slot whose batch never
+    // committed.
     static void repost(BoardSlot &slot);
-    // Taken -> Done; ring() then wakes the poster (best after the write
-    // lock is let go: the ring of a slot its poster has reused since only
-    // wakes it to look again).
-    static void finish(BoardSlot &slot);
+    // Taken or Sealed -> Done; ring() then wakes the poster (best after the
+    // write lock is let go: the ring of a slot its poster has reused since
+    // only wakes it to look again). An abandoned slot is freed instead
+    // (false).
+    static bool finish(BoardSlot &slot);
     static void ring(BoardSlot &slot);
     // A batch number never used before for this store.
     uint64_t nextBatch();
