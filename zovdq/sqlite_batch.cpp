@@ -31,8 +31,14 @@ bool fits(std::string_view text, std::size_t room) {
     return text.size() <= room;
 }
 
+// Copies bytes into a slot's field (an empty view may have no data at all).
+void copy(char *to, std::string_view bytes) {
+    if (!bytes.empty())
+        std::memcpy(to, bytes.data(), bytes.size());
+}
+
 void put(char *to, uint8_t &length, std::string_view text) {
-    std::memcpy(to, text.data(), text.size());
+    copy(to, text);
     length = static_cast<uint8_t>(text.size());
 }
 
@@ -45,9 +51,9 @@ void encodeRequest(const Job &job, BoardSlot &slot) {
     if (job.send) {
         slot.keyed = job.entry.keyed;
         slot.keyLength = static_cast<uint16_t>(job.entry.key.size());
-        std::memcpy(slot.key, job.entry.key.data(), job.entry.key.size());
+        copy(slot.key, job.entry.key);
         slot.dataLength = static_cast<uint32_t>(job.entry.data.size());
-        std::memcpy(slot.data, job.entry.data.data(), job.entry.data.size());
+        copy(slot.data, job.entry.data);
         slot.withSender = job.entry.sender != nullptr;
         if (job.entry.sender)
             std::memcpy(slot.sender, job.entry.sender->data(), job.entry.sender->size());
@@ -55,7 +61,7 @@ void encodeRequest(const Job &job, BoardSlot &slot) {
         slot.keyed = job.take.keyed;
         slot.order = static_cast<uint8_t>(job.take.order);
         slot.keyLength = static_cast<uint16_t>(job.take.key.size());
-        std::memcpy(slot.key, job.take.key.data(), job.take.key.size());
+        copy(slot.key, job.take.key);
         slot.room = job.take.room;
     }
 }
@@ -91,7 +97,7 @@ void encodeAnswer(const Job &job, BoardSlot &slot) {
     slot.redo = job.redo;
     slot.rc = job.st.rc;
     std::size_t n = std::min(job.st.message.size(), BoardSlot::kMessage);
-    std::memcpy(slot.message, job.st.message.data(), n);
+    copy(slot.message, std::string_view(job.st.message).substr(0, n));
     slot.messageLength = static_cast<uint16_t>(n);
     if (job.send)
         return;
@@ -99,9 +105,9 @@ void encodeAnswer(const Job &job, BoardSlot &slot) {
     slot.length = out.length;
     slot.sentAt = out.sentAt;
     slot.dataLength = static_cast<uint32_t>(out.data.size());
-    std::memcpy(slot.data, out.data.data(), out.data.size());
+    copy(slot.data, out.data);
     slot.answerKeyLength = static_cast<uint16_t>(out.key.size());
-    std::memcpy(slot.answerKey, out.key.data(), out.key.size());
+    copy(slot.answerKey, out.key);
     slot.hasSender = out.hasSender;
     std::memcpy(slot.sender, out.sender.data(), out.sender.size());
 }
