@@ -166,8 +166,14 @@ bool SqliteStore::throughBoard(Job &job, const Limit &limit) {
         runBatch(nullptr);
         unlockAndRing(held);
     }
+    int32_t self = Board::poster(*slot);
     for (;;) {
         SlotState now = Board::state(*slot);
+        if (Board::poster(*slot) != self || now == SlotState::Free || now == SlotState::Claimed) {
+            // Freed as a dead process's (a process id seen from another
+            // pid namespace can look dead): the request goes the ordinary way.
+            return false;
+        }
         if (now == SlotState::Done) {
             decodeAnswer(*slot, job);
             Board::release(*slot);
