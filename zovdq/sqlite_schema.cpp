@@ -24,6 +24,9 @@ Status SqliteStore::open() {
     ::close(fd);
     if (lock_ = StoreLock::open(path_ + "-lock", st); !lock_)
         return st;
+    // No board (no room to make one) leaves every request to take the lock.
+    if (board_ = Board::open(path_ + "-board", st); !st.ok())
+        return st;
     std::string wakeFolder = path_ + "-wake";
     if (mkdir(wakeFolder.c_str(), 0700) != 0 && errno != EEXIST)
         return status(ZOVDQ_RC_STORE_ERROR,
@@ -76,6 +79,7 @@ Status SqliteStore::open() {
         if (sqlite3_prepare_v3(db_, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &stmts_[i], nullptr) !=
             SQLITE_OK)
             return error("preparing");
+    lock_->wakeOnUnlock(board_.get());
     return {};
 }
 
@@ -119,11 +123,16 @@ Status SqliteStore::setUp() {
         return error("setting up");
     version = schemaVersion(db_);
     std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
-    const char *change = version == 0   ? kSchema
-                         : version == 1 ? "ALTER TABLE entries ADD COLUMN sent_at INTEGER"
-                                        : nullptr;
-    if (change && (sqlite3_exec(db_, change, nullptr, nullptr, nullptr) != SQLITE_OK ||
-                   sqlite3_exec(db_, setVersion.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)) {
+    // Each version's change on top of the one before; a new store gets the
+    // whole schema at once.
+    std::string change = version == 0 ? kSchema : "";
+    if (version == 1)
+        change += "ALTER TABLE entries ADD COLUMN sent_at INTEGER;";
+    if (version >= 1 && version < 3)
+        change += kBatchesSchema;
+    if (version < kSchemaVersion &&
+        (sqlite3_exec(db_, change.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+         sqlite3_exec(db_, setVersion.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)) {
         Status st = error("setting up");
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return st;

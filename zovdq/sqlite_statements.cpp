@@ -26,6 +26,13 @@ CREATE TABLE IF NOT EXISTS entries(
   sender BLOB,
   sent_at INTEGER);
 CREATE INDEX IF NOT EXISTS entries_by_queue ON entries(queue_id, key);
+CREATE TABLE IF NOT EXISTS batches(id INTEGER PRIMARY KEY, last INTEGER NOT NULL);
+INSERT OR IGNORE INTO batches VALUES(1, 0);
+)sql";
+
+const char *const kBatchesSchema = R"sql(
+CREATE TABLE IF NOT EXISTS batches(id INTEGER PRIMARY KEY, last INTEGER NOT NULL);
+INSERT OR IGNORE INTO batches VALUES(1, 0);
 )sql";
 
 #define ENTRY_COLUMNS "SELECT id, data, sender, key FROM entries "
@@ -53,6 +60,8 @@ const char *const kSql[kStmtCount] = {
     "SELECT library, name, max_length, sequence, key_length, force, authority, sender_id, "
     "description, owner, (SELECT count(*) FROM entries WHERE queue_id = queues.id) "
     "FROM queues ORDER BY library, name",
+    "SELECT last FROM batches WHERE id = 1",
+    "UPDATE batches SET last = ?1 WHERE id = 1",
 };
 #undef ENTRY_COLUMNS
 

@@ -44,14 +44,22 @@ Status SqliteStore::exec(Stmt which) {
     return {};
 }
 
+Status SqliteStore::busy() const {
+    return status(ZOVDQ_RC_STORE_BUSY, "Store " + path_ +
+                                           " stayed locked by another process past the "
+                                           "request's limit (its wait time, else " +
+                                           std::to_string(kBusyLimitSeconds) + " seconds).");
+}
+
 Status SqliteStore::begin(WriteLocked *write, const Limit &limit, bool force) {
     if (!write)
         return exec(kBegin);
     if (!write->take(limit.deadline, limit.forever))
-        return status(ZOVDQ_RC_STORE_BUSY, "Store " + path_ +
-                                               " stayed locked by another process past the "
-                                               "request's limit (its wait time, else " +
-                                               std::to_string(kBusyLimitSeconds) + " seconds).");
+        return busy();
+    return beginWrite(force);
+}
+
+Status SqliteStore::beginWrite(bool force) {
     if (checkpointer_->overLimit()) {
         // No checkpoint kept the log under its bound: cut it now, before
         // writing more (the one fsync on a request's way, and a rare one).
@@ -224,37 +232,47 @@ Status SqliteStore::send(const QueueName &queue, const std::string &profile,
                          const NewEntry &entry) {
     if (Status st = roomToSend(); !st.ok())
         return st;
+    Job job;
+    job.send = true;
+    job.queue = queue;
+    job.profile = profile;
+    job.entry = entry;
+    if (boardable(job) && throughBoard(job, Limit::busy()))
+        return job.st;
     return withRoom(false, [&] { return sendOnce(queue, profile, entry); });
+}
+
+Status SqliteStore::storeEntry(const QueueName &queue, const QueueAttrs &attrs, sqlite3_int64 id,
+                               const NewEntry &entry) {
+    if (entry.data.size() > attrs.maxLength)
+        return status(ZOVDQ_RC_ENTRY_TOO_LONG, "Entry of " + std::to_string(entry.data.size()) +
+                                                   " bytes is longer than the maximum of " +
+                                                   std::to_string(attrs.maxLength) +
+                                                   " of data queue " + queue.text() + ".");
+    if (entry.keyed && entry.key.size() != static_cast<std::size_t>(attrs.keyLength))
+        return status(ZOVDQ_RC_BAD_KEY, "Key of " + std::to_string(entry.key.size()) +
+                                            " bytes does not have the key length " +
+                                            std::to_string(attrs.keyLength) + " of data queue " +
+                                            queue.text() + ".");
+    Use use(stmts_[kInsertEntry]);
+    sqlite3_bind_int64(*use, 1, id);
+    if (entry.keyed)
+        bindBlob(*use, 2, entry.key);
+    bindBlob(*use, 3, entry.data);
+    if (attrs.senderId && entry.sender)
+        bindBlob(*use, 4, std::string_view(entry.sender->data(), entry.sender->size()));
+    sqlite3_bind_int64(*use, 5, nowMs());
+    return sqlite3_step(*use) == SQLITE_DONE ? Status{} : error("storing the entry");
 }
 
 Status SqliteStore::sendOnce(const QueueName &queue, const std::string &profile,
                              const NewEntry &entry) {
     Limit limit = Limit::busy();
     Kind kind = entry.keyed ? Kind::Keyed : Kind::Plain;
-    Status st = onQueue(
-        &limit, queue, profile, Right::Change, kind,
-        [&](const QueueAttrs &attrs, sqlite3_int64 id) {
-            if (entry.data.size() > attrs.maxLength)
-                return status(ZOVDQ_RC_ENTRY_TOO_LONG, "Entry of " +
-                                                           std::to_string(entry.data.size()) +
-                                                           " bytes is longer than the maximum of " +
-                                                           std::to_string(attrs.maxLength) +
-                                                           " of data queue " + queue.text() + ".");
-            if (entry.keyed && entry.key.size() != static_cast<std::size_t>(attrs.keyLength))
-                return status(ZOVDQ_RC_BAD_KEY, "Key of " + std::to_string(entry.key.size()) +
-                                                    " bytes does not have the key length " +
-                                                    std::to_string(attrs.keyLength) +
-                                                    " of data queue " + queue.text() + ".");
-            Use use(stmts_[kInsertEntry]);
-            sqlite3_bind_int64(*use, 1, id);
-            if (entry.keyed)
-                bindBlob(*use, 2, entry.key);
-            bindBlob(*use, 3, entry.data);
-            if (attrs.senderId && entry.sender)
-                bindBlob(*use, 4, std::string_view(entry.sender->data(), entry.sender->size()));
-            sqlite3_bind_int64(*use, 5, nowMs());
-            return sqlite3_step(*use) == SQLITE_DONE ? Status{} : error("storing the entry");
-        });
+    Status st = onQueue(&limit, queue, profile, Right::Change, kind,
+                        [&](const QueueAttrs &attrs, sqlite3_int64 id) {
+                            return storeEntry(queue, attrs, id, entry);
+                        });
     if (st.ok())
         wake_.sent(queue, entry.keyed, entry.key);
     return st;
@@ -325,6 +343,19 @@ Status SqliteStore::selectEntry(const QueueName &queue, const Take &spec, const 
     return {};
 }
 
+Status SqliteStore::takeEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
+                              sqlite3_int64 id, const std::function<Status(Taken &)> &accept,
+                              Taken &out) {
+    sqlite3_int64 entryId = 0;
+    if (Status found = selectEntry(queue, spec, attrs, id, &out, entryId); !found.ok())
+        return found;
+    if (Status taken = accept ? accept(out) : Status{}; !taken.ok())
+        return taken;
+    Use use(stmts_[kDeleteEntry]);
+    sqlite3_bind_int64(*use, 1, entryId);
+    return sqlite3_step(*use) == SQLITE_DONE ? Status{} : error("removing the entry");
+}
+
 Status SqliteStore::receive(const QueueName &queue, const std::string &profile, const Take &spec,
                             const std::function<Status(Taken &)> &accept, Taken &out) {
     Kind kind = spec.keyed ? Kind::Keyed : Kind::Plain;
@@ -341,20 +372,22 @@ Status SqliteStore::receive(const QueueName &queue, const std::string &profile, 
             return st;
     }
     Limit limit = Limit::of(spec);
-    Status st = withRoom(true, [&] {
-        return onQueue(
-            &limit, queue, profile, Right::Change, kind,
-            [&](const QueueAttrs &attrs, sqlite3_int64 id) {
-                sqlite3_int64 entryId = 0;
-                if (Status found = selectEntry(queue, spec, attrs, id, &out, entryId); !found.ok())
-                    return found;
-                if (Status taken = accept ? accept(out) : Status{}; !taken.ok())
-                    return taken;
-                Use use(stmts_[kDeleteEntry]);
-                sqlite3_bind_int64(*use, 1, entryId);
-                return sqlite3_step(*use) == SQLITE_DONE ? Status{} : error("removing the entry");
-            });
-    });
+    Job job;
+    job.queue = queue;
+    job.profile = profile;
+    job.take = spec;
+    Status st;
+    if (!accept && boardable(job) && throughBoard(job, limit)) {
+        st = job.st;
+        out = std::move(job.out);
+    } else {
+        st = withRoom(true, [&] {
+            return onQueue(&limit, queue, profile, Right::Change, kind,
+                           [&](const QueueAttrs &attrs, sqlite3_int64 id) {
+                               return takeEntry(queue, spec, attrs, id, accept, out);
+                           });
+        });
+    }
     emptied = st.rc == ZOVDQ_RC_NO_ENTRY;
     return st;
 }

@@ -7,6 +7,7 @@
 #include "zovdq/store.h"
 
 #include "zovdq/checkpointer.h"
+#include "zovdq/store_board.h"
 #include "zovdq/store_files.h"
 #include "zovdq/store_lock.h"
 #include "zovdq/waiter.h"
@@ -19,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace zovdq::sqlite {
 
@@ -27,7 +29,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kBusyLimitSeconds = ZOVDQ_BUSY_LIMIT;
 // 2: entries keep the time they were sent (sent_at, milliseconds since 1970
 // UTC); a store of version 1 gains the column, NULL for its older entries.
-constexpr int kSchemaVersion = 2;
+// 3: the table batches records the last batch of the request board that
+// committed (store_board.h).
+constexpr int kSchemaVersion = 3;
 // With this much room left, sends look at the room only every kPlentySends:
 // more than those sends (at most ZOVDQ_MAX_ENTRY_LIMIT each) and the log's
 // bound can take.
@@ -36,6 +40,8 @@ constexpr int kPlentySends = 64;
 
 // The tables and index of a new store.
 extern const char *const kSchema;
+// The table of board batches, which version 3 adds.
+extern const char *const kBatchesSchema;
 
 enum Stmt {
     kBegin,
@@ -57,6 +63,8 @@ enum Stmt {
     kKeyGe,
     kDeleteEntry,
     kListQueues,
+    kLastBatch,
+    kSetBatch,
     kStmtCount
 };
 
@@ -89,11 +97,28 @@ void readAttrs(sqlite3_stmt *stmt, int first, QueueAttrs &attrs);
 // Milliseconds since 1970 UTC.
 int64_t nowMs();
 
+// A send or a receive done in a batch of the request board: this process's
+// own, or one another process posted. Its request and, once done, its answer.
+struct Job {
+    bool send = false;
+    QueueName queue;
+    std::string profile;
+    NewEntry entry; // a send's
+    Take take;      // a receive's
+    Status st;
+    Taken out;         // a receive's entry
+    bool redo = false; // not done in the batch: the request takes the write lock itself
+    BoardSlot *slot = nullptr;
+    SenderInfo sender{}; // a posted send's sender information, which entry points to
+};
+
 class SqliteStore final : public Store {
   public:
     explicit SqliteStore(std::string path) : path_(std::move(path)), wake_(path_ + "-wake") {}
     ~SqliteStore() override {
         checkpointer_.reset();
+        if (lock_)
+            lock_->wakeOnUnlock(nullptr);
         for (sqlite3_stmt *stmt : stmts_)
             sqlite3_finalize(stmt);
         sqlite3_close_v2(db_);
@@ -135,9 +160,12 @@ class SqliteStore final : public Store {
     };
 
     Status error(const char *what) const;
+    Status busy() const;
     Status exec(Stmt which);
     // A transaction: a write one takes the write lock first, within limit.
     Status begin(WriteLocked *write, const Limit &limit, bool force);
+    // A write transaction, the write lock held.
+    Status beginWrite(bool force);
     void rollback() noexcept;
     Status commit();
     Status setUp();
@@ -153,6 +181,35 @@ class SqliteStore final : public Store {
     Status selectEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
                        sqlite3_int64 id, Taken *out, sqlite3_int64 &entryId);
     Status sendOnce(const QueueName &queue, const std::string &profile, const NewEntry &entry);
+    // Stores the entry on the queue (id), inside a write transaction.
+    Status storeEntry(const QueueName &queue, const QueueAttrs &attrs, sqlite3_int64 id,
+                      const NewEntry &entry);
+    // Takes the entry that spec selects, inside a write transaction.
+    Status takeEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
+                     sqlite3_int64 id, const std::function<Status(Taken &)> &accept, Taken &out);
+
+    // Group commit (sqlite_batch.cpp). Does the job in a batch: at once when
+    // the write lock is free, else posted on the board for the lock's holder,
+    // waiting within limit. False when it was not done (job.redo): the
+    // request then goes the ordinary way.
+    bool throughBoard(Job &job, const Limit &limit);
+    // Whether the job may go on the board at all.
+    bool boardable(const Job &job) const;
+    // With the write lock held: one transaction for own (if any), for what is
+    // posted, and for what a dead holder left taken.
+    void runBatch(Job *own);
+    // Does what is posted meanwhile, then lets the write lock (taken at
+    // since) go and wakes the posters the batches answered.
+    void unlockAndRing(Clock::time_point since);
+    void ring();
+    bool anyPosted() const;
+    void doJob(Job &job);
+    // Does own and the posted jobs in the open transaction, their answers
+    // into their slots, and records the batch: false when the store failed.
+    bool doBatch(Job *own, uint64_t batch);
+    // Seals every posted job's slot: false when a poster abandoned one.
+    bool sealAll();
+    void settleLeftTaken(std::vector<BoardSlot *> &left);
     // Whether a send may store: the reserve in place and room for the log.
     Status roomToSend();
     // One transaction on an existing queue that grants the right: a write
@@ -199,6 +256,17 @@ class SqliteStore final : public Store {
     sqlite3 *db_ = nullptr;
     sqlite3_stmt *stmts_[kStmtCount] = {};
     std::unique_ptr<StoreLock> lock_;
+    std::unique_ptr<Board> board_;
+    // A batch's queues, looked up once each.
+    struct BatchQueue {
+        std::string name;
+        Status st;
+        QueueAttrs attrs;
+        sqlite3_int64 id = 0;
+    };
+    std::vector<BatchQueue> batchQueues_;
+    std::vector<Job> posted_;          // a batch's posted jobs, kept for their memory
+    std::vector<BoardSlot *> ringing_; // answered slots whose posters are woken after the lock
     std::unique_ptr<Checkpointer> checkpointer_;
     WakeFiles wake_;
     Reserve reserve_;

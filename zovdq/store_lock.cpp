@@ -1,6 +1,7 @@
 // store_lock.cpp: the robust, process-shared mutexes of a store's lock file.
 #include "zovdq/store_lock.h"
 
+#include "zovdq/store_board.h"
 #include "zovdq/zovdq.h"
 
 #include <cerrno>
@@ -149,8 +150,18 @@ bool StoreLock::lockWrite(Clock::time_point deadline, bool forever) {
     return got;
 }
 
+bool StoreLock::tryLockWrite() {
+    if (!took(&shared_->turnstile, pthread_mutex_trylock(&shared_->turnstile)))
+        return false;
+    bool got = took(&shared_->gate, pthread_mutex_trylock(&shared_->gate));
+    pthread_mutex_unlock(&shared_->turnstile);
+    return got;
+}
+
 void StoreLock::unlockWrite() {
     pthread_mutex_unlock(&shared_->gate);
+    if (board_)
+        board_->wakeNext();
 }
 
 bool StoreLock::tryLockCheckpoint() {

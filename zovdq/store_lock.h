@@ -23,6 +23,7 @@
 namespace zovdq {
 
 struct LockShared;
+class Board;
 
 class StoreLock {
   public:
@@ -37,7 +38,12 @@ class StoreLock {
     // Takes the write lock, waiting at most until the deadline (never, when
     // forever): false when it passed.
     bool lockWrite(Clock::time_point deadline, bool forever);
+    // Takes the write lock if it is free and nobody waits for it.
+    bool tryLockWrite();
+    // Lets the write lock go, then wakes a poster of the board, if any
+    // still waits, to take the lock after it.
     void unlockWrite();
+    void wakeOnUnlock(Board *board) { board_ = board; }
     // Takes the checkpoint lock if it is free.
     bool tryLockCheckpoint();
     void unlockCheckpoint();
@@ -46,6 +52,7 @@ class StoreLock {
     StoreLock(LockShared *shared, std::size_t size) : shared_(shared), size_(size) {}
     LockShared *shared_;
     std::size_t size_;
+    Board *board_ = nullptr;
 };
 
 // Holds the write lock for a scope, once taken.

@@ -128,6 +128,18 @@
  *   queue (for a keyed receive with search order EQ, only on its key, give
  *   or take a group of keys); waiting takes no CPU time.
  *
+ *   Group commit: a send, or a receive in conversion mode 0, that finds the
+ *   write lock taken leaves its request on the store's board (<S>-board,
+ *   64 requests of up to 3,072 bytes of data and a key of up to 256), and
+ *   the lock's holder does it in its own transaction beside its own; one
+ *   commit serves many processes. A holder keeps the lock for what others
+ *   post for up to 2 ms after it took it. Each request's limit holds as
+ *   above: one given up before its holder commits is undone. A request
+ *   that cannot go on the board (a forced queue, a longer entry, a
+ *   converting receive, a full board) takes the lock itself. A holder that
+ *   dies leaves no request done twice or lost: the database records the
+ *   last batch that committed (schema version 3).
+ *
  *   Checkpoints (copying the log into the database) run in a thread of the
  *   library beside the requests, so no request of an unforced queue waits
  *   for an fsync; the log stays under ZOVDQ_WAL_LIMIT bytes under any load

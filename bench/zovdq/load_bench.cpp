@@ -5,6 +5,7 @@
 //     mean, failed requests, the worst pair, the log's largest size, and
 //     the p99.9 of a pair;
 //   - a sender's rate with 15 receives waiting on other queues against none.
+// Each figure also as the median of the rounds.
 // Usage: zovdq_load_bench [ROUNDS] [SECONDS]   (defaults 3 and 2)
 #include "bench/zovdq/bench_home.h"
 #include "zovdq/zovdq.h"
@@ -99,6 +100,14 @@ Report pairs(int64_t seconds, bool receive) {
     return r;
 }
 
+// The median of the rounds' figures: the machine is shared, so single
+// rounds vary.
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 struct Run {
     std::vector<Report> reports;
     double seconds = 0;
@@ -181,6 +190,7 @@ int main(int argc, char **argv) {
                 static_cast<long long>(seconds));
     std::printf("%-6s %10s %10s %8s %9s %9s %8s %10s %9s\n", "round", "1 pairs/s", "16 pairs/s",
                 "ratio", "slowest", "failures", "worst", "p99.9(1)", "log max");
+    std::vector<double> ratios, slowests, worsts;
     for (int round = 1; round <= rounds; ++round) {
         Run one, many;
         if (round % 2) {
@@ -201,6 +211,9 @@ int main(int argc, char **argv) {
         }
         failures += one.reports.empty() ? 1 : one.reports[0].failures;
         double mean = static_cast<double>(many.pairs()) / 16.0;
+        ratios.push_back(manyRate / oneRate);
+        slowests.push_back(static_cast<double>(slowest) / mean);
+        worsts.push_back(static_cast<double>(worst) / 1e6);
         std::printf("%-6d %10.0f %10.0f %8.2f %8.2fx %9ld %6.1fms %8.1fus %7.1fMiB\n", round,
                     oneRate, manyRate, manyRate / oneRate, static_cast<double>(slowest) / mean,
                     failures, static_cast<double>(worst) / 1e6,
@@ -208,8 +221,11 @@ int main(int argc, char **argv) {
                     static_cast<double>(std::max(one.largestLog, many.largestLog)) / 1048576.0);
         std::fflush(stdout);
     }
+    std::printf("%-6s %10s %10s %8.2f %8.2fx %9s %6.1fms\n", "median", "", "", median(ratios),
+                median(slowests), "", median(worsts));
     std::printf("\na sender with 15 receives waiting on other queues against none\n");
     std::printf("%-6s %12s %14s %8s\n", "round", "none sends/s", "15 idle sends/s", "ratio");
+    std::vector<double> idleRatios;
     for (int round = 1; round <= rounds; ++round) {
         // Which goes first changes each round, so that a drift of the
         // machine's load favours neither.
@@ -225,7 +241,9 @@ int main(int argc, char **argv) {
         double b = static_cast<double>(idle.pairs()) / idle.seconds;
         std::printf("%-6d %12.0f %14.0f %8.2f\n", round, a, b, b / a);
         std::fflush(stdout);
+        idleRatios.push_back(b / a);
     }
+    std::printf("%-6s %12s %14s %8.2f\n", "median", "", "", median(idleRatios));
     removeBenchHome(home);
     return 0;
 }
