@@ -232,16 +232,18 @@ DECLARE
     commit_as text;
 BEGIN
     )sql" LOCK_QUEUE("pg_advisory_xact_lock_shared") R"sql(;
+    -- The commit level in the subquery's output, computed for the queue's
+    -- row alone (a volatile output keeps the subquery from being merged).
     INSERT INTO zovdq.entries(queue_id, key, data, sender, sent_at)
-    SELECT q.id, CASE WHEN p_keyed THEN p_key END, p_data,
-           CASE WHEN q.sender_id AND octet_length(p_sender) = 36 THEN zovdq.stamped(p_sender) END,
+    SELECT s.id, CASE WHEN p_keyed THEN p_key END, p_data,
+           CASE WHEN s.sender_id AND octet_length(p_sender) = 36 THEN zovdq.stamped(p_sender) END,
            statement_timestamp()
-    FROM zovdq.queues q
-    WHERE q.library = p_library AND q.name = p_name
-      AND )sql" REFUSAL("2::smallint", "CASE WHEN p_keyed THEN 2 ELSE 1 END") R"sql( = 0
-      AND octet_length(p_data) <= q.max_length
-      AND (NOT p_keyed OR octet_length(p_key) = q.key_length)
-      AND )sql" COMMIT_LEVEL("q.force") R"sql( IS NOT NULL
+    FROM (SELECT q.id, q.sender_id, )sql" COMMIT_LEVEL("q.force") R"sql( AS level
+          FROM zovdq.queues q
+          WHERE q.library = p_library AND q.name = p_name
+            AND )sql" REFUSAL("2::smallint", "CASE WHEN p_keyed THEN 2 ELSE 1 END") R"sql( = 0
+            AND octet_length(p_data) <= q.max_length
+            AND (NOT p_keyed OR octet_length(p_key) = q.key_length)) s
     RETURNING entries.queue_id,
               EXISTS (SELECT 1 FROM zovdq.waiters w WHERE w.queue_id = entries.queue_id)
     INTO queue, waited;
