@@ -1,4 +1,4 @@
-// pg_schema.cpp: the schema "zovdq" of a PostgreSQL host, version 2.
+// pg_schema.cpp: the schema "zovdq" of a PostgreSQL host, version 3.
 //
 // Tables belong to the role that ran `zovdq host init`; no other role has any
 // privilege on them. Ordinary roles reach the data only through the SECURITY
@@ -19,7 +19,9 @@
 // Versions: 1 the first; 2 entries keep the time they were sent (sent_at),
 // queues can be listed and browsed, and a receive has a receipt (what it took,
 // which a client whose connection dropped asks for), so that it can take its
-// entry in one call of its own. The statements below bring a host of any
+// entry in one call of its own; 3 a queue's advisory lock is keyed by its
+// name, so that a send takes it before it looks the queue up and does its
+// work in one statement. The statements below bring a host of any
 // earlier version (or none) to this one and change nothing on a host that
 // has it.
 #include "zovdq/pg_schema.h"
@@ -36,17 +38,20 @@ namespace zovdq {
     "WHEN q.owner <> session_user::text AND q.authority < (" right ") THEN 25 "                    \
     "WHEN (" kind ") = 2 AND q.key_length = 0 THEN 22 "                                            \
     "WHEN (" kind ") = 1 AND q.key_length > 0 THEN 23 ELSE 0 END"
-// A forced queue's commit waits for the disk; any other's does not. An
-// assignment (to a text variable "commit_as"), not PERFORM: PL/pgSQL
-// evaluates it without starting the executor.
-#define COMMIT_AS(force)                                                                           \
-    "commit_as := set_config('synchronous_commit', CASE WHEN NOT " force " THEN 'off' "            \
+// A forced queue's commit waits for the disk; any other's does not: the
+// setting for the transaction, an SQL expression (text) of the queue's force.
+#define COMMIT_LEVEL(force)                                                                        \
+    "set_config('synchronous_commit', CASE WHEN NOT " force " THEN 'off' "                         \
     "WHEN current_setting('synchronous_commit') IN ('off', 'local') THEN 'on' "                    \
     "ELSE current_setting('synchronous_commit') END, true)"
-// Takes queue q's advisory lock: shared by sends, alone for deletes and for
-// registering a waiting receive.
-#define LOCK_ARGS(how, q) how "(2053066352, (" q ".id & 2147483647)::integer)"
-#define LOCK_QUEUE(how) "PERFORM " LOCK_ARGS(how, "q")
+// The same as an assignment (to a text variable "commit_as"), not PERFORM:
+// PL/pgSQL evaluates it without starting the executor.
+#define COMMIT_AS(force) "commit_as := " COMMIT_LEVEL(force)
+// Takes the advisory lock of queue p_library/p_name, by its name, so that a
+// send takes it before it looks the queue up: shared by sends, alone for
+// deletes and for registering a waiting receive. An assignment too.
+#define LOCK_QUEUE(how)                                                                            \
+    "commit_as := " how "(2053066352, hashtext(p_library || '/' || p_name))::text"
 // Entries of queue q for a browse, in the order given, as zovdq.browse
 // returns them: the send time in milliseconds since 1970 UTC (null unknown).
 #define BROWSE_ROWS(test, order)                                                                   \
@@ -77,8 +82,8 @@ CREATE TABLE IF NOT EXISTS zovdq.queues(
     UNIQUE (library, name));
 
 -- Entries of a queue that is gone never stay behind: a send holds the
--- queue's advisory lock (class 2053066352, the queue's id) shared, a delete
--- holds it alone.
+-- queue's advisory lock (class 2053066352, a hash of the queue's library and
+-- name) shared, a delete holds it alone.
 CREATE TABLE IF NOT EXISTS zovdq.entries(
     id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
     queue_id bigint NOT NULL,
@@ -213,45 +218,55 @@ BEGIN
         FROM 27 FOR 10);
 END $$;
 
--- Two statements: the queue (with its advisory lock taken shared), then,
--- in a snapshot taken after the lock, the insert if the queue is still
--- there, which also tells whether a receive waits on it.
+-- The queue's advisory lock, shared, then one statement in a snapshot taken
+-- after it: the queue, the caller's right, the entry's fit, the commit
+-- level, the insert, and whether a receive waits on the queue. Only a send
+-- that this refuses looks at the queue again to tell why.
 CREATE OR REPLACE FUNCTION zovdq.send(p_library text, p_name text, p_keyed boolean, p_key bytea,
     p_data bytea, p_sender bytea, OUT rc smallint, OUT max_length integer,
     OUT key_length smallint)
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
-    q zovdq.queues;
+    queue bigint;
     waited boolean;
     commit_as text;
 BEGIN
-    SELECT q1.* INTO q FROM zovdq.queues q1,
-        LATERAL (SELECT )sql" LOCK_ARGS("pg_advisory_xact_lock_shared", "q1") R"sql() l
-    WHERE q1.library = p_library AND q1.name = p_name;
-    rc := )sql" REFUSAL("2::smallint", "CASE WHEN p_keyed THEN 2 ELSE 1 END") R"sql(;
-    IF rc <> 0 THEN
-        RETURN;
-    END IF;
-    max_length := q.max_length;
-    key_length := q.key_length;
-    IF octet_length(p_data) > q.max_length THEN
-        rc := 24;
-        RETURN;
-    ELSIF p_keyed AND octet_length(p_key) <> q.key_length THEN
-        rc := 11;
-        RETURN;
-    END IF;
-    )sql" COMMIT_AS("q.force") R"sql(;
+    )sql" LOCK_QUEUE("pg_advisory_xact_lock_shared") R"sql(;
+    -- The commit level in the subquery's output, computed for the queue's
+    -- row alone (a volatile output keeps the subquery from being merged).
     INSERT INTO zovdq.entries(queue_id, key, data, sender, sent_at)
-    SELECT q.id, CASE WHEN p_keyed THEN p_key END, p_data,
-           CASE WHEN q.sender_id AND octet_length(p_sender) = 36 THEN zovdq.stamped(p_sender) END,
+    SELECT s.id, CASE WHEN p_keyed THEN p_key END, p_data,
+           CASE WHEN s.sender_id AND octet_length(p_sender) = 36 THEN zovdq.stamped(p_sender) END,
            statement_timestamp()
-    WHERE EXISTS (SELECT 1 FROM zovdq.queues WHERE id = q.id)
-    RETURNING EXISTS (SELECT 1 FROM zovdq.waiters WHERE queue_id = q.id) INTO waited;
-    IF NOT FOUND THEN
-        rc := 21; -- deleted meanwhile
-    ELSIF waited THEN
-        PERFORM pg_notify('zovdq_q' || q.id, '');
+    FROM (SELECT q.id, q.sender_id, )sql" COMMIT_LEVEL("q.force") R"sql( AS level
+          FROM zovdq.queues q
+          WHERE q.library = p_library AND q.name = p_name
+            AND )sql" REFUSAL("2::smallint", "CASE WHEN p_keyed THEN 2 ELSE 1 END") R"sql( = 0
+            AND octet_length(p_data) <= q.max_length
+            AND (NOT p_keyed OR octet_length(p_key) = q.key_length)) s
+    RETURNING entries.queue_id,
+              EXISTS (SELECT 1 FROM zovdq.waiters w WHERE w.queue_id = entries.queue_id)
+    INTO queue, waited;
+    IF FOUND THEN
+        rc := 0;
+        IF waited THEN
+            commit_as := pg_notify('zovdq_q' || queue, '')::text;
+        END IF;
+        RETURN;
+    END IF;
+    SELECT )sql" REFUSAL("2::smallint", "CASE WHEN p_keyed THEN 2 ELSE 1 END") R"sql(,
+           q.max_length, q.key_length
+    INTO rc, max_length, key_length
+    FROM (SELECT) one LEFT JOIN zovdq.queues q ON q.library = p_library AND q.name = p_name;
+    IF rc <> 0 THEN
+        max_length := NULL; -- not told to whom the queue is refused
+        key_length := NULL;
+    ELSIF (octet_length(p_data) <= max_length) IS NOT TRUE THEN
+        rc := 24;
+    ELSIF p_keyed AND octet_length(p_key) IS DISTINCT FROM key_length::integer THEN
+        rc := 11;
+    ELSE
+        rc := 21; -- made since the insert looked
     END IF;
 END $$;
 
@@ -383,6 +398,7 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     q zovdq.queues;
     rc smallint;
+    commit_as text;
 BEGIN
     SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
     rc := )sql" REFUSAL("2", "0") R"sql(;
@@ -501,7 +517,7 @@ REVOKE ALL ON ALL FUNCTIONS IN SCHEMA zovdq FROM PUBLIC;
 #undef REFUSAL
 #undef COMMIT_AS
 #undef LOCK_QUEUE
-#undef LOCK_ARGS
+#undef COMMIT_LEVEL
 #undef BROWSE_ROWS
 
 } // namespace zovdq

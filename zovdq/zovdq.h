@@ -73,10 +73,11 @@
  *   name; sender information shows it as the profile with ASCII letters
  *   folded, cut to 10 characters (the host writes that part itself).
  *   Set-up, by the database's owner: `zovdq host init SYSB` creates the
- *   schema, or upgrades it to this library's version (running it again
- *   changes nothing), and `zovdq host grant SYSB ROLE` lets a tester's role
- *   use the host. A host without the schema, or with an older version than
- *   this library's, gets ZOVDQ_RC_STORE_ERROR (its owner runs host init); one
+ *   schema, or upgrades it to this library's version, 3, in one transaction
+ *   that keeps every queue and entry (running it again changes nothing),
+ *   and `zovdq host grant SYSB ROLE` lets a tester's role use the host. A
+ *   host without the schema, or with an older version than this library's,
+ *   gets ZOVDQ_RC_STORE_ERROR (its owner runs host init); one
  *   with a newer version ZOVDQ_RC_STORE_VERSION, from requests and host init
  *   alike. A role not granted gets ZOVDQ_RC_NOT_AUTHORIZED.
  *   Receives on such a host skip the entries that other receives are taking

@@ -51,6 +51,20 @@ class PostgresTest : public ZovdqTest {
                            "AND application_name = 'zovdq'",
                            {database, role});
     }
+    // The pid of a session of the role that waits for an advisory lock, once
+    // there is one (empty when none came within 10 s).
+    std::string advisoryWaiter(const std::string &role) const {
+        PgSession admin("postgres", "postgres");
+        std::string pid;
+        for (int i = 0; i < 2000 && pid.empty(); ++i) {
+            pid = admin.value("SELECT pid FROM pg_stat_activity WHERE datname = $1 AND "
+                              "usename = $2 AND wait_event = 'advisory'",
+                              {database, role});
+            if (pid.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return pid;
+    }
     void terminate(const std::string &pid) const {
         PgSession admin("postgres", "postgres");
         ASSERT_EQ(admin.value("SELECT pg_terminate_backend($1::int)", {pid}), "t");
@@ -229,15 +243,7 @@ TEST_F(PostgresTest, ReceiveWhoseConnectionDropsBeforeItsCommitTakesNothing) {
             std::string got;
             return receive("Q", got);
         });
-        PgSession admin("postgres", "postgres");
-        std::string pid;
-        for (int i = 0; i < 2000 && pid.empty(); ++i) {
-            pid = admin.value("SELECT pid FROM pg_stat_activity WHERE datname = $1 AND "
-                              "usename = $2 AND wait_event = 'advisory'",
-                              {database, kRoleA});
-            if (pid.empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        std::string pid = advisoryWaiter(kRoleA);
         ASSERT_FALSE(pid.empty()) << "the receive never reached its commit";
         terminate(pid);
         EXPECT_EQ(receiver.get(), ZOVDQ_RC_CONNECTION_LOST) << message();
@@ -248,6 +254,23 @@ TEST_F(PostgresTest, ReceiveWhoseConnectionDropsBeforeItsCommitTakesNothing) {
         EXPECT_EQ(got, "stays");
         ASSERT_EQ(psql(kOwnerRole, "ALTER TABLE zovdq.entries ENABLE TRIGGER hold").status, 0);
     }
+}
+
+// A send takes its queue's lock before it looks the queue up: one that
+// waits for a delete of its queue finds it gone once the delete commits, and
+// stores nothing that would stay behind.
+TEST_F(PostgresTest, ASendThatWaitsForTheDeleteOfItsQueueStoresNothing) {
+    ASSERT_EQ(create("Q"), 0) << message();
+    ASSERT_EQ(send("Q", "before"), 0) << message();
+    PgSession deleter(database, kRoleA);
+    ASSERT_EQ(deleter.value("BEGIN"), "");
+    ASSERT_EQ(deleter.value("SELECT zovdq.delete_queue('QGPL', 'Q')"), "0");
+    auto sender = std::async(std::launch::async, [] { return send("Q", "during"); });
+    ASSERT_FALSE(advisoryWaiter(kRoleA).empty()) << "the send did not wait for the delete";
+    ASSERT_EQ(deleter.value("COMMIT"), "");
+    EXPECT_EQ(sender.get(), ZOVDQ_RC_QUEUE_NOT_FOUND);
+    PgSession owner(database, kOwnerRole);
+    EXPECT_EQ(owner.value("SELECT count(*) FROM zovdq.entries"), "0");
 }
 
 // A proxy drops the connection at each point of a receive: its request
@@ -388,7 +411,7 @@ TEST_F(PostgresTest, AHostOfSchemaVersionOneIsUpgradedAndItsEntriesHaveNoSendTim
 
     r = zovdq({"host", "init", "SYSO"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("was upgraded to data queue schema version 2"), std::string::npos)
+    EXPECT_NE(r.out.find("was upgraded to data queue schema version 3"), std::string::npos)
         << r.out;
     ASSERT_EQ(send("Q", "new"), 0) << message();
     std::vector<std::pair<std::string, int64_t>> entries;
