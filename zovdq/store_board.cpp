@@ -2,19 +2,15 @@
 // sleep on a slot's ring (a futex shared between processes).
 #include "zovdq/store_board.h"
 
-#include "zovdq/store_files.h"
+#include "zovdq/shared_file.h"
 #include "zovdq/zovdq.h"
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <linux/futex.h>
 #include <pthread.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -57,91 +53,32 @@ bool move(BoardSlot &slot, SlotState from, SlotState to) {
         now, (now & ~uint64_t{0xffffffffu}) | static_cast<uint64_t>(to), std::memory_order_acq_rel);
 }
 
-Status boardError(const std::string &path, const char *what) {
-    return status(ZOVDQ_RC_STORE_ERROR,
-                  "Board file " + path + " " + what + ": " + std::strerror(errno) + ".");
-}
-
-// Makes a new board under a temporary name and links it into place, so that
-// no process ever sees one half made; its room is taken at once, so that a
-// full disk never fails a write to the map. Batch numbers start from the
-// clock, above any that an earlier board of the store handed out.
-Status makeBoardFile(const std::string &path, bool &noRoom) {
-    std::string temp = path + "-new" + std::to_string(getpid());
-    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return boardError(temp, "cannot be made");
-    Status st;
-    int rc = posix_fallocate(fd, 0, sizeof(BoardShared));
-    void *map = MAP_FAILED;
-    if (rc != 0) {
-        noRoom = rc == ENOSPC || rc == EDQUOT;
-        errno = rc;
-        st = boardError(temp, "cannot be made");
-    } else if ((map = mmap(nullptr, sizeof(BoardShared), PROT_READ | PROT_WRITE, MAP_SHARED, fd,
-                           0)) == MAP_FAILED) {
-        st = boardError(temp, "cannot be made");
-    } else {
-        auto *shared = static_cast<BoardShared *>(map);
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        shared->batch =
-            static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
-        std::memcpy(shared->magic, kMagic, sizeof kMagic);
-        munmap(map, sizeof(BoardShared));
-    }
-    ::close(fd);
-    if (st.ok() && link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST)
-        st = boardError(path, "cannot be made");
-    unlink(temp.c_str());
-    return st;
-}
+// Batch numbers start from the clock, above any that an earlier board of
+// the store handed out.
+const SharedFileKind kBoardFile{"Board file", "boards", sizeof(BoardShared), kMagic,
+                                [](void *map, const std::string &, Status &) {
+                                    timespec now{};
+                                    clock_gettime(CLOCK_REALTIME, &now);
+                                    static_cast<BoardShared *>(map)->batch =
+                                        static_cast<uint64_t>(now.tv_sec) * 1000000000u +
+                                        static_cast<uint64_t>(now.tv_nsec);
+                                    return true;
+                                }};
 
 } // namespace
 
 std::unique_ptr<Board> Board::open(const std::string &path, Status &st) {
-    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        bool noRoom = false;
-        if (Status made = makeBoardFile(path, noRoom); !made.ok()) {
-            if (!noRoom)
-                st = made;
-            return nullptr;
-        }
-        fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    }
-    if (fd < 0) {
-        st = boardError(path, "cannot be opened");
-        if (errno == ELOOP)
-            st = status(ZOVDQ_RC_DATA_DIR, "Board file " + path + " is a symbolic link.");
+    bool noRoom = false;
+    void *map = mapSharedFile(path, kBoardFile, st, noRoom);
+    if (noRoom)
+        st = {};
+    if (!map)
         return nullptr;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size != static_cast<off_t>(sizeof(BoardShared)) || info.st_uid != geteuid()) {
-        ::close(fd);
-        st = status(ZOVDQ_RC_STORE_ERROR,
-                    "Board file " + path + " is not one of this library's boards.");
-        return nullptr;
-    }
-    void *map = mmap(nullptr, sizeof(BoardShared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ::close(fd);
-    if (map == MAP_FAILED) {
-        st = boardError(path, "cannot be mapped");
-        return nullptr;
-    }
-    auto *shared = static_cast<BoardShared *>(map);
-    if (std::memcmp(shared->magic, kMagic, sizeof kMagic) != 0) {
-        munmap(map, sizeof(BoardShared));
-        st = status(ZOVDQ_RC_STORE_ERROR,
-                    "Board file " + path + " is not one of this library's boards.");
-        return nullptr;
-    }
-    return std::unique_ptr<Board>(new Board(shared, sizeof(BoardShared)));
+    return std::unique_ptr<Board>(new Board(static_cast<BoardShared *>(map)));
 }
 
 Board::~Board() {
-    munmap(shared_, size_);
+    unmapSharedFile(shared_, kBoardFile);
 }
 
 BoardSlot &Board::slot(int i) const {

@@ -141,9 +141,8 @@ class Board {
     static bool alive(int32_t pid);
 
   private:
-    Board(BoardShared *shared, std::size_t size) : shared_(shared), size_(size) {}
+    explicit Board(BoardShared *shared) : shared_(shared) {}
     BoardShared *shared_;
-    std::size_t size_;
 };
 
 } // namespace zovdq

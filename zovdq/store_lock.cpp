@@ -1,17 +1,13 @@
 // store_lock.cpp: the robust, process-shared mutexes of a store's lock file.
 #include "zovdq/store_lock.h"
 
+#include "zovdq/shared_file.h"
 #include "zovdq/store_board.h"
 #include "zovdq/zovdq.h"
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <pthread.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zovdq {
 
@@ -63,83 +59,29 @@ bool lockUntil(pthread_mutex_t *mutex, StoreLock::Clock::time_point deadline, bo
     }
 }
 
-Status lockError(const std::string &path, const char *what) {
-    return status(ZOVDQ_RC_STORE_ERROR,
-                  "Lock file " + path + " " + what + ": " + std::strerror(errno) + ".");
-}
-
-// Makes a new lock file under a temporary name and links it into place, so
-// that no process ever sees one half made. Another process may win the race;
-// its file is as good.
-Status makeLockFile(const std::string &path) {
-    std::string temp = path + "-new" + std::to_string(getpid());
-    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return lockError(temp, "cannot be made");
-    Status st;
-    void *map = MAP_FAILED;
-    if (ftruncate(fd, sizeof(LockShared)) != 0 ||
-        (map = mmap(nullptr, sizeof(LockShared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)) ==
-            MAP_FAILED)
-        st = lockError(temp, "cannot be made");
-    if (map != MAP_FAILED) {
-        auto *shared = static_cast<LockShared *>(map);
-        if (!initMutex(&shared->turnstile) || !initMutex(&shared->gate) ||
-            !initMutex(&shared->checkpoint))
-            st = status(ZOVDQ_RC_STORE_ERROR, "Lock file " + path + ": no robust mutexes.");
-        std::memcpy(shared->magic, kMagic, sizeof kMagic);
-        munmap(map, sizeof(LockShared));
-    }
-    if (st.ok() && fsync(fd) != 0)
-        st = lockError(temp, "cannot be written");
-    ::close(fd);
-    if (st.ok() && link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST)
-        st = lockError(path, "cannot be made");
-    unlink(temp.c_str());
-    return st;
-}
+const SharedFileKind kLockFile{"Lock file", "lock files", sizeof(LockShared), kMagic,
+                               [](void *map, const std::string &path, Status &st) {
+                                   auto *shared = static_cast<LockShared *>(map);
+                                   if (initMutex(&shared->turnstile) && initMutex(&shared->gate) &&
+                                       initMutex(&shared->checkpoint))
+                                       return true;
+                                   st = status(ZOVDQ_RC_STORE_ERROR,
+                                               "Lock file " + path + ": no robust mutexes.");
+                                   return false;
+                               }};
 
 } // namespace
 
 std::unique_ptr<StoreLock> StoreLock::open(const std::string &path, Status &st) {
-    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        if (st = makeLockFile(path); !st.ok())
-            return nullptr;
-        fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    }
-    if (fd < 0) {
-        st = lockError(path, "cannot be opened");
-        if (errno == ELOOP)
-            st = status(ZOVDQ_RC_DATA_DIR, "Lock file " + path + " is a symbolic link.");
+    bool noRoom = false;
+    void *map = mapSharedFile(path, kLockFile, st, noRoom);
+    if (!map)
         return nullptr;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size != static_cast<off_t>(sizeof(LockShared)) || info.st_uid != geteuid()) {
-        ::close(fd);
-        st = status(ZOVDQ_RC_STORE_ERROR,
-                    "Lock file " + path + " is not one of this library's lock files.");
-        return nullptr;
-    }
-    void *map = mmap(nullptr, sizeof(LockShared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ::close(fd);
-    if (map == MAP_FAILED) {
-        st = lockError(path, "cannot be mapped");
-        return nullptr;
-    }
-    auto *shared = static_cast<LockShared *>(map);
-    if (std::memcmp(shared->magic, kMagic, sizeof kMagic) != 0) {
-        munmap(map, sizeof(LockShared));
-        st = status(ZOVDQ_RC_STORE_ERROR,
-                    "Lock file " + path + " is not one of this library's lock files.");
-        return nullptr;
-    }
-    return std::unique_ptr<StoreLock>(new StoreLock(shared, sizeof(LockShared)));
+    return std::unique_ptr<StoreLock>(new StoreLock(static_cast<LockShared *>(map)));
 }
 
 StoreLock::~StoreLock() {
-    munmap(shared_, size_);
+    unmapSharedFile(shared_, kLockFile);
 }
 
 bool StoreLock::lockWrite(Clock::time_point deadline, bool forever) {

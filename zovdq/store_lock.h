@@ -49,9 +49,8 @@ class StoreLock {
     void unlockCheckpoint();
 
   private:
-    StoreLock(LockShared *shared, std::size_t size) : shared_(shared), size_(size) {}
+    explicit StoreLock(LockShared *shared) : shared_(shared) {}
     LockShared *shared_;
-    std::size_t size_;
     Board *board_ = nullptr;
 };
 
