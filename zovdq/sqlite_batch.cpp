@@ -6,8 +6,6 @@
 #include "zovdq/sqlite_store.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace zovdq::sqlite {
@@ -260,7 +258,7 @@ void SqliteStore::doJob(Job &job) {
         job.redo = true;
 }
 
-void SqliteStore::settleLeftTaken(std::vector<BoardSlot *> &left) {
+void SqliteStore::settleLeftTaken(const std::vector<BoardSlot *> &left) {
     // The slots were taken by a holder that died (the lock is this
     // process's now): sealed ones' answers stand if its batch committed;
     // the rest were never committed.

@@ -209,7 +209,7 @@ class SqliteStore final : public Store {
     bool doBatch(Job *own, uint64_t batch);
     // Seals every posted job's slot: false when a poster abandoned one.
     bool sealAll();
-    void settleLeftTaken(std::vector<BoardSlot *> &left);
+    void settleLeftTaken(const std::vector<BoardSlot *> &left);
     // Whether a send may store: the reserve in place and room for the log.
     Status roomToSend();
     // One transaction on an existing queue that grants the right: a write

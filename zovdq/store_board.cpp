@@ -129,7 +129,6 @@ BoardSlot *Board::claim() {
 uint32_t Board::post(BoardSlot &slot) {
     slot.posted = std::atomic_ref<uint64_t>(shared_->posted).fetch_add(1) + 1;
     slot.batch = 0;
-    slot.holder = 0;
     uint32_t seen = ringOf(slot);
     control(slot).store(controlWord(SlotState::Posted, ownPid), std::memory_order_seq_cst);
     return seen;
@@ -162,7 +161,6 @@ void Board::release(BoardSlot &slot) {
 bool Board::take(BoardSlot &slot, uint64_t batch) {
     if (!move(slot, SlotState::Posted, SlotState::Taken))
         return false;
-    slot.holder = ownPid;
     slot.batch = batch;
     return true;
 }

@@ -44,7 +44,7 @@ struct BoardSlot {
 
     uint64_t control; // atomic: the SlotState, and the poster's process id above it
     uint32_t ring;    // bumped (atomic, a futex word) to wake the poster
-    int32_t holder;   // process id of the lock holder that took it
+    uint32_t pad;     // keeps batch on its 8 bytes
     uint64_t batch;   // the holder's batch that took it; 0 until it is recorded
     uint64_t posted;  // order of posting, for waking the oldest first
 
