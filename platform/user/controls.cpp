@@ -151,13 +151,15 @@ void connectNotifications(Wnd *w, QWidget *widget) {
     }
 }
 
-// Draws the control's text in its font set as close as it needs to show
-// whole in the room its rectangle leaves for it (FontToFit): a label wraps
-// within its rectangle; a push button, check box or radio button has one
-// line beside its frame or its box, as the style draws it.
+// Draws the text of a dialog's control in its font set as close as it needs
+// to show whole in the room its rectangle leaves for it (FontToFit): a label
+// wraps within its rectangle; a push button, check box or radio button has
+// one line beside its frame or its box, as the style draws it. A message
+// box sizes its controls to their texts instead.
 void fitText(Wnd *w) {
     QWidget *widget = w->widget;
-    if (!widget || w->showsPath)
+    const Wnd *parent = GetWnd(w->parent);
+    if (!widget || w->showsPath || !parent || parent->kind != WndKind::Dialog)
         return;
     const QFont font = FontOf(w->font).font;
     const QString text = AnsiToQString(w->text);
