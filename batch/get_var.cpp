@@ -12,9 +12,10 @@ namespace {
 
 // Reads the ids of the lines up to the one named Variation; true when found,
 // with the cursor after its id columns. Lines end as in a batch run: the
-// search stops once the last character read (tc) is the end mark. A line
-// needs at least its delimiter, whatever byte that is: the end of the
-// input is no line, not even for an empty name.
+// search stops once the last character read (tc) is the end mark, a byte
+// 255 in the file included. A line needs at least its delimiter, whatever
+// byte that is (a line whose delimiter is 255 is compared too): the end of
+// the input is no line, not even for an empty name.
 bool Find_Variation(char *SearchVar) {
     char tc;
     for (;;) {

@@ -24,11 +24,10 @@ void UnGet_Char() {
     }
 }
 
-// A byte 255 ends the input where it stands, except in a line whose
-// delimiter it is: there it closes fields, and the line ends at its line
-// feed as any other.
+// A byte 255 ends the input where it stands, as the end of the block does,
+// also in a line whose delimiter it is: the skip stops at the first one.
 char Skip_Line(char tc) {
-    while (tc != '\n' && !(tc == END_MARK && (delimiter != END_MARK || End_Of_Input()))) {
+    while (tc != '\n' && tc != END_MARK) {
         tc = Get_Char();
     }
     return tc;

@@ -5,8 +5,9 @@
 // fields, each storing straight into its target (the caller's buffers, the
 // global comment, a field of the request state or the current data buffer).
 // Characters compare as signed bytes: the end mark 255 is END_MARK (-1),
-// whether it comes from the end of the input or stands in the file (except
-// where it is the line's delimiter, see Skip_Line).
+// whether it comes from the end of the input or stands in the file, also
+// where it is the line's delimiter: there it closes each field as the end
+// does, and the skip to the end of the line stops at it.
 #pragma once
 
 #include "platform/win16.h"
@@ -40,8 +41,7 @@ bool End_Of_Input();
 void UnGet_Char();
 // Reads on from tc, the last character read, through the end of its line;
 // returns the line feed or END_MARK that ended it (tc itself when it is one).
-// In a line whose delimiter is 255, a 255 is only a delimiter: the line ends
-// at its line feed or at the end of the input.
+// A byte 255 stops it whatever the line's delimiter is.
 char Skip_Line(char tc);
 // Puts the cursor back on the first character (the RESET command).
 // Char_Count runs on, so only as many characters as were still unread are

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <memory>
 
@@ -147,6 +149,43 @@ void connectNotifications(Wnd *w, QWidget *widget) {
         QObject::connect(l, &QListWidget::itemDoubleClicked, l,
                          [notify](QListWidgetItem *) { notify(LBN_DBLCLK); });
     }
+}
+
+// Draws the text of a dialog's control in its font set as close as it needs
+// to show whole in the room its rectangle leaves for it (FontToFit): a label
+// wraps within its rectangle; a push button, check box or radio button has
+// one line beside its frame or its box, as the style draws it. A message
+// box sizes its controls to their texts instead.
+void fitText(Wnd *w) {
+    QWidget *widget = w->widget;
+    const Wnd *parent = GetWnd(w->parent);
+    if (!widget || w->showsPath || !parent || parent->kind != WndKind::Dialog)
+        return;
+    const QFont font = FontOf(w->font).font;
+    const QString text = AnsiToQString(w->text);
+    QStyleOptionButton opt;
+    opt.initFrom(widget);
+    QStyle::SubElement contents;
+    switch (w->ctl) {
+    case CtlKind::Static: {
+        const QRect room = static_cast<QLabel *>(widget)->contentsRect();
+        widget->setFont(FontToFit(font, text, room.width(), room.height(), Qt::TextWordWrap));
+        return;
+    }
+    case CtlKind::PushButton:
+        contents = QStyle::SE_PushButtonContents;
+        if (static_cast<QPushButton *>(widget)->autoDefault())
+            opt.features |= QStyleOptionButton::AutoDefaultButton;
+        if (static_cast<QPushButton *>(widget)->isDefault())
+            opt.features |= QStyleOptionButton::DefaultButton;
+        break;
+    case CtlKind::CheckBox: contents = QStyle::SE_CheckBoxContents; break;
+    case CtlKind::Radio: contents = QStyle::SE_RadioButtonContents; break;
+    default: return;
+    }
+    const QRect room = widget->style()->subElementRect(contents, &opt, widget);
+    widget->setFont(FontToFit(font, text, room.width(), room.height(),
+                              Qt::TextSingleLine | Qt::TextShowMnemonic));
 }
 
 template <class T> T *as(Wnd *w) {
@@ -321,6 +360,7 @@ HWND CreateControl(Wnd *parent, QWidget *parentWidget, const DlgItemDef &item, Q
     widget->setVisible((item.style & WS_VISIBLE) != 0);
     if (w->ctl == CtlKind::GroupBox)
         widget->lower();
+    fitText(w);
     connectNotifications(w, widget);
     return h;
 }
@@ -376,6 +416,7 @@ void SetControlText(Wnd *w, const std::string &ansi) {
         e->setText(text);
     } else if (auto *b = as<QAbstractButton>(w)) {
         b->setText(text);
+        fitText(w);
     } else if (auto *g = as<QGroupBox>(w)) {
         g->setTitle(text);
     } else if (auto *l = as<QLabel>(w)) {
@@ -385,6 +426,7 @@ void SetControlText(Wnd *w, const std::string &ansi) {
             l->setToolTip(text);
         } else {
             l->setText(text);
+            fitText(w);
         }
     }
 }

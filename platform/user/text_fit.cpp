@@ -1,7 +1,12 @@
-// text_fit.cpp: the lines of a message box and a path cut at its start.
+// text_fit.cpp: the lines of a message box, a path cut at its start, and a
+// control's text set closer to fit its room.
 #include "platform/user/text_fit.h"
 
+#include <QFontMetricsF>
 #include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace win16u {
 
@@ -29,7 +34,38 @@ void wrapLine(const QString &line, const QFont &font, int maxWidth, QStringList 
     layout.endLayout();
 }
 
+// Whether `text` set in `font` takes no more than width x height (for a
+// wrapped text, no more lines than the height holds, and one at least).
+bool fitsRoom(const QFont &font, const QString &text, int width, int height, int flags) {
+    QFontMetricsF fm(font);
+    const QRectF used = fm.boundingRect(QRectF(0, 0, width, 1 << 20), flags, text);
+    if (used.width() > width)
+        return false;
+    if (!(flags & Qt::TextWordWrap))
+        return true;
+    const qreal lineHeight = std::max<qreal>(1, fm.lineSpacing());
+    const int lines = static_cast<int>(std::lround(used.height() / lineHeight));
+    const int room = std::max(1, static_cast<int>((height + fm.leading()) / lineHeight));
+    return lines <= room;
+}
+
 } // namespace
+
+QFont FontToFit(const QFont &font, const QString &text, int width, int height, int flags) {
+    if (text.isEmpty() || fitsRoom(font, text, width, height, flags))
+        return font;
+    // In steps of 1/16 pixel, which letter spacing resolves exactly.
+    constexpr qreal step = 1.0 / 16;
+    const qreal most = QFontMetricsF(font).averageCharWidth() / 8;
+    const qreal own = font.letterSpacingType() == QFont::AbsoluteSpacing ? font.letterSpacing() : 0;
+    QFont closer = font;
+    for (qreal spacing = step; spacing <= most + step / 2; spacing += step) {
+        closer.setLetterSpacing(QFont::AbsoluteSpacing, own - spacing);
+        if (fitsRoom(closer, text, width, height, flags))
+            break;
+    }
+    return closer;
+}
 
 QStringList BoxLines(const QString &text, const QFont &font, int maxWidth) {
     QFontMetrics fm(font);

@@ -90,32 +90,43 @@ TEST_F(GetVarTest, NotFound) {
     EXPECT_EQ(Batch_Status, BATCH_NOT_LOADED);
 }
 
-// A byte 255 that stands as a line's delimiter is no end of the input: the
-// search reads lines as the batch run does, and stops where the run stops.
-TEST_F(GetVarTest, SearchReadsLinesAsTheBatchRunDoes) {
+// A byte 255 ends the search and the run where the skip to the end of a line
+// meets it, also in a line whose delimiter it is: such a line is read (its id
+// is compared, its fields end at each 255), and the skip from its last id
+// column or field stops at the next 255.
+TEST_F(GetVarTest, AByte255EndsTheSearchAndTheRunWhereTheSkipMeetsIt) {
     // A line with 255 in place of every '|'.
     auto By255 = [](std::string line) {
         std::replace(line.begin(), line.end(), '|', '\xff');
         return line;
     };
     const std::string t1 = Line("T1", "QSTPDTAQ", "c|SYS1|");
+    using Ids = std::vector<std::string>;
     struct Case {
         const char *what;
         std::string file;
         bool found; // by the search
-        bool run;   // by the batch run
+        Ids run;    // the ids the batch run logs
     };
     const Case cases[] = {
         // The short line ends at its line feed, so the run reads its command
         // from the next line; the search reads only ids.
-        {"a short line of delimiter 255 before", "\xffX\n" + t1, true, false},
-        {"a line of delimiter 255 before", By255(Line("X", "QSTPDTAQ", "x|SYSX|")) + t1, true,
-         true},
+        {"a short line of delimiter 255 before", "\xffX\n" + t1, true, {}},
+        // The search skips from the id's last column and meets the 255 after
+        // it; the run skips from the line's last field, its line feed next.
+        {"a line of delimiter 255 before",
+         By255(Line("X", "QSTPDTAQ", "x|SYSX|")) + t1,
+         false,
+         {"X", "T1"}},
         {"a line of delimiter 255 with fields its command does not read",
-         By255(Line("X", "QSTPDTAQ", "x|SYSX|more|")) + t1, true, true},
-        {"the line itself of delimiter 255", Line("A", "QSTPDTAQ", "a|SYS0|") + By255(t1), true,
-         true},
-        {"a 255 inside a line before", Line("A", "QSTPDTAQ", "a\xff|SYS0|") + t1, false, false},
+         By255(Line("X", "QSTPDTAQ", "x|SYSX|more|")) + t1,
+         false,
+         {"X"}},
+        {"the line itself of delimiter 255",
+         Line("A", "QSTPDTAQ", "a|SYS0|") + By255(t1),
+         true,
+         {"A", "T1"}},
+        {"a 255 inside a line before", Line("A", "QSTPDTAQ", "a\xff|SYS0|") + t1, false, {"A"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,8 +141,7 @@ TEST_F(GetVarTest, SearchReadsLinesAsTheBatchRunDoes) {
         EXPECT_EQ(std::string(Sys_Name), c.found ? "SYS1" : "");
 
         Execute_Batch();
-        const std::vector<std::string> logged = Logged();
-        EXPECT_EQ(std::find(logged.begin(), logged.end(), "T1") != logged.end(), c.run);
+        EXPECT_EQ(Logged(), c.run);
     }
 }
 

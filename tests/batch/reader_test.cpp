@@ -76,6 +76,16 @@ TEST_F(ReaderTest, AByte255EndsTheIdAndEveryField) {
     get_bdq();
     EXPECT_STREQ(DQ_Name, "AB");
     EXPECT_EQ(Rest(), "CD|");
+
+    // The skip to the end of a line stops at it, also where it is the
+    // line's delimiter.
+    for (char d : {'|', END_MARK}) {
+        delimiter = d;
+        Load("AB\xff"
+             "CD\n");
+        EXPECT_EQ(Skip_Line('x'), END_MARK) << int(d);
+        EXPECT_EQ(Rest(), "CD\n") << int(d);
+    }
 }
 
 TEST_F(ReaderTest, CommentsOf72And73Characters) {

@@ -4,6 +4,8 @@
 #include <QApplication>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace testprog {
 namespace {
@@ -154,6 +156,31 @@ TEST_F(Dialogs, DialogUnitsBecomePixelsByTheFont) {
         EXPECT_EQ(client.bottom, 206); // 110 * 15 / 8 = 206.25
         ClickButton(d, kCancel);
     });
+}
+
+// A text a little wider than its control shows whole (its letters set
+// closer), also when the program sets it; one far wider is still cut.
+TEST_F(Dialogs, TextsALittleTooWideShowWhole) {
+    std::vector<std::string> label, check, checkLeft, far;
+    Run([&](HWND d) {
+        // 85 pixels in the dialog font; the label has 80, the check boxes'
+        // text 81 beside its box.
+        for (int16_t id : {kLabel, kCheck, kCheckLeft})
+            SetDlgItemText(d, id, "Descriptions:");
+        label = ShownLines(GetDlgItem(d, kLabel));
+        check = ShownLines(GetDlgItem(d, kCheck));
+        checkLeft = ShownLines(GetDlgItem(d, kCheckLeft));
+        SetDlgItemText(d, kLabel, "Description of the queue");
+        far = ShownLines(GetDlgItem(d, kLabel));
+        ClickButton(d, kCancel);
+    });
+    const std::vector<std::string> whole{"Descriptions:"};
+    EXPECT_EQ(label, whole);
+    EXPECT_EQ(check, whole);
+    EXPECT_EQ(checkLeft, whole);
+    ASSERT_EQ(far.size(), 1u);
+    EXPECT_NE(far[0], "Description of the queue");
+    EXPECT_TRUE(std::string("Description of the queue").starts_with(far[0])) << far[0];
 }
 
 TEST_F(Dialogs, FocusGoesToFirstTabStop) {

@@ -52,6 +52,21 @@ TEST_F(MessageBoxes, CancelButtonAndClose) {
     EXPECT_EQ(Show(MB_OKCANCEL, "Q", [](HWND b) { CloseFromSystemMenu(b); }), IDCANCEL);
 }
 
+// A box is sized to its text set in the system font: as wide as its longest
+// line (50 'n' of 8 pixels) with 2 pixels and a margin of two average
+// widths (7) on each side; its text label, made before it has a size, is
+// not set closer for that.
+TEST_F(MessageBoxes, TheBoxIsSizedToItsTextInTheSystemFont) {
+    RECT client{};
+    owner = MakeMainWindow();
+    SetModalObserver([&](const ModalBox &b) {
+        GetClientRect(b.hwnd, &client);
+        ClickButton(b.hwnd, IDOK);
+    });
+    MessageBox(owner, std::string(50, 'n').c_str(), "Results...", MB_OK);
+    EXPECT_EQ(client.right, 14 + 400 + 2 + 14);
+}
+
 // Every line of a box's text is shown on a line of its own, as drawn:
 // blanks before a line break, lines of blanks only, empty lines and
 // leading blanks change nothing, and a line too long for the box is carried

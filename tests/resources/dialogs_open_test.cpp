@@ -1,10 +1,13 @@
 // Every dialog template, opened by the layer: its controls exist with their
-// ids and texts, and its first tab stop can take the focus.
+// ids and texts, every text shows whole in its control, and its first tab
+// stop can take the focus.
 #include "platform/testhooks.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,7 +26,10 @@ LRESULT OwnerProc(HWND hWnd, UINT wMsgID, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hWnd, wMsgID, wParam, lParam);
 }
 
-TEST(DialogTemplates, EveryTemplateOpensWithAllItsControls) {
+// Opens every template of the program in turn, owned by a plain window, and
+// calls `check` while it is open; the dialog is then cancelled.
+void ForEveryTemplate(
+    const std::function<void(const DlgTemplateDef &, const win16test::ModalBox &)> &check) {
     HINSTANCE hInstance = win16test::StartForTests(AppResources());
     WNDCLASS wc{};
     wc.lpfnWndProc = OwnerProc;
@@ -41,19 +47,7 @@ TEST(DialogTemplates, EveryTemplateOpensWithAllItsControls) {
         bool opened = false;
         win16test::SetModalObserver([&](const win16test::ModalBox &box) {
             opened = true;
-            EXPECT_EQ(box.templateName, dlg.name);
-            EXPECT_EQ(box.caption, dlg.caption);
-            EXPECT_TRUE(IsWindowVisible(box.hwnd));
-            for (int i = 0; i < dlg.count; ++i) {
-                const DlgItemDef &item = dlg.items[i];
-                EXPECT_NE(GetDlgItem(box.hwnd, item.id), 0) << "control " << item.id;
-                EXPECT_TRUE(win16test::IsControlVisible(box.hwnd, item.id)) << item.id;
-                if (std::string(item.cls) != DLGC_EDIT && std::string(item.cls) != DLGC_LISTBOX) {
-                    char text[80] = {};
-                    GetDlgItemText(box.hwnd, item.id, text, sizeof text);
-                    EXPECT_STREQ(text, item.text) << "control " << item.id;
-                }
-            }
+            check(dlg, box);
             win16test::ClickButton(box.hwnd, 121);
         });
         EXPECT_EQ(DialogBox(hInstance, dlg.name, hOwner, EndAtOnce), 0);
@@ -61,6 +55,46 @@ TEST(DialogTemplates, EveryTemplateOpensWithAllItsControls) {
     }
     win16test::SetModalObserver({});
     DestroyWindow(hOwner);
+}
+
+bool HasText(const DlgItemDef &item) {
+    return std::string(item.cls) != DLGC_EDIT && std::string(item.cls) != DLGC_LISTBOX;
+}
+
+TEST(DialogTemplates, EveryTemplateOpensWithAllItsControls) {
+    ForEveryTemplate([](const DlgTemplateDef &dlg, const win16test::ModalBox &box) {
+        const HWND hDlg = box.hwnd;
+        EXPECT_EQ(box.templateName, dlg.name);
+        EXPECT_EQ(box.caption, dlg.caption);
+        EXPECT_TRUE(IsWindowVisible(hDlg));
+        for (int i = 0; i < dlg.count; ++i) {
+            const DlgItemDef &item = dlg.items[i];
+            EXPECT_NE(GetDlgItem(hDlg, item.id), 0) << "control " << item.id;
+            EXPECT_TRUE(win16test::IsControlVisible(hDlg, item.id)) << item.id;
+            if (HasText(item)) {
+                char text[80] = {};
+                GetDlgItemText(hDlg, item.id, text, sizeof text);
+                EXPECT_STREQ(text, item.text) << "control " << item.id;
+            }
+        }
+    });
+}
+
+// Every label, check box, radio button, group box and push button draws its
+// whole text inside its rectangle, at the template's position and size: no
+// word wrapped onto a line below the control, none cut at its right edge.
+TEST(DialogTemplates, EveryTextShowsWholeInItsControl) {
+    ForEveryTemplate([](const DlgTemplateDef &dlg, const win16test::ModalBox &box) {
+        for (int i = 0; i < dlg.count; ++i) {
+            const DlgItemDef &item = dlg.items[i];
+            if (!HasText(item) || !*item.text)
+                continue;
+            std::string shown;
+            for (const std::string &line : win16test::ShownLines(GetDlgItem(box.hwnd, item.id)))
+                shown += (shown.empty() ? "" : " ") + line;
+            EXPECT_EQ(shown, item.text) << "control " << item.id;
+        }
+    });
 }
 
 } // namespace
