@@ -231,7 +231,8 @@ TEST_F(TarnelTest, BadRecordOptionsAreUsageErrorsThatStartNothing) {
          {std::string("--record"), std::string("--record="), std::string("--record \"\""),
           "--record " + huge, "--record=" + huge, "--record " + file + " --record " + file,
           std::string("--record --help"), std::string("--recorder x"), std::string("x.bat"),
-          std::string("--record \"a\"\"b\" extra")}) {
+          "--record=" + file, std::string("-h"), std::string("-qwindowtitle Foo"),
+          std::string("-platform"), std::string("--record \"a\"\"b\" extra")}) {
         std::vector<char> line(bad.begin(), bad.end());
         line.push_back('\0');
         hWnd1 = 0;
