@@ -4,6 +4,7 @@
 #include "batch/record_deps.h"
 
 #include "shell/request_state.h"
+#include "zovdq/zovdq.h"
 
 #include <cctype>
 #include <cstring>
@@ -166,7 +167,12 @@ void Note_Request_Buffer(Marks &m, int16_t code, int16_t rc) {
         }
         break;
     case 13:
-    case 14: m.requestBuffer.erase(Queue_Key()); break;
+    case 14:
+        // Gone for certain only then: a put's deferred error leaves it pending.
+        if (rc == 0 || rc == ZOVDQ_RC_NO_REQUEST) {
+            m.requestBuffer.erase(Queue_Key());
+        }
+        break;
     case 4:
     case 23:
     case 24:
@@ -202,7 +208,7 @@ std::optional<RecordedStep> Unreplayed_Dependency(int16_t code, int16_t rc) {
         }
     }
     const RecordedStep *step = nullptr;
-    if ((parts->reads & QUEUE) && step == nullptr) {
+    if (parts->reads & QUEUE) {
         step = Find(m.queue, Queue_Key());
     }
     if ((parts->reads & PENDING) && step == nullptr) {

@@ -19,7 +19,7 @@ struct Recording {
     bool on = false;
     std::string name; // for the messages
     OFSTRUCT of{};
-    int count = 0;     // requests recorded
+    int count = 0;     // lines recorded: requests and steps
     int64_t bytes = 0; // written to the file
 };
 

@@ -1,6 +1,7 @@
 // record_session_test.cpp: a session of the real program, driven through
 // its menu and dialogs with --record, replayed by tarnel-batch on a fresh
-// host: the same return codes, and the same queues and entries afterwards.
+// host: the same return codes, and the same queues and entries afterwards;
+// after a step that no line replays, the lines that depend on it say so.
 #include "tests/shell/tarnel_fixture.h"
 
 #include "shell/menu_ids.h"
