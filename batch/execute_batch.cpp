@@ -3,6 +3,7 @@
 
 #include "batch/commands.h"
 #include "batch/reader.h"
+#include "batch/record.h"
 #include "batch/result_log.h"
 #include "platform/kernel/file_paths.h"
 #include "requests/requests.h"
@@ -49,6 +50,7 @@ void Run_Lines() {
                 out_header(testid, command);
                 Flush_Log();
                 DQ_RC = Run_Batch_Request(cmd_code, command);
+                Record_Request(cmd_code, DQ_RC);
                 out_parms(cmd_code);
             } else if (cmd_code == BATCH_INVALID) {
                 wsprintf(outputdata, "Invalid command detected : %s", command);

@@ -3,6 +3,7 @@
 
 #include "batch/commands.h"
 #include "batch/reader.h"
+#include "batch/record.h"
 #include "requests/requests.h"
 #include "shell/request_state.h"
 
@@ -56,6 +57,7 @@ void Get_Var() {
     if (Issue == IDOK && cmd_code >= 1 && cmd_code <= 18) {
         wType = static_cast<WORD>(cmd_code);
         DQ_RC = Run_Batch_Request(cmd_code, command);
+        Record_Request(cmd_code, DQ_RC);
         Show_Results();
     }
 }

@@ -1,6 +1,7 @@
 // record_line.cpp: one request of the request state written as a batch
 // variation, or as the comment line that says why it cannot be.
 #include "batch/record.h"
+#include "batch/record_lines.h"
 
 #include "batch/commands.h"
 #include "requests/parm_dlg.h"
@@ -220,6 +221,24 @@ std::string Data_Lines(char d, const std::string &data) {
     return out;
 }
 
+// A text of the session for a line's last field: no line end, no 255.
+std::string One_Line(std::string text) {
+    for (char &c : text) {
+        if (c == '\n' || c == '\r' || c == '\xFF') {
+            c = '?';
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+std::string Record_Id(int number) {
+    char id[16];
+    std::snprintf(id, sizeof id, "REC%04d", number);
+    return id;
+}
+
 std::string Request_Name(int16_t code) {
     const ParmDlgLayout *layout = Find_Parm_Layout(static_cast<WORD>(code));
     if (layout != nullptr) {
@@ -228,18 +247,18 @@ std::string Request_Name(int16_t code) {
     return code == 22 ? "Functional Level" : "Request " + std::to_string(code);
 }
 
-std::string Not_Recorded(const std::string &id, const std::string &name, int16_t rc,
-                         const char *why) {
-    const std::string comment = "Not recorded: " + name + ", RC = " + Number(rc);
-    const std::string texts = comment + why;
-    return Line_Start(Pick_Delimiter(texts), id, "", comment) + why + "\r\n";
+std::string Step_Line(const std::string &id, const std::string &comment, const std::string &text) {
+    const std::string why = One_Line(text);
+    return Line_Start(Pick_Delimiter(comment + why), id, "", comment) + why + "\r\n";
 }
 
-} // namespace
+std::string Not_Recorded(const std::string &id, const std::string &name, int16_t rc,
+                         const std::string &why) {
+    return Step_Line(id, "Not recorded: " + name + ", RC = " + Number(rc), why);
+}
 
-std::string Recorded_Variation(int16_t code, int16_t rc, int number) {
-    char id[16];
-    std::snprintf(id, sizeof id, "REC%04d", number);
+std::string Variation_Lines(int16_t code, int16_t rc, const std::string &id, bool &runs) {
+    runs = false;
     const std::string name = Request_Name(code);
     const char *keyword = Command_Keyword(code);
     if (keyword == nullptr) {
@@ -267,5 +286,11 @@ std::string Recorded_Variation(int16_t code, int16_t rc, int number) {
     for (const Field &f : fields) {
         line += f.data ? Data_Lines(d, f.text) : f.text + d;
     }
+    runs = true;
     return line + "\r\n";
+}
+
+std::string Recorded_Variation(int16_t code, int16_t rc, int number) {
+    bool runs = false;
+    return Variation_Lines(code, rc, Record_Id(number), runs);
 }

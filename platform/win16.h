@@ -459,11 +459,18 @@ typedef OFSTRUCT *LPOFSTRUCT;
 #define FILE_END 2
 
 // ---------------------------------------------------------------------------
-// Start-up. The layer owns main(): it sets up the window system, registers
-// the program's resources and calls the program's WinMain.
+// Start-up. The layer owns main(): it hands the program's command line to
+// CheckCommandLine, then sets up the window system, registers the program's
+// resources and calls the program's WinMain.
 // ---------------------------------------------------------------------------
 int16_t PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine,
                        int16_t nCmdShow);
+// Provided by the program beside WinMain: reads the command line that
+// WinMain will get, before the window system starts, so that the program's
+// help and its usage errors need no display. Returns -1 to go on (the layer
+// then opens the display and calls WinMain with the same line), or the exit
+// status that the process ends with at once.
+int16_t PASCAL CheckCommandLine(LPCSTR lpszCmdLine);
 
 // ---------------------------------------------------------------------------
 // USER: windows, messages, painting, dialogs

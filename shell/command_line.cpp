@@ -8,12 +8,23 @@
 
 namespace {
 
-const char kUsage[] = "Usage: tarnel [--record FILE]\n"
-                      "  --record FILE  record every data queue request run from the menu in\n"
-                      "                 FILE (created anew) as a batch variation, so that\n"
-                      "                 \"tarnel-batch FILE LOG\" replays the session\n"
-                      "  --help         show this and end\n"
-                      "  --version      show the version and end (given alone)\n";
+const char kUsage[] =
+    "Usage: tarnel [--record FILE] [-platform NAME] [-display DISPLAY]\n"
+    "       tarnel --help | --version\n"
+    "\n"
+    "Options:\n"
+    "  --record FILE     record every data queue request of the session (from the\n"
+    "                    menu, Get Variation and batch runs) in FILE (created anew)\n"
+    "                    as batch variations, so that \"tarnel-batch FILE LOG\"\n"
+    "                    replays the session\n"
+    "  -platform NAME    the window system platform to use (xcb, offscreen, ...)\n"
+    "  -display DISPLAY  the X display to open\n"
+    "  --help            show this and end\n"
+    "  --version         show the version and end (given alone)\n"
+    "\n"
+    "No other argument is taken; Qt's other options (-qwindowtitle, -style, ...)\n"
+    "are refused. Exit status: 0, or 1 when the display or the record file cannot\n"
+    "be opened, 2 for a usage error.\n";
 
 // The arguments of the line: blanks and tabs separate them; double quotes
 // enclose blanks, and two of them inside quotes stand for one.
@@ -55,21 +66,22 @@ int16_t Read_Command_Line(LPCSTR lpszCmdLine, ProgramOptions &options) {
     bool recording = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
-        if (arg == "--help" || arg == "-h") {
+        if (arg == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        std::string file;
-        if (arg == "--record") {
-            if (i + 1 == args.size() || args[i + 1].rfind("--", 0) == 0) {
-                return Usage_Error("--record needs the name of a file");
-            }
-            file = args[++i];
-        } else if (arg.rfind("--record=", 0) == 0) {
-            file = arg.substr(9);
-        } else {
+        // main() of the layer keeps these, with their names, for the window
+        // system: one that reaches here lacks its name.
+        if (arg == "-platform" || arg == "-display") {
+            return Usage_Error(arg + " needs a name");
+        }
+        if (arg != "--record") {
             return Usage_Error("unknown argument \"" + arg + "\"");
         }
+        if (i + 1 == args.size() || args[i + 1].rfind("--", 0) == 0) {
+            return Usage_Error("--record needs the name of a file");
+        }
+        const std::string file = args[++i];
         if (recording) {
             return Usage_Error("--record is given twice");
         }
@@ -87,4 +99,9 @@ int16_t Read_Command_Line(LPCSTR lpszCmdLine, ProgramOptions &options) {
         recording = true;
     }
     return -1;
+}
+
+int16_t PASCAL CheckCommandLine(LPCSTR lpszCmdLine) {
+    ProgramOptions options;
+    return Read_Command_Line(lpszCmdLine, options);
 }

@@ -3,7 +3,8 @@
 // A data queue command sets the command code in wType before its dialog
 // opens (the dialog procedures choose their title and fields by it), runs the
 // request if the dialog was confirmed, records a data queue request when a
-// recording is on, and shows its result; a DDE command sends its message,
+// recording is on (and the buffer steps and batch runs, whose requests the
+// batch code records), and shows its result; a DDE command sends its message,
 // and its result comes with the server's answer. Whatever the
 // command did, the whole window is repainted afterwards.
 #include "batch/batch.h"
@@ -130,9 +131,12 @@ void Adjust_Buffer() {
                    "cancelled.",
                    "Adjust Buffer Size", MB_ICONERROR);
         keep_buf_size();
+        Record_Buffer_Resize(cancelled);
         return;
     }
-    if (!adjust_buf() && cancelled > 0) {
+    const BOOL resized = adjust_buf();
+    Record_Buffer_Resize(cancelled);
+    if (!resized && cancelled > 0) {
         Report_Cancelled_Requests(cancelled);
     }
 }
@@ -150,6 +154,7 @@ void Run_Buffer_Command(HWND hWnd, WPARAM id) {
     case IDM_VIEW_BUFFER: VIEW_BUF = 1; break;
     case IDM_SWITCH_BUFFERS:
         switch_buf();
+        Record_Buffer_Switch();
         VIEW_BUF = 1;
         break;
     default: break;
@@ -165,6 +170,7 @@ void Run_Batch_Command(HWND hWnd, WPARAM id) {
     } else if (id == IDM_EXECUTE_BATCH) {
         wType = 20;
         if (Open_Dialog(hWnd, "EXECUTE", lpfnFileDlgProc)) {
+            Record_Batch_Run(Open_Name);
             Execute_Batch();
         }
     }

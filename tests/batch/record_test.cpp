@@ -5,16 +5,23 @@
 #include "batch/reader.h"
 #include "batch/record.h"
 
+#include "requests/requests.h"
 #include "run_fixture.h"
+#include "tests/support/shell_command.h"
 #include "zovdq/zovdq.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <ostream>
+#include <regex>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -291,6 +298,108 @@ TEST_F(RecordTest, ARecordingEndsBeforeItOutgrowsWhatABatchRunReads) {
     Record_Request(5, 0);
     EXPECT_EQ(Read_File(file).size(), all.size()) << "nothing after the end";
     Stop_Recording();
+}
+
+// A request of a session without a window, as the menu runs it: its
+// fields, the call, and its line.
+struct SessionRequest {
+    int16_t code;
+    const char *queue;
+    std::string data = ""; // sent by 5 to 8
+};
+
+// The ids of the lines of a record file that a batch run runs.
+std::vector<std::string> Run_Lines_Of(const std::string &record) {
+    std::vector<std::string> ids;
+    const std::string all = Read_File(record);
+    const std::regex line("\\|(REC[0-9]{4}) *\\|[A-Z]+ *\\|");
+    for (std::sregex_iterator it(all.begin(), all.end(), line), end; it != end; ++it) {
+        ids.push_back((*it)[1]);
+    }
+    return ids;
+}
+
+// What a request depends on reaches the replay: each sequence runs in this
+// process with the record on, and tarnel-batch replays the file on a fresh
+// host. Every line the replay runs gets the session's code; a line that
+// depends on a step the replay lacks says which.
+TEST_F(RecordTest, WhatALineLeftOutChangedIsFollowedToTheLinesThatReadIt) {
+    struct Sequence {
+        const char *name;
+        std::vector<SessionRequest> requests; // after a create of Q
+        std::map<std::string, std::string> expect;
+    } sequences[] = {
+        {"the host's last message",
+         {{23, "Q"}, {17, "Q"}, {15, "Q"}, {17, "Q"}},
+         {{"REC0003", "depends on Cancel Request (REC0002)"}, {"REC0005", "|QGETMSG    |"}}},
+        {"a put's deferred error, taken by a line left out",
+         {{7, "MISSING", "x"}, {23, "Q"}, {5, "Q", "y"}},
+         {{"REC0002", "|QPUTDTAQ   |"}, {"REC0004", "depends on Cancel Request (REC0003)"}}},
+        {"a put left out",
+         {{7, "MISSING", std::string("a\0b", 3)},
+          {5, "Q", "x"},
+          {5, "Q", "y"},
+          {7, "Q", std::string("a\0b", 3)},
+          {15, "Q"}},
+         {{"REC0003", "depends on Put to Data Queue (REC0002)"},
+          {"REC0004", "|QSNDDTAQ   |"},
+          {"REC0006", "depends on Put to Data Queue (REC0005)"}}},
+        {"a stop ends the requests that a line left otherwise",
+         {{5, "Q", "abc"}, {11, "Q"}, {23, "Q"}, {18, "Q"}, {11, "Q"}, {13, "Q"}},
+         {{"REC0005", "|QSTPDTAQ   |"}, {"REC0007", "|QRCVDATA   |"}}},
+    };
+    int n = 0;
+    for (const Sequence &seq : sequences) {
+        SCOPED_TRACE(seq.name);
+        const std::string sys =
+            "RR" + std::to_string(getpid() % 100000) + "N" + std::to_string(++n);
+        const std::string record = dir.File("session" + std::to_string(n) + ".bat");
+        ResetRequestState();
+        alloc_bufs();
+        ASSERT_TRUE(Start_Recording(record.c_str()));
+        std::map<std::string, int> session;
+        std::vector<SessionRequest> requests = {{1, "Q"}};
+        requests.insert(requests.end(), seq.requests.begin(), seq.requests.end());
+        for (const SessionRequest &r : requests) {
+            std::strcpy(DQ_Name, r.queue);
+            std::strcpy(Sys_Name, sys.c_str());
+            MaxLength = 100;
+            BufLength = static_cast<DWORD>(r.data.size());
+            std::memcpy(Buf, r.data.data(), r.data.size());
+            const int16_t rc = Run_Command(r.code);
+            Record_Request(r.code, rc);
+            char id[16];
+            std::snprintf(id, sizeof id, "REC%04zu", session.size() + 1);
+            session[id] = rc;
+        }
+        Stop_Recording();
+        const std::string all = Read_File(record);
+        for (const auto &[id, says] : seq.expect) {
+            const size_t at = all.find("|" + id + " ");
+            ASSERT_NE(at, std::string::npos) << id << "\n" << all;
+            EXPECT_NE(all.substr(at, all.find('\n', at) - at).find(says), std::string::npos)
+                << id << "\n"
+                << all;
+        }
+        std::map<std::string, int> expected;
+        for (const std::string &id : Run_Lines_Of(record)) {
+            expected[id] = session[id];
+        }
+        const std::string host = dir.File("replay" + std::to_string(n));
+        std::filesystem::create_directory(host);
+        const std::string replayLog = dir.File("replay" + std::to_string(n) + ".log");
+        const ShellResult replay =
+            RunShell("XDG_DATA_HOME=" + host + " XDG_CONFIG_HOME=" + host + " " +
+                     TARNEL_BATCH_TOOL + " " + record + " " + replayLog + " </dev/null");
+        ASSERT_EQ(replay.status, 0) << replay.out;
+        std::map<std::string, int> replayed;
+        const std::string logged = Read_File(replayLog);
+        const std::regex entry("Test ID : (\\S+) [^\\n]*\\nComment : [^\\n]*\\nRC = (-?[0-9]+)");
+        for (std::sregex_iterator it(logged.begin(), logged.end(), entry), end; it != end; ++it) {
+            replayed[(*it)[1]] = std::stoi((*it)[2]);
+        }
+        EXPECT_EQ(replayed, expected) << all;
+    }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # options_documented.sh ZOVDQ COMPLETION ZOVDQ_MAN [TOOL TOOL_MAN]...:
 # every subcommand and option that the tools' --help lists is offered by the
-# bash completion of zovdq and described in the tools' manual pages, so that
-# neither falls behind the command lines.
+# bash completion of zovdq and described in the tools' manual pages (the
+# program tarnel's among them), so that neither falls behind the command
+# lines.
 set -euo pipefail
 zovdq=$1 completion=$2 zovdq_man=$3
 shift 3
@@ -10,6 +11,8 @@ status=0
 
 # The long options of a --help text, sorted.
 options_of() { sed -n '/^Options:/,/^$/p' | grep -oE -- '--[a-z][a-z-]*' | sort -u; }
+# The options of one dash that begin the lines of a --help text's Options.
+short_options_of() { sed -n '/^Options:/,/^$/p' | grep -oE -- '^ +-[a-z][a-z]*' | tr -d ' ' | sort -u; }
 
 # What the completion offers for a command line that ends in the word $2.
 completed() {
@@ -44,7 +47,7 @@ done
 while [ $# -ge 2 ]; do
     tool=$1 page=$2
     shift 2
-    for word in $("$tool" --help | options_of); do
+    for word in $("$tool" --help | options_of) $("$tool" --help | short_options_of); do
         documented "$page" "$word" || { echo "$(basename "$page") lacks $word" >&2; status=1; }
     done
 done

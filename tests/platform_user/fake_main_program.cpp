@@ -31,6 +31,12 @@ const ResourceTable *AppResources() {
     return &kTable;
 }
 
+// Every argument is the program's to refuse: "refuse" ends with status 4
+// before the window system starts.
+int16_t PASCAL CheckCommandLine(LPCSTR cmdLine) {
+    return std::strcmp(cmdLine, "refuse") == 0 ? 4 : -1;
+}
+
 int16_t PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrev, LPSTR cmdLine, int16_t nCmdShow) {
     if (hPrev != 0 || !cmdLine || *cmdLine || !FindMenu(hInstance, "MAINMENU"))
         return 10;

@@ -1,6 +1,7 @@
 // record_session_test.cpp: a session of the real program, driven through
 // its menu and dialogs with --record, replayed by tarnel-batch on a fresh
-// host: the same return codes, and the same queues and entries afterwards.
+// host: the same return codes, and the same queues and entries afterwards;
+// after a step that no line replays, the lines that depend on it say so.
 #include "tests/shell/tarnel_fixture.h"
 
 #include "shell/menu_ids.h"
@@ -221,6 +222,176 @@ TEST_F(TarnelTest, ARecordedSessionReplaysWithTheSameCodesAndHostState) {
     EXPECT_NE(state.find("FrmKey = K003"), std::string::npos) << state;
 }
 
+// The ids of a record file's lines in order, with their command keyword
+// (empty for a line that runs nothing), and each line by id.
+struct RecordLines {
+    std::vector<std::pair<std::string, std::string>> ids;
+    std::map<std::string, std::string> text;
+};
+
+RecordLines Read_Record(const std::string &file) {
+    RecordLines lines;
+    const std::string all = Read_File(file);
+    const std::regex line("\\|(REC[0-9]{4}) *\\|([A-Z]*) *\\|[^\\n]*");
+    for (std::sregex_iterator it(all.begin(), all.end(), line), end; it != end; ++it) {
+        lines.ids.emplace_back((*it)[1], (*it)[2]);
+        lines.text[(*it)[1]] = (*it)[0];
+    }
+    return lines;
+}
+
+// The return codes of a log in the order of its lines.
+std::vector<int> Logged_Codes_In_Order(const std::string &log) {
+    std::vector<int> codes;
+    const std::regex entry("\\nRC = (-?[0-9]+)");
+    for (std::sregex_iterator it(log.begin(), log.end(), entry), end; it != end; ++it) {
+        codes.push_back(std::stoi((*it)[1]));
+    }
+    return codes;
+}
+
+// Steps of a session that the recording cannot replay as such: what comes
+// after them must still replay with the codes the session gave, or say on
+// which step it depends. Each sequence runs through the real menus with
+// --record; its file is replayed by tarnel-batch on a fresh host.
+TEST_F(TarnelTest, LinesAfterAStepTheRecordingLeavesOutReplayAsTheyRanOrSayOnWhatTheyDepend) {
+    TempDir dir;
+    const std::string tag = std::to_string(getpid() % 100000);
+    struct Step {
+        UINT menu;
+        std::vector<std::pair<int16_t, std::string>> fields; // of its dialog
+        std::vector<int16_t> checks = {};
+    };
+    struct Sequence {
+        const char *name;
+        std::vector<Step> steps;                   // after a create and a send of "abc" to RECQ
+        std::map<std::string, std::string> expect; // id: what its line says
+    };
+    // Each sequence has a system of its own: S is replaced by it.
+    const Step request = {IDM_RECEIVE_REQUEST,
+                          {{134, "RECQ"}, {135, "S"}, {136, "0"}, {137, "0"}, {149, "0"}}};
+    const Step previous = {IDM_RECEIVE_PREVIOUS, {{110, "RECQ"}, {111, "S"}}};
+    const Step receive = {IDM_RECEIVE,
+                          {{134, "RECQ"}, {135, "S"}, {136, "0"}, {137, "0"}, {149, "0"}}};
+    const std::string batchTemplate =
+        "|B1              |QCRTDTAQ   |create|BQ|S|100|0|0|0|0|from a run|\r\n"
+        "|B2              |QSNDDTAQ   |send|BQ|3|S|xyz|\r\n"
+        "|GV1             |QCRTDTAQ   |create|GVQ|S|100|0|0|0|0|one variation|\r\n";
+    const std::string batch = dir.File("run.bat");
+    const Sequence sequences[] = {
+        {"cancel request",
+         {request, {IDM_CANCEL_REQUEST, {{110, "RECQ"}, {111, "S"}}}, previous},
+         {{"REC0004", "Not recorded: Cancel Request, RC = 0"},
+          {"REC0005", "depends on Cancel Request (REC0004)"}}},
+        {"adjust buffer to the same size",
+         {request, {IDM_ADJUST_BUFFER, {{146, "512"}}}, previous},
+         {{"REC0004", "Not recorded: Adjust Buffer Size"},
+          {"REC0005", "depends on Adjust Buffer Size (REC0004)"}}},
+        {"switch buffers",
+         {request, {IDM_SWITCH_BUFFERS, {}}, previous, receive},
+         {{"REC0004", "Not recorded: Switch buffers"},
+          {"REC0005", "depends on Switch buffers (REC0004)"},
+          // That receive took the entry, so this one found none.
+          {"REC0006", "depends on Receive Previous Request (REC0005)"}}},
+        {"a receive request with a room of its own",
+         {{IDM_RECEIVE_REQUEST, {{134, "RECQ"}, {135, "S"}, {136, "0"}, {137, "0"}, {149, "100"}}},
+          previous},
+         {{"REC0003", "Not recorded: Receive Request from Data Queue, RC = 0"},
+          {"REC0004", "depends on Receive Request from Data Queue (REC0003)"}}},
+        {"get variation",
+         {{IDM_GET_VARIATION, {{411, batch}, {416, "GV1"}}},
+          {IDM_SEND, {{125, "GVQ"}, {126, "S"}, {127, "2"}, {131, "hi"}}, {MANUAL}}},
+         {{"REC0003", "|QCRTDTAQ   |"}}},
+        {"execute batch file",
+         {{IDM_EXECUTE_BATCH, {{401, batch}, {405, dir.File("session.log")}}},
+          {IDM_RECEIVE, {{134, "BQ"}, {135, "S"}, {136, "0"}, {137, "0"}, {149, "0"}}}},
+         {{"REC0003", "Execute Batch File"},
+          {"REC0004", "|QCRTDTAQ   |"},
+          {"REC0005", "|QSNDDTAQ   |"}}},
+    };
+    const std::vector<Step> start = {
+        {IDM_CREATE,
+         {{100, "RECQ"},
+          {101, "S"},
+          {102, "100"},
+          {103, "0"},
+          {104, "0"},
+          {105, "0"},
+          {106, "0"},
+          {107, ""}}},
+        {IDM_SEND, {{125, "RECQ"}, {126, "S"}, {127, "3"}, {131, "abc"}}, {MANUAL}},
+    };
+    int n = 0;
+    for (const Sequence &seq : sequences) {
+        SCOPED_TRACE(seq.name);
+        const std::string sys = "RS" + tag + "N" + std::to_string(++n);
+        const std::string record = dir.File("seq" + std::to_string(n) + ".bat");
+        // The batch file names its system S too.
+        dir.Write("run.bat",
+                  std::regex_replace(batchTemplate, std::regex("\\|S\\|"), "|" + sys + "|"));
+
+        std::map<std::string, int> session; // the code of each request line
+        ResetRequestState();
+        const std::string cmdLine = "--record \"" + record + "\"";
+        std::vector<char> line(cmdLine.begin(), cmdLine.end());
+        line.push_back('\0');
+        WNDCLASS wc{};
+        HINSTANCE prev = GetClassInfo(hInstance, "TarnelClass", &wc) ? hInstance : 0;
+        win16test::PostCallback([&] {
+            win16test::ProcessPending();
+            std::vector<Step> steps = start;
+            steps.insert(steps.end(), seq.steps.begin(), seq.steps.end());
+            size_t lines = 0;
+            for (Step step : steps) {
+                for (auto &[id, text] : step.fields) {
+                    if (text == "S") {
+                        text = sys;
+                    }
+                }
+                Answer(step.fields, step.checks);
+                DQ_RC = 9999;
+                Choose(step.menu);
+                const RecordLines now = Read_Record(record);
+                if (step.menu == IDM_EXECUTE_BATCH) {
+                    // Its line, then one per request of the run.
+                    const std::vector<int> codes =
+                        Logged_Codes_In_Order(Read_File(dir.File("session.log")));
+                    EXPECT_EQ(now.ids.size(), lines + 1 + codes.size());
+                    for (size_t i = 0; i < codes.size() && lines + 1 + i < now.ids.size(); ++i) {
+                        session[now.ids[lines + 1 + i].first] = codes[i];
+                    }
+                } else if (step.menu != IDM_SWITCH_BUFFERS && step.menu != IDM_ADJUST_BUFFER) {
+                    EXPECT_EQ(now.ids.size(), lines + 1) << step.menu;
+                    EXPECT_NE(DQ_RC, 9999) << step.menu;
+                    if (!now.ids.empty()) {
+                        session[now.ids.back().first] = DQ_RC;
+                    }
+                }
+                lines = now.ids.size();
+            }
+            DestroyWindow(hWnd1);
+        });
+        ASSERT_EQ(WinMain(hInstance, prev, line.data(), SW_SHOWNORMAL), 0);
+
+        RecordLines recorded = Read_Record(record);
+        const std::string all = Read_File(record);
+        for (const auto &[id, says] : seq.expect) {
+            EXPECT_NE(recorded.text[id].find(says), std::string::npos) << id << "\n" << all;
+        }
+        // The replay runs every line with a command, and gives each the
+        // session's code.
+        std::map<std::string, int> expected;
+        for (const auto &[id, keyword] : recorded.ids) {
+            if (!keyword.empty()) {
+                expected[id] = session.count(id) ? session[id] : 9999;
+            }
+        }
+        TempDir replay;
+        ASSERT_EQ(Batch_Run(replay.path(), record, dir.File("replay.log")), 0);
+        EXPECT_EQ(Logged_Codes(Read_File(dir.File("replay.log"))), expected) << all;
+    }
+}
+
 TEST_F(TarnelTest, BadRecordOptionsAreUsageErrorsThatStartNothing) {
     TempDir dir;
     const std::string file = dir.File("x.bat");
@@ -231,7 +402,8 @@ TEST_F(TarnelTest, BadRecordOptionsAreUsageErrorsThatStartNothing) {
          {std::string("--record"), std::string("--record="), std::string("--record \"\""),
           "--record " + huge, "--record=" + huge, "--record " + file + " --record " + file,
           std::string("--record --help"), std::string("--recorder x"), std::string("x.bat"),
-          std::string("--record \"a\"\"b\" extra")}) {
+          "--record=" + file, std::string("-h"), std::string("-qwindowtitle Foo"),
+          std::string("-platform"), std::string("--record \"a\"\"b\" extra")}) {
         std::vector<char> line(bad.begin(), bad.end());
         line.push_back('\0');
         hWnd1 = 0;
