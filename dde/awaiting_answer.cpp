@@ -1,14 +1,21 @@
-// awaiting_answer.cpp: the blocks handed to the server until it answers,
-// and the program's own terminate until the server's comes.
+// awaiting_answer.cpp: the messages sent to the server until it answers
+// them, and the terminates of the conversation.
 //
 // The protocol decides who frees a block by the answer: the command block
 // of an execute comes back with its acknowledgement and is the program's to
 // free; an advise block is the server's after a positive acknowledgement, a
 // poke block only when its fRelease was set as well; otherwise both stay
 // with the program. The item atom of every acknowledgement is the
-// receiver's to delete. A few answers may be outstanding at once (the user
-// need not wait for one before sending the next); they are matched by the
-// block or the item they carry, oldest first.
+// receiver's to delete.
+//
+// A few answers may be outstanding at once (the user need not wait for one
+// before sending the next); an acknowledgement answers the oldest message
+// still waiting for the item atom it carries, or else the oldest execute
+// whose command block it carries. Block handles and integer atoms such as
+// "#5" are both 1 to 0xBFFF, so one value may name both: the message for
+// the item is taken first, and the execute is left for the other answer of
+// that value. So a command block is freed only once an answer has come for
+// each message of that value; it is never freed while the server has it.
 #include "dde/awaiting_answer.h"
 
 #include "dde/dde.h"
@@ -19,7 +26,7 @@
 
 namespace {
 
-struct Handed {
+struct Waiting {
     UINT msg = 0; // 0: the slot is free
     ATOM item = 0;
     HGLOBAL block = 0;
@@ -29,68 +36,87 @@ struct Handed {
 
 // Bounded: when every slot is taken the oldest one is forgotten (its block
 // is then never freed, as a server that never answers would have it).
-std::array<Handed, 32> handed;
+std::array<Waiting, 32> waiting;
 unsigned long nextSerial = 1;
-bool terminateSent = false;
+// The terminates the program has posted in this conversation that no
+// terminate of the server has answered yet. A terminate that comes while
+// there are any answers one of them (or crossed it) and is not answered.
+unsigned long terminatesOut = 0;
 
-Handed *oldest_matching(WORD value, bool execute) {
-    Handed *found = nullptr;
-    for (Handed &h : handed) {
-        if (h.msg == 0 || (h.msg == WM_DDE_EXECUTE) != execute)
-            continue;
-        if ((execute ? h.block : h.item) != value)
-            continue;
-        if (!found || h.serial < found->serial)
-            found = &h;
-    }
+bool for_item(const Waiting &w, WORD item) {
+    return w.msg != 0 && w.msg != WM_DDE_EXECUTE && w.item == item;
+}
+
+bool for_execute(const Waiting &w, WORD block) {
+    return w.msg == WM_DDE_EXECUTE && w.block == block;
+}
+
+Waiting *oldest(bool (*match)(const Waiting &, WORD), WORD value) {
+    Waiting *found = nullptr;
+    for (Waiting &w : waiting)
+        if (match(w, value) && (!found || w.serial < found->serial))
+            found = &w;
     return found;
+}
+
+bool request_for(const Waiting &w, WORD item) {
+    return w.msg == WM_DDE_REQUEST && w.item == item;
 }
 
 } // namespace
 
-void Hand_Over(UINT msg, ATOM item, HGLOBAL block, BOOL release) {
-    if (block == 0)
-        return;
-    Handed *slot =
-        std::min_element(handed.begin(), handed.end(), [](const Handed &a, const Handed &b) {
+void Awaiting_Answer(UINT msg, ATOM item, HGLOBAL block, BOOL release) {
+    Waiting *slot =
+        std::min_element(waiting.begin(), waiting.end(), [](const Waiting &a, const Waiting &b) {
             return a.serial < b.serial; // a free slot has serial 0
         });
-    *slot = Handed{msg, item, block, release, nextSerial++};
+    *slot = Waiting{msg, item, block, release, nextSerial++};
+}
+
+void Data_Answered(ATOM item) {
+    if (Waiting *w = oldest(request_for, item))
+        *w = Waiting{};
 }
 
 void Release_Answered(WORD status, WORD returned) {
-    if (Handed *h = oldest_matching(returned, true)) {
-        GlobalFree(h->block); // the execute's command block, given back
-        *h = Handed{};
+    Waiting *w = oldest(for_item, returned);
+    if (!w && returned != 0)
+        w = oldest(for_execute, returned);
+    if (w && w->msg == WM_DDE_EXECUTE) {
+        GlobalFree(w->block); // the execute's command block, given back
+        *w = Waiting{};
         return;
     }
-    if (Handed *h = oldest_matching(returned, false)) {
-        const bool serverKeeps = (status & ACK_POSITIVE) && (h->msg == WM_DDE_ADVISE || h->release);
-        if (!serverKeeps)
-            GlobalFree(h->block);
-        *h = Handed{};
+    if (w) {
+        const bool serverKeeps = (status & ACK_POSITIVE) && (w->msg == WM_DDE_ADVISE || w->release);
+        if (w->block && !serverKeeps)
+            GlobalFree(w->block);
+        *w = Waiting{};
     }
     if (returned)
         GlobalDeleteAtom(returned);
 }
 
 void Terminate_Sent() {
-    terminateSent = true;
+    ++terminatesOut;
 }
 
 void Conversation_Started() {
-    terminateSent = false;
+    terminatesOut = 0;
 }
 
 void Answer_Terminate(HWND from, HWND server) {
-    if (terminateSent) {
-        terminateSent = false; // the server's answer to the program's own terminate
+    if (terminatesOut > 0) {
+        --terminatesOut; // the answer to one of the program's own
         return;
     }
-    PostMessage(server, WM_DDE_TERMINATE, from, 0);
+    // The server started it: answered, and the answer is the program's own
+    // terminate too, so that a server's reply to it is not answered again.
+    if (PostMessage(server, WM_DDE_TERMINATE, from, 0))
+        Terminate_Sent();
 }
 
 void Forget_Conversation() {
-    handed.fill(Handed{});
-    terminateSent = false;
+    waiting.fill(Waiting{});
+    terminatesOut = 0;
 }

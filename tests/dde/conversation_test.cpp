@@ -106,7 +106,7 @@ TEST_F(DdeTest, RequestedTextGoesToTheStartOfTheBufferAndItsBoxNamesTheItem) {
         EXPECT_EQ(Bytes(Buf, 7), "HELLOxx");
         EXPECT_EQ(Buf[buf_size - 1], 'x');
         EXPECT_EQ(*lplRecLength, 77u);
-        EXPECT_EQ(wType, 30);
+        EXPECT_EQ(wType, 31); // the row's code: the answer's own is not kept there
         // fRelease was set: the block is freed; the item atom is released.
         EXPECT_EQ(GlobalSize(hDdeData), 0u);
         EXPECT_EQ(GlobalFindAtom("Q1"), 0);
@@ -184,7 +184,7 @@ TEST_F(DdeTest, AcknowledgementTextsAndTheStatusWordOfTheAcknowledgeRow) {
             server.status = c.status;
             Command(329, [](HWND d) { SetDlgItemText(d, 550, "Q1"); }); // Unadvise
             EXPECT_EQ(Boxes(), Texts{c.text}) << c.status;
-            EXPECT_EQ(wType, 27);
+            EXPECT_EQ(wType, 28);
             EXPECT_EQ(wStatus, c.status);
             Command(333, [](HWND d) { SetDlgItemText(d, 555, "Q1"); }); // Acknowledge
             const Received ack = server.Of(WM_DDE_ACK).back();
