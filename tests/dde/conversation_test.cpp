@@ -385,3 +385,38 @@ TEST_F(DdeTest, AnotherWindowCannotAnswerForTheServerOrTakeItsPlace) {
         EXPECT_TRUE(stranger.Of(WM_DDE_TERMINATE).empty());
     });
 }
+
+TEST_F(DdeTest, AQueryRequestThatIsNotSentLeavesTheQueryFlag) {
+    RunProgram([] {
+        TestServer server;
+        // Before any initiate, and with an item that cannot be an atom.
+        Command(332, Query("QRYDTAQ Q3"));
+        EXPECT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(fDoingQuery, 0);
+        Initiate();
+        Boxes();
+        Command(332, Query(""));
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(fDoingQuery, 0);
+        EXPECT_TRUE(server.Of(WM_DDE_REQUEST).empty());
+        // So the next plain request's data is data, not a query's answer.
+        std::memset(Buf, 'x', buf_size);
+        Command(332, Item("Q3"));
+        EXPECT_EQ(Boxes(), Texts{"Data returned for item:\nQ3\nAn acknowledgement is NOT needed"});
+        EXPECT_EQ(Bytes(Buf, 6), "HELLOx");
+    });
+}
+
+TEST_F(DdeTest, UnadviseOfAnEmptyItemIsAtomZeroForEveryItem) {
+    RunProgram([] {
+        TestServer server;
+        Initiate();
+        Boxes();
+        Command(329, [](HWND d) { SetDlgItemText(d, 551, "1"); });
+        ASSERT_EQ(server.Of(WM_DDE_UNADVISE).size(), 1u);
+        EXPECT_EQ(server.Of(WM_DDE_UNADVISE)[0].high, 0);
+        EXPECT_EQ(server.Of(WM_DDE_UNADVISE)[0].low, CF_TEXT);
+        EXPECT_EQ(Boxes(), Texts{"DDE command was successful"});
+        EXPECT_EQ(aItem, 0);
+    });
+}
