@@ -10,8 +10,10 @@
 //
 // A few answers may be outstanding at once (the user need not wait for one
 // before sending the next); an acknowledgement answers the oldest message
-// still waiting for the item atom it carries, or else the oldest execute
-// whose command block it carries. Block handles and integer atoms such as
+// still waiting for the item it names, or else the oldest execute whose
+// command block it carries. Items compare by name, without case: an atom
+// that comes back from another process is an atom of its own there and here. Block handles and
+// integer atoms such as
 // "#5" are both 1 to 0xBFFF, so one value may name both: the message for
 // the item is taken first, and the execute is left for the other answer of
 // that value. So a command block is freed only once an answer has come for
@@ -20,15 +22,17 @@
 
 #include "dde/dde.h"
 #include "dde/dde_bits.h"
+#include "shell/request_state.h"
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace {
 
 struct Waiting {
-    UINT msg = 0; // 0: the slot is free
-    ATOM item = 0;
+    UINT msg = 0;     // 0: the slot is free
+    std::string item; // by name: an atom that came from another process has a value of its own
     HGLOBAL block = 0;
     BOOL release = FALSE;
     unsigned long serial = 0; // age, to match the oldest first
@@ -43,29 +47,42 @@ unsigned long nextSerial = 1;
 // there are any answers one of them (or crossed it) and is not answered.
 unsigned long terminatesOut = 0;
 
-bool for_item(const Waiting &w, WORD item) {
-    return w.msg != 0 && w.msg != WM_DDE_EXECUTE && w.item == item;
+// The name of an item atom ("" for 0, "#5" for an integer atom).
+std::string name_of(ATOM item) {
+    char name[NET_NAME_SIZE] = "";
+    if (item)
+        GlobalGetAtomName(item, name, sizeof name);
+    return name;
 }
 
-bool for_execute(const Waiting &w, WORD block) {
-    return w.msg == WM_DDE_EXECUTE && w.block == block;
+struct Answer {
+    WORD value;       // the high word of the answer
+    std::string name; // and the item it names, read once
+};
+
+bool for_item(const Waiting &w, const Answer &a) {
+    return w.msg != 0 && w.msg != WM_DDE_EXECUTE && lstrcmpi(w.item.c_str(), a.name.c_str()) == 0;
 }
 
-Waiting *oldest(bool (*match)(const Waiting &, WORD), WORD value) {
+bool for_execute(const Waiting &w, const Answer &a) {
+    return w.msg == WM_DDE_EXECUTE && a.value != 0 && w.block == a.value;
+}
+
+bool request_for(const Waiting &w, const Answer &a) {
+    return w.msg == WM_DDE_REQUEST && for_item(w, a);
+}
+
+Waiting *oldest(bool (*match)(const Waiting &, const Answer &), const Answer &a) {
     Waiting *found = nullptr;
     for (Waiting &w : waiting)
-        if (match(w, value) && (!found || w.serial < found->serial))
+        if (match(w, a) && (!found || w.serial < found->serial))
             found = &w;
     return found;
 }
 
-bool request_for(const Waiting &w, WORD item) {
-    return w.msg == WM_DDE_REQUEST && w.item == item;
-}
-
 } // namespace
 
-void Awaiting_Answer(UINT msg, ATOM item, HGLOBAL block, BOOL release) {
+void Awaiting_Answer(UINT msg, LPCSTR item, HGLOBAL block, BOOL release) {
     Waiting *slot =
         std::min_element(waiting.begin(), waiting.end(), [](const Waiting &a, const Waiting &b) {
             return a.serial < b.serial; // a free slot has serial 0
@@ -74,14 +91,15 @@ void Awaiting_Answer(UINT msg, ATOM item, HGLOBAL block, BOOL release) {
 }
 
 void Data_Answered(ATOM item) {
-    if (Waiting *w = oldest(request_for, item))
+    if (Waiting *w = oldest(request_for, Answer{item, name_of(item)}))
         *w = Waiting{};
 }
 
 void Release_Answered(WORD status, WORD returned) {
-    Waiting *w = oldest(for_item, returned);
-    if (!w && returned != 0)
-        w = oldest(for_execute, returned);
+    const Answer answer{returned, name_of(returned)};
+    Waiting *w = oldest(for_item, answer);
+    if (!w)
+        w = oldest(for_execute, answer);
     if (w && w->msg == WM_DDE_EXECUTE) {
         GlobalFree(w->block); // the execute's command block, given back
         *w = Waiting{};

@@ -122,6 +122,11 @@ int16_t Dde_Post_Item(HWND from, UINT msg, WORD low) {
         return 0;
     }
     const bool locked = msg == WM_DDE_POKE && fStillLocked;
+    // The name as the atom has it ("#5" for "#05"); a post to another
+    // process takes the atom.
+    char name[NET_NAME_SIZE] = "";
+    if (item)
+        GlobalGetAtomName(item, name, sizeof name);
     if (!post(msg, from, low, item)) {
         if (item)
             GlobalDeleteAtom(item);
@@ -138,7 +143,7 @@ int16_t Dde_Post_Item(HWND from, UINT msg, WORD low) {
     HGLOBAL block = 0;
     if ((msg == WM_DDE_ADVISE || msg == WM_DDE_POKE) && GlobalSize(low) != 0)
         block = low;
-    Awaiting_Answer(msg, item, block, msg == WM_DDE_POKE && fRelease && !locked);
+    Awaiting_Answer(msg, name, block, msg == WM_DDE_POKE && fRelease && !locked);
     return 0;
 }
 
@@ -147,7 +152,7 @@ int16_t Dde_Execute(HWND from) {
         free_unsent(WM_DDE_EXECUTE);
         return 0;
     }
-    Awaiting_Answer(WM_DDE_EXECUTE, 0, hCommands, FALSE);
+    Awaiting_Answer(WM_DDE_EXECUTE, "", hCommands, FALSE);
     return 0;
 }
 

@@ -13,17 +13,8 @@ using Texts = std::vector<std::string>;
 
 namespace {
 
-struct Held {
-    size_t blocks, atoms;
-    bool operator==(const Held &) const = default;
-};
-
 Held Now() {
-    return {win16test::GlobalBlocksInUse(), win16test::AtomReferencesInUse()};
-}
-
-std::ostream &operator<<(std::ostream &os, const Held &h) {
-    return os << h.blocks << " blocks, " << h.atoms << " atom references";
+    return Held::Now();
 }
 
 auto Fields(const char *item, const char *data = "", const std::vector<int16_t> &checks = {}) {
