@@ -370,18 +370,23 @@ TEST_F(ServerTest, BlocksHandedToTheServerHaveOneOwnerWhateverItAnswers) {
         Zovdq_Ok("create SYSA PQ --max 100");
         const Held before = Held::Now();
 
-        // Released and left locked: the post cannot pass a locked block on,
-        // so it stays the program's and is freed after the answer.
-        Command(334, [](HWND d) {
-            SetDlgItemText(d, 550, "PQ");
-            SetDlgItemText(d, 555, "DATA");
-            SetDlgItemText(d, 551, "1");
-            CheckDlgButton(d, 511, BST_CHECKED);
-            CheckDlgButton(d, 512, BST_CHECKED);
-        });
-        EXPECT_EQ(Await_Boxes(1), Texts{"DDE command was successful"});
-        EXPECT_EQ(Held::Now(), before);
-        EXPECT_EQ(Shell(kZovdq + " receive SYSA PQ"), "DATA");
+        // Each kind of poke, taken. A block the post passes on is the
+        // server's copy from then on; one left locked cannot be passed on,
+        // so it stays the program's, and so does one without fRelease: the
+        // program frees those after the answer.
+        const std::vector<int16_t> kinds[] = {{}, {511}, {512}, {511, 512}};
+        for (const std::vector<int16_t> &checks : kinds) {
+            Command(334, [&checks](HWND d) {
+                SetDlgItemText(d, 550, "PQ");
+                SetDlgItemText(d, 555, "DATA");
+                SetDlgItemText(d, 551, "1");
+                for (int16_t id : checks)
+                    CheckDlgButton(d, id, BST_CHECKED);
+            });
+            EXPECT_EQ(Await_Boxes(1), Texts{"DDE command was successful"});
+            EXPECT_EQ(Held::Now(), before) << checks.size() << " boxes checked";
+            EXPECT_EQ(Shell(kZovdq + " receive SYSA PQ"), "DATA");
+        }
 
         // A refused advise: its options block went to the server with the
         // post. The refusal frees nothing of the program's, not even a block
