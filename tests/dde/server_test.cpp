@@ -55,11 +55,12 @@ class ServerTest : public DdeTest {
     }
 
     // The message boxes shown since the last Boxes(), up to and with the
-    // first whose text starts with `start`.
-    static Texts Await_Box_Starting(const std::string &start) {
-        ddetest::PumpUntil([&start] {
+    // first whose text starts with `start` or `orStart`.
+    static Texts Await_Box_Starting(const std::string &start, const std::string &orStart = "") {
+        ddetest::PumpUntil([&] {
             for (const win16test::ModalBox &b : win16test::ModalLog())
-                if (b.isMessageBox && b.text.rfind(start, 0) == 0)
+                if (b.isMessageBox && (b.text.rfind(start, 0) == 0 ||
+                                       (!orStart.empty() && b.text.rfind(orStart, 0) == 0)))
                     return true;
             return false;
         });
@@ -329,7 +330,7 @@ TEST_F(ServerTest, DataSentFromAShellWhileThePokeDialogIsOpenLeavesItThePoke) {
         Choose(334);
         Request("Q2");
         // The poke went out, and Q2 holds its entry.
-        EXPECT_EQ(Await_Box_Starting("Data returned for item:\nQ2"),
+        EXPECT_EQ(Await_Box_Starting("Data returned for item:\nQ2", "DDE command failed"),
                   (Texts{"Data returned for item:\nQ1\nAn acknowledgement is NOT needed",
                          "DDE command was successful",
                          "Data returned for item:\nQ2\nAn acknowledgement is NOT needed"}));
