@@ -12,12 +12,12 @@
 // before sending the next); an acknowledgement answers the oldest message
 // still waiting for the item it names, or else the oldest execute whose
 // command block it carries. Items compare by name, without case: an atom
-// that comes back from another process is an atom of its own there and here. Block handles and
-// integer atoms such as
-// "#5" are both 1 to 0xBFFF, so one value may name both: the message for
-// the item is taken first, and the execute is left for the other answer of
-// that value. So a command block is freed only once an answer has come for
-// each message of that value; it is never freed while the server has it.
+// that comes back from another process is one of this process's own, of
+// another value. Block handles and integer atoms such as "#5" are both 1 to
+// 0xBFFF, so one value may name both: the message for the item is taken
+// first, and the execute is left for the other answer of that value. So a
+// command block is freed only once an answer has come for each message of
+// that value, never while the server has it.
 #include "dde/awaiting_answer.h"
 
 #include "dde/dde.h"
@@ -32,7 +32,7 @@ namespace {
 
 struct Waiting {
     UINT msg = 0;     // 0: the slot is free
-    std::string item; // by name: an atom that came from another process has a value of its own
+    std::string item; // the item's name
     HGLOBAL block = 0;
     BOOL release = FALSE;
     unsigned long serial = 0; // age, to match the oldest first

@@ -36,18 +36,18 @@ std::deque<Answer> waiting;
 int openBoxes = 0;
 
 // While fDoingInit is set the first acknowledgement is shown as the
-// initiate's. Only one that came inside the initiate's send carries the
-// application and topic atoms; any later one answers a command, and what
-// it hands back is released as that command's.
+// initiate's, and every later one as a command's. Only those that came
+// inside the initiate's send carry application and topic atoms (the
+// server's, given to us); any other answers a command, and what it hands
+// back is released as that command's.
 void acknowledgement(const Answer &a) {
     const bool initiate = fDoingInit != 0;
     hWndServer = a.wParam;
+    if (a.initiates) {
+        GlobalDeleteAtom(LOWORD(a.lParam));
+        GlobalDeleteAtom(HIWORD(a.lParam));
+    }
     if (initiate) {
-        if (a.initiates) {
-            // The initiate's answer: its atoms are the server's, given to us.
-            GlobalDeleteAtom(LOWORD(a.lParam));
-            GlobalDeleteAtom(HIWORD(a.lParam));
-        }
         Show_Dde_Answer(26);
         fDoingInit = 0;
     } else {

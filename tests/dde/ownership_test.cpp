@@ -121,3 +121,14 @@ TEST_F(DdeTest, AnIntegerAtomItemIsNotTakenForACommandBlockOfTheSameValue) {
         EXPECT_EQ(Now(), before);
     });
 }
+
+TEST_F(DdeTest, TwoServersAnsweringOneInitiateLeaveNoAtomBehind) {
+    RunProgram([] {
+        TestServer first;
+        TestServer second;
+        const Held before = Now();
+        Initiate();
+        EXPECT_EQ(Boxes(), (Texts{"DDE_INITIATE was successful", "DDE command was successful"}));
+        EXPECT_EQ(Now(), before);
+    });
+}
