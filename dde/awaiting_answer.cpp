@@ -38,8 +38,9 @@ struct Waiting {
     unsigned long serial = 0; // age, to match the oldest first
 };
 
-// Bounded: when every slot is taken the oldest one is forgotten (its block
-// is then never freed, as a server that never answers would have it).
+// Bounded: when every slot is taken the oldest message without a block is
+// forgotten, or else the oldest (its block is then never freed, as a server
+// that never answers would have it).
 std::array<Waiting, 32> waiting;
 unsigned long nextSerial = 1;
 // The terminates the program has posted in this conversation that no
@@ -83,9 +84,13 @@ Waiting *oldest(bool (*match)(const Waiting &, const Answer &), const Answer &a)
 } // namespace
 
 void Awaiting_Answer(UINT msg, LPCSTR item, HGLOBAL block, BOOL release) {
+    // A free slot has serial 0; then come those without a block, oldest first.
     Waiting *slot =
         std::min_element(waiting.begin(), waiting.end(), [](const Waiting &a, const Waiting &b) {
-            return a.serial < b.serial; // a free slot has serial 0
+            const bool aBlock = a.block != 0, bBlock = b.block != 0;
+            if (a.serial == 0 || b.serial == 0)
+                return a.serial < b.serial;
+            return aBlock != bBlock ? !aBlock : a.serial < b.serial;
         });
     *slot = Waiting{msg, item, block, release, nextSerial++};
 }

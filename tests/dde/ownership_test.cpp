@@ -132,3 +132,22 @@ TEST_F(DdeTest, TwoServersAnsweringOneInitiateLeaveNoAtomBehind) {
         EXPECT_EQ(Now(), before);
     });
 }
+
+TEST_F(DdeTest, ManyUnansweredRequestsDoNotMakeAPokeBlockForgotten) {
+    RunProgram([] {
+        TestServer server;
+        Initiate();
+        Boxes();
+        const Held before = Now();
+        server.answer = [](const Received &) {}; // nothing is answered for now
+        Command(334, Fields("P", "D"));
+        for (int i = 0; i < 40; ++i)
+            Command(332, Fields("R"));
+        server.PostAck(0x8000, "P");
+        Settle();
+        EXPECT_EQ(Boxes(), Texts{"DDE command was successful"});
+        // The poke block stayed the program's and is freed with the answer
+        // (the item atoms of the requests are the server's until it answers).
+        EXPECT_EQ(Now().blocks, before.blocks);
+    });
+}
