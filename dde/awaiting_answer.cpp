@@ -112,8 +112,13 @@ void Release_Answered(WORD status, WORD returned) {
     }
     if (w) {
         const bool serverKeeps = (status & ACK_POSITIVE) && (w->msg == WM_DDE_ADVISE || w->release);
-        if (w->block && !serverKeeps)
+        if (w->block && !serverKeeps) {
+            // A poke block left locked, which a later poke replaced before
+            // any answer came, is still locked: the program's own lock.
+            while (w->msg == WM_DDE_POKE && (GlobalFlags(w->block) & GMEM_LOCKCOUNT))
+                GlobalUnlock(w->block);
             GlobalFree(w->block);
+        }
         *w = Waiting{};
     }
     if (returned)

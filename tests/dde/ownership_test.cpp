@@ -151,3 +151,24 @@ TEST_F(DdeTest, ManyUnansweredRequestsDoNotMakeAPokeBlockForgotten) {
         EXPECT_EQ(Now().blocks, before.blocks);
     });
 }
+
+TEST_F(DdeTest, APokeLeftLockedThatALaterPokeReplacesIsFreedWithItsAnswer) {
+    RunProgram([] {
+        TestServer server;
+        Initiate();
+        Boxes();
+        const Held before = Now();
+        std::vector<Received> held;
+        server.answer = [&held](const Received &r) { held.push_back(r); };
+        Command(334, Fields("P1", "D", {512}));
+        const HGLOBAL first = hData;
+        Command(334, Fields("P2", "D", {512}));
+        ASSERT_EQ(held.size(), 2u);
+        for (const Received &r : held)
+            PostMessage(hWnd1, WM_DDE_ACK, server.hwnd(), MAKELPARAM(0x8000, r.high));
+        Settle();
+        EXPECT_EQ(Boxes(), (Texts{"DDE command was successful", "DDE command was successful"}));
+        EXPECT_EQ(GlobalSize(first), 0u);
+        EXPECT_EQ(Now(), before);
+    });
+}
