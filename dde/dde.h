@@ -34,7 +34,12 @@ BOOL Make_Poke_Block(BOOL release, WORD cfFormat, LPCSTR text, BOOL leaveLocked)
 // 26: WM_DDE_INITIATE with the atoms of App_Name and Tpc_Name to every
 // top-level window; the answers arrive before it returns.
 int16_t Dde_Initiate(HWND from);
-// 27, 28, 31, 32: `msg` with `low` and the atom of Net_Name to hWndServer.
+// The Request dialog's "Issuing QRYDTAQ" box: whether the next request asks
+// for a queue's attributes. fDoingQuery is set only once that request has
+// gone out.
+void Ask_Query(BOOL checked);
+// 27, 28, 31, 32: `msg` with `low` and the atom of Net_Name to hWndServer;
+// an unadvise of an empty name sends atom 0, which means every item.
 int16_t Dde_Post_Item(HWND from, UINT msg, WORD low);
 // 29: WM_DDE_EXECUTE with the command block hCommands.
 int16_t Dde_Execute(HWND from);
@@ -47,23 +52,38 @@ int16_t Dde_Terminate(HWND from);
 // ---------------------------------------------------------------------------
 // Answers of the server (the main window procedure)
 // ---------------------------------------------------------------------------
-// Whether a message from window `from` belongs to the conversation: from
-// any window while the initiate is being sent (every server that answers
-// it may become the server), else only from hWndServer. Another window
-// cannot take the conversation over or answer for the server.
-BOOL From_Conversation(HWND from);
-// An acknowledgement other than the initiate's, with its status word and
-// high word: releases what it hands back (the command block of an execute,
-// or the item atom) and the advise or poke block it answers, when that
-// stays with the program.
+// Whether the initiate is being sent now. Its own answers come inside the
+// send, from any window that serves (each may become the server); what a
+// result box's loop dispatches meanwhile, even inside the send, is not one
+// of them.
+BOOL Initiate_Being_Sent();
+// Whether window `from` is the server's: outside the initiate's own
+// answers only the server speaks for the conversation, and another window
+// cannot take it over or answer for the server.
+BOOL From_Server(HWND from);
+// An acknowledgement other than the initiate's own, with its status word
+// and high word: releases what it hands back (the command block of an
+// execute, or the item atom) and the advise or poke block it answers, when
+// that stays with the program.
 void Release_Answered(WORD status, WORD returned);
+// A data message for `item` has come: it answers the oldest request of
+// that item still waiting (a positive answer to a request is its data).
+void Data_Answered(ATOM item);
 // A terminate from window `server` to the program's window `from`: answers
-// it with a terminate, unless it answers the program's own.
+// it with a terminate when the server started it. Each terminate the
+// program posted (its own, or such an answer) takes one terminate of the
+// server as its answer, which is not answered, so no exchange of
+// terminates follows however many cross.
 void Answer_Terminate(HWND from, HWND server);
 // Forgets the blocks and the terminate awaiting an answer (a new main window).
 void Forget_Conversation();
 
-// Data received (WM_DDE_DATA, in hDdeData, lpDdeData and aItem). Whether
+// Data received (WM_DDE_DATA, in hDdeData, lpDdeData and aItem) from
+// window `from`. A block from a window of this process is shared with its
+// sender, who keeps it unless fRelease is set; one from another process is
+// the program's own copy (the layer made it), freed whatever fRelease says.
+void Data_Received_From(HWND from);
+// Whether
 // its block is locked and holds at least the 4-byte header; a block that
 // does not is not taken.
 BOOL Data_Block_Usable();
@@ -71,8 +91,8 @@ BOOL Data_Block_Usable();
 // buffer up to its first NUL and at most buf_size bytes.
 void Copy_Data_To_Buffer();
 
-// Formats the result text of a DDE answer (wType 26, 27, 30, 33) into
-// OutputString; for data (30) also reads and releases its item atom and
-// unlocks and, with fRelease, frees its block. Returns false for any
-// other code.
-bool Format_Dde_Result();
+// Formats the result text of a DDE answer of code `code` (26, 27, 30, 33)
+// into OutputString; for data (30) also reads and releases its item atom
+// and unlocks and, when it is the program's, frees its block. Returns
+// false for any other code.
+bool Format_Dde_Result(WORD code);

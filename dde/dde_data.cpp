@@ -13,7 +13,17 @@
 
 namespace {
 const DWORD DATA_HEADER = 4;
+bool ownCopy = false;
 } // namespace
+
+void Data_Received_From(HWND from) {
+    // The layer's windows of other processes are no windows of this one.
+    ownCopy = !IsWindow(from);
+}
+
+bool Data_Is_Own_Copy() {
+    return ownCopy;
+}
 
 Dde_Value Received_Value() {
     if (!lpDdeData)

@@ -1,8 +1,8 @@
 // dde_results.cpp: the result texts of the server's answers.
 //
-// The text follows wType as the main window procedure set it: 26 the
-// initiate's acknowledgement, 27 any other acknowledgement, 30 data, 33 a
-// terminate.
+// The code is the answer's own, as the main window procedure chose it: 26
+// the initiate's acknowledgement, 27 any other acknowledgement, 30 data, 33
+// a terminate.
 #include "dde/dde.h"
 
 #include "dde/dde_bits.h"
@@ -47,15 +47,15 @@ void format_data() {
     if (hDdeData) {
         GlobalUnlock(hDdeData);
         lpDdeData = nullptr;
-        if (value.flags & DATA_RELEASE)
+        if ((value.flags & DATA_RELEASE) || Data_Is_Own_Copy())
             GlobalFree(hDdeData);
     }
 }
 
 } // namespace
 
-bool Format_Dde_Result() {
-    switch (wType) {
+bool Format_Dde_Result(WORD code) {
+    switch (code) {
     case 26: wsprintf(OutputString, "DDE_INITIATE was successful"); return true;
     case 27: format_ack(); return true;
     case 30: format_data(); return true;

@@ -19,6 +19,8 @@ const HWND NO_SERVER = 0xFFFF;
 
 // True while the initiate is being sent: its answers come inside the send.
 bool initiating = false;
+// The Request dialog's "Issuing QRYDTAQ" box, until its request goes out.
+bool queryAsked = false;
 
 bool have_server() {
     if (hWndServer != NO_SERVER)
@@ -105,20 +107,43 @@ int16_t Dde_Initiate(HWND from) {
     return 0;
 }
 
+void Ask_Query(BOOL checked) {
+    queryAsked = checked != 0;
+}
+
 int16_t Dde_Post_Item(HWND from, UINT msg, WORD low) {
+    const bool query = msg == WM_DDE_REQUEST && queryAsked;
+    queryAsked = false;
     ATOM item = 0;
-    if (!have_server() || !(item = add_atom("item name", Net_Name))) {
+    // An empty item of an unadvise is atom 0: every item of the conversation.
+    const bool everyItem = msg == WM_DDE_UNADVISE && Net_Name[0] == '\0';
+    if (!have_server() || (!everyItem && !(item = add_atom("item name", Net_Name)))) {
         free_unsent(msg);
         return 0;
     }
+    const bool locked = msg == WM_DDE_POKE && fStillLocked;
+    // The name as the atom has it ("#5" for "#05"); a post to another
+    // process takes the atom.
+    char name[NET_NAME_SIZE] = "";
+    if (item)
+        GlobalGetAtomName(item, name, sizeof name);
     if (!post(msg, from, low, item)) {
-        GlobalDeleteAtom(item);
+        if (item)
+            GlobalDeleteAtom(item);
         free_unsent(msg);
         return 0;
     }
     aItem = item;
-    if (msg == WM_DDE_ADVISE || msg == WM_DDE_POKE)
-        Hand_Over(msg, item, low, msg == WM_DDE_POKE && fRelease);
+    if (query)
+        fDoingQuery = 1;
+    // A block that is gone after the post was passed on with it to a server
+    // in another process. One left locked cannot have been taken (neither
+    // there nor by a server here: a locked block is not freed), so it stays
+    // the program's whatever the answer, freed once it is unlocked.
+    HGLOBAL block = 0;
+    if ((msg == WM_DDE_ADVISE || msg == WM_DDE_POKE) && GlobalSize(low) != 0)
+        block = low;
+    Awaiting_Answer(msg, name, block, msg == WM_DDE_POKE && fRelease && !locked);
     return 0;
 }
 
@@ -127,7 +152,7 @@ int16_t Dde_Execute(HWND from) {
         free_unsent(WM_DDE_EXECUTE);
         return 0;
     }
-    Hand_Over(WM_DDE_EXECUTE, 0, hCommands, FALSE);
+    Awaiting_Answer(WM_DDE_EXECUTE, "", hCommands, FALSE);
     return 0;
 }
 
@@ -153,6 +178,10 @@ int16_t Dde_Terminate(HWND from) {
     return 0;
 }
 
-BOOL From_Conversation(HWND from) {
-    return initiating || (hWndServer != NO_SERVER && from == hWndServer);
+BOOL Initiate_Being_Sent() {
+    return initiating;
+}
+
+BOOL From_Server(HWND from) {
+    return hWndServer != NO_SERVER && from == hWndServer;
 }

@@ -13,3 +13,6 @@ struct Dde_Value {
 
 // The value of hDdeData, locked at lpDdeData.
 Dde_Value Received_Value();
+
+// Whether hDdeData came from another process: a copy that is the program's.
+bool Data_Is_Own_Copy();

@@ -112,6 +112,12 @@ void PostCallback(std::function<void()> fn);
 
 // Global memory: make the next `count` GlobalAlloc/GlobalReAlloc calls fail.
 void FailNextAllocations(int count);
+// What a process holds now, so that a test can see every block and atom of
+// a path released again: the global memory blocks that exist, and the
+// references to string atoms (an atom added twice counts twice; integer
+// atoms are not counted).
+size_t GlobalBlocksInUse();
+size_t AtomReferencesInUse();
 // The scroll bar state as the window shows it.
 struct ScrollState {
     int16_t min = 0, max = 0, pos = 0;

@@ -57,8 +57,9 @@ void store_acknowledge(HWND h) { // DLG_ACK
 void store_request(HWND h) { // DLG_REQ
     Get_Text_Field(h, 555, Net_Name, NET_NAME_CHARS);
     cfClipBd = Get_Word_Field(h, 551);
-    if (Get_Check_Field(h, 513))
-        fDoingQuery = 1; // an unchecked box leaves the flag as it is
+    // fDoingQuery is set once the request goes out: one that is never sent
+    // changes nothing. An unchecked box leaves the flag as it is.
+    Ask_Query(Get_Check_Field(h, 513));
 }
 
 BOOL store_poke(HWND h) { // DLG_POKE

@@ -8,14 +8,14 @@
 
 namespace {
 
-// Formats the text of the result box for wType into OutputString; false for
-// a code that has no result to show.
-bool format_result() {
+// Formats the text of the result box for `code` into OutputString; false
+// for a code that has no result to show.
+bool format_result(WORD code) {
     char key[REC_KEY_SIZE + 1];
     char message[MSGD_SIZE + 1];
     char description[DESCRIPTION_SIZE];
 
-    switch (wType) {
+    switch (code) {
     case 1:
     case 2:
     case 3:
@@ -62,15 +62,27 @@ bool format_result() {
     case 33:
         // DDE answers: the initiate's acknowledgement (26), any other
         // acknowledgement (27), data (30) and a terminate (33).
-        return Format_Dde_Result();
+        return Format_Dde_Result(code);
     default: return false;
     }
+}
+
+void show_box(WORD code) {
+    if (format_result(code))
+        MessageBox(hWnd1, OutputString, "Results...", MB_OK);
 }
 
 } // namespace
 
 void Show_Results() {
-    if (format_result())
-        MessageBox(hWnd1, OutputString, "Results...", MB_OK);
+    // The code is read once: a DDE answer handled while the box is open
+    // shows its own box and leaves wType alone, and the clean-up follows
+    // the request that this box shows.
+    const WORD code = wType;
+    show_box(code);
     cleanup_buf();
+}
+
+void Show_Dde_Answer(WORD code) {
+    show_box(code); // the buffer's clean-up does nothing for an answer
 }

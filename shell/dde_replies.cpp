@@ -1,6 +1,8 @@
 // dde_replies.cpp: the main window's branches for the DDE server's answers
-// (WM_DDE_ACK, WM_DDE_DATA, WM_DDE_TERMINATE). Each sets wType for its
-// answer and shows it in the result box.
+// (WM_DDE_ACK, WM_DDE_DATA, WM_DDE_TERMINATE). Each shows its answer in the
+// result box under the answer's own code (26, 27, 30 or 33); wType stays
+// the code of the command the user chose, whose dialog or result box may
+// be open while an answer comes.
 //
 // A result box runs its own message loop, so an answer that arrives while
 // one is open is handled at once and opens a box over it. So that a server
@@ -27,38 +29,40 @@ struct Answer {
     UINT msg;
     WPARAM wParam;
     LPARAM lParam;
+    bool initiates = false; // one of the initiate's own answers, inside its send
 };
 
 std::deque<Answer> waiting;
 int openBoxes = 0;
 
-// Decided before the box: a later answer handled while it is open may
-// change wType.
-void acknowledgement(WPARAM wParam, LPARAM lParam) {
+// While fDoingInit is set the first acknowledgement is shown as the
+// initiate's, and every later one as a command's. Only those that came
+// inside the initiate's send carry application and topic atoms (the
+// server's, given to us); any other answers a command, and what it hands
+// back is released as that command's.
+void acknowledgement(const Answer &a) {
     const bool initiate = fDoingInit != 0;
-    hWndServer = wParam;
+    hWndServer = a.wParam;
+    if (a.initiates) {
+        GlobalDeleteAtom(LOWORD(a.lParam));
+        GlobalDeleteAtom(HIWORD(a.lParam));
+    }
     if (initiate) {
-        // The initiate's answer: its atoms are the server's, given to us.
-        wType = 26;
-        GlobalDeleteAtom(LOWORD(lParam));
-        GlobalDeleteAtom(HIWORD(lParam));
-        Show_Results();
+        Show_Dde_Answer(26);
         fDoingInit = 0;
     } else {
-        wType = 27;
-        wStatus = LOWORD(lParam);
-        Show_Results();
+        wStatus = LOWORD(a.lParam);
+        Show_Dde_Answer(27);
     }
     if (fStillLocked == 1) {
         GlobalUnlock(hData);
         fStillLocked = 0;
     }
-    if (!initiate)
-        Release_Answered(LOWORD(lParam), HIWORD(lParam));
+    if (!a.initiates)
+        Release_Answered(LOWORD(a.lParam), HIWORD(a.lParam));
 }
 
-void data(HWND hWnd, LPARAM lParam) {
-    wType = 30;
+void data(HWND hWnd, WPARAM wParam, LPARAM lParam) {
     hDdeData = LOWORD(lParam);
     lpDdeData = static_cast<DDEDATA *>(GlobalLock(hDdeData));
     aItem = HIWORD(lParam);
@@ -72,24 +76,25 @@ void data(HWND hWnd, LPARAM lParam) {
         GlobalDeleteAtom(aItem);
         return;
     }
+    Data_Received_From(wParam);
+    Data_Answered(aItem);
     if (!fDoingQuery) {
         Copy_Data_To_Buffer();
         InvalidateRect(hWnd, nullptr, TRUE);
     }
-    Show_Results();
+    Show_Dde_Answer(30);
 }
 
 // The answer goes out before the box, which may stay open a long time.
 void terminate(HWND hWnd, WPARAM wParam) {
     Answer_Terminate(hWnd, wParam);
-    wType = 33;
-    Show_Results();
+    Show_Dde_Answer(33);
 }
 
 void handle(HWND hWnd, const Answer &a) {
     switch (a.msg) {
-    case WM_DDE_ACK: acknowledgement(a.wParam, a.lParam); break;
-    case WM_DDE_DATA: data(hWnd, a.lParam); break;
+    case WM_DDE_ACK: acknowledgement(a); break;
+    case WM_DDE_DATA: data(hWnd, a.wParam, a.lParam); break;
     case WM_DDE_TERMINATE: terminate(hWnd, a.wParam); break;
     default: break;
     }
@@ -108,11 +113,14 @@ void drop(const Answer &a) {
 } // namespace
 
 void Dde_Answer(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!From_Conversation(wParam) || waiting.size() >= MAX_WAITING) {
+    // The initiate's own answers are sent inside its send, before any of
+    // their boxes is open; what a box's loop dispatches is posted.
+    const bool initiates = msg == WM_DDE_ACK && openBoxes == 0 && Initiate_Being_Sent();
+    if ((!initiates && !From_Server(wParam)) || waiting.size() >= MAX_WAITING) {
         drop(Answer{msg, wParam, lParam});
         return;
     }
-    waiting.push_back(Answer{msg, wParam, lParam});
+    waiting.push_back(Answer{msg, wParam, lParam, initiates});
     while (openBoxes < MAX_OPEN_BOXES && !waiting.empty()) {
         const Answer next = waiting.front();
         waiting.pop_front();

@@ -103,7 +103,7 @@ void Run_Dde_Command(HWND hWnd, const RequestCommand &c) {
     if (c.dialog && !Open_Dialog(hWnd, c.dialog, lpfnParmDlgProc)) {
         return;
     }
-    DQ_RC = Run_Command((int16_t)wType);
+    DQ_RC = Run_Command((int16_t)c.code);
 }
 
 // After a resize that failed: the buffer is as it was, but the receive

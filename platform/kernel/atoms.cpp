@@ -7,6 +7,7 @@
 #include "platform/kernel/atoms.h"
 
 #include "platform/kernel/ansi_case.h"
+#include "platform/testhooks.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -120,6 +121,19 @@ ATOM Find(std::string_view name) {
 }
 
 } // namespace
+
+namespace win16test {
+
+size_t AtomReferencesInUse() {
+    AtomTable &t = Table();
+    std::lock_guard lock(t.mutex);
+    size_t refs = 0;
+    for (const Entry &e : t.entries)
+        refs += e.refs;
+    return refs;
+}
+
+} // namespace win16test
 
 namespace win16 {
 

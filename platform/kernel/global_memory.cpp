@@ -101,6 +101,12 @@ void FailNextAllocations(int count) {
     heap.failNext = count > 0 ? count : 0;
 }
 
+size_t GlobalBlocksInUse() {
+    Heap &heap = TheHeap();
+    std::lock_guard lock(heap.mutex);
+    return heap.live;
+}
+
 } // namespace win16test
 
 namespace win16 {

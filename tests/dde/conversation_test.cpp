@@ -106,7 +106,7 @@ TEST_F(DdeTest, RequestedTextGoesToTheStartOfTheBufferAndItsBoxNamesTheItem) {
         EXPECT_EQ(Bytes(Buf, 7), "HELLOxx");
         EXPECT_EQ(Buf[buf_size - 1], 'x');
         EXPECT_EQ(*lplRecLength, 77u);
-        EXPECT_EQ(wType, 30);
+        EXPECT_EQ(wType, 31); // the row's code: the answer's own is not kept there
         // fRelease was set: the block is freed; the item atom is released.
         EXPECT_EQ(GlobalSize(hDdeData), 0u);
         EXPECT_EQ(GlobalFindAtom("Q1"), 0);
@@ -184,7 +184,7 @@ TEST_F(DdeTest, AcknowledgementTextsAndTheStatusWordOfTheAcknowledgeRow) {
             server.status = c.status;
             Command(329, [](HWND d) { SetDlgItemText(d, 550, "Q1"); }); // Unadvise
             EXPECT_EQ(Boxes(), Texts{c.text}) << c.status;
-            EXPECT_EQ(wType, 27);
+            EXPECT_EQ(wType, 28);
             EXPECT_EQ(wStatus, c.status);
             Command(333, [](HWND d) { SetDlgItemText(d, 555, "Q1"); }); // Acknowledge
             const Received ack = server.Of(WM_DDE_ACK).back();
@@ -383,5 +383,40 @@ TEST_F(DdeTest, AnotherWindowCannotAnswerForTheServerOrTakeItsPlace) {
         EXPECT_EQ(GlobalFindAtom("S"), 0);
         EXPECT_EQ(GlobalSize(strangers), 0u);
         EXPECT_TRUE(stranger.Of(WM_DDE_TERMINATE).empty());
+    });
+}
+
+TEST_F(DdeTest, AQueryRequestThatIsNotSentLeavesTheQueryFlag) {
+    RunProgram([] {
+        TestServer server;
+        // Before any initiate, and with an item that cannot be an atom.
+        Command(332, Query("QRYDTAQ Q3"));
+        EXPECT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(fDoingQuery, 0);
+        Initiate();
+        Boxes();
+        Command(332, Query(""));
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(fDoingQuery, 0);
+        EXPECT_TRUE(server.Of(WM_DDE_REQUEST).empty());
+        // So the next plain request's data is data, not a query's answer.
+        std::memset(Buf, 'x', buf_size);
+        Command(332, Item("Q3"));
+        EXPECT_EQ(Boxes(), Texts{"Data returned for item:\nQ3\nAn acknowledgement is NOT needed"});
+        EXPECT_EQ(Bytes(Buf, 6), "HELLOx");
+    });
+}
+
+TEST_F(DdeTest, UnadviseOfAnEmptyItemIsAtomZeroForEveryItem) {
+    RunProgram([] {
+        TestServer server;
+        Initiate();
+        Boxes();
+        Command(329, [](HWND d) { SetDlgItemText(d, 551, "1"); });
+        ASSERT_EQ(server.Of(WM_DDE_UNADVISE).size(), 1u);
+        EXPECT_EQ(server.Of(WM_DDE_UNADVISE)[0].high, 0);
+        EXPECT_EQ(server.Of(WM_DDE_UNADVISE)[0].low, CF_TEXT);
+        EXPECT_EQ(Boxes(), Texts{"DDE command was successful"});
+        EXPECT_EQ(aItem, 0);
     });
 }

@@ -28,6 +28,14 @@ Dde_Fields Dde_Fields::Now() {
             fStillLocked, fRelease, fDoingInit, hDdeAdvise, hCommands, hData,    aItem};
 }
 
+Held Held::Now() {
+    return {win16test::GlobalBlocksInUse(), win16test::AtomReferencesInUse()};
+}
+
+std::ostream &operator<<(std::ostream &os, const Held &h) {
+    return os << h.blocks << " blocks, " << h.atoms << " atom references";
+}
+
 void Fill_Everything(HWND d) {
     for (int16_t id : {550, 551, 552, 553, 554, 555})
         SetDlgItemText(d, id, "12");

@@ -10,6 +10,7 @@
 #include "tests/shell/tarnel_fixture.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@ struct Dde_Fields {
     bool operator==(const Dde_Fields &) const = default;
     static Dde_Fields Now();
 };
+
+// The global memory blocks and atom references this process holds, to see
+// that a path released everything it made.
+struct Held {
+    size_t blocks, atoms;
+    bool operator==(const Held &) const = default;
+    static Held Now();
+};
+std::ostream &operator<<(std::ostream &os, const Held &h);
 
 // Fills every edit and checks every check box of a DDE dialog.
 void Fill_Everything(HWND dialog);

@@ -5,6 +5,7 @@
 #include "tests/support/dde_session.h"
 #include "tests/support/shell_command.h"
 
+#include "platform/user/window_table.h"
 #include "shell/request_state.h"
 
 #include <csignal>
@@ -49,6 +50,19 @@ class ServerTest : public DdeTest {
             for (const win16test::ModalBox &b : win16test::ModalLog())
                 boxes += b.isMessageBox ? 1 : 0;
             return boxes >= count;
+        });
+        return Boxes();
+    }
+
+    // The message boxes shown since the last Boxes(), up to and with the
+    // first whose text starts with `start` or `orStart`.
+    static Texts Await_Box_Starting(const std::string &start, const std::string &orStart = "") {
+        ddetest::PumpUntil([&] {
+            for (const win16test::ModalBox &b : win16test::ModalLog())
+                if (b.isMessageBox && (b.text.rfind(start, 0) == 0 ||
+                                       (!orStart.empty() && b.text.rfind(orStart, 0) == 0)))
+                    return true;
+            return false;
         });
         return Boxes();
     }
@@ -284,5 +298,138 @@ TEST_F(ServerTest, WhatAnotherPeerPutsOnTheBusCannotHarmOrTakeOverTheConversatio
         EXPECT_EQ(Await_Boxes(1),
                   Texts{"Data returned for item:\nAFTER\nAn acknowledgement is NOT needed"});
         EXPECT_EQ(std::string(Buf, 3), "OKx");
+    });
+}
+
+TEST_F(ServerTest, DataSentFromAShellWhileThePokeDialogIsOpenLeavesItThePoke) {
+    RunProgram([] {
+        Initiate("ZOVDQ", "SYSA");
+        Boxes();
+        Zovdq_Ok("create SYSA Q1 --max 100");
+        Zovdq_Ok("create SYSA Q2 --max 100");
+        Command(328, [](HWND d) { // no acknowledgement requested
+            SetDlgItemText(d, 550, "Q1");
+            SetDlgItemText(d, 551, "1");
+        });
+        EXPECT_EQ(Await_Boxes(1), Texts{"DDE command was successful"});
+
+        win16test::SetModalObserver([](const win16test::ModalBox &box) {
+            if (box.isMessageBox) {
+                win16test::ClickButton(box.hwnd, IDOK);
+                return;
+            }
+            SetDlgItemText(box.hwnd, 550, "Q2");
+            SetDlgItemText(box.hwnd, 555, "POKEDATA");
+            SetDlgItemText(box.hwnd, 551, "1");
+            // The entry reaches the program as data while the dialog is open.
+            Zovdq_Ok("send SYSA Q1 --data THIRD");
+            EXPECT_TRUE(ddetest::PumpUntil([] { return win16test::ModalLog().size() >= 2; }));
+            EXPECT_EQ(wType, 32);
+            win16test::ClickButton(box.hwnd, 120);
+        });
+        Choose(334);
+        Request("Q2");
+        // The poke went out, and Q2 holds its entry.
+        EXPECT_EQ(Await_Box_Starting("Data returned for item:\nQ2", "DDE command failed"),
+                  (Texts{"Data returned for item:\nQ1\nAn acknowledgement is NOT needed",
+                         "DDE command was successful",
+                         "Data returned for item:\nQ2\nAn acknowledgement is NOT needed"}));
+        EXPECT_EQ(std::string(Buf, 8), "POKEDATA");
+    });
+}
+
+TEST_F(ServerTest, TwoTerminatesToABusyServerEndWithItsAnswers) {
+    RunProgram([this] {
+        Initiate("ZOVDQ", "SYSA");
+        Boxes();
+        server->Signal(SIGSTOP); // busy, as with a slow execute
+        Command(335);
+        Command(335);
+        EXPECT_EQ(Boxes(), Texts{});
+        server->Signal(SIGCONT);
+        // The server refuses a request outside a conversation, and answers
+        // in order: once a refusal has come, so have its answers to all
+        // that the program posted before the request. Two rounds: the
+        // second comes after anything the program answered in the first.
+        size_t terminated = 0;
+        for (int round = 0; round < 2; ++round) {
+            Request("Q");
+            for (const std::string &text : Await_Box_Starting("DDE command failed"))
+                terminated += text == "DDE Server terminated" ? 1 : 0;
+        }
+        // One answer for each terminate of a conversation the server had,
+        // or for each terminate: never more.
+        EXPECT_GE(terminated, 1u);
+        EXPECT_LE(terminated, 2u);
+    });
+}
+
+TEST_F(ServerTest, BlocksHandedToTheServerHaveOneOwnerWhateverItAnswers) {
+    RunProgram([this] {
+        Initiate("ZOVDQ", "SYSA");
+        Boxes();
+        Zovdq_Ok("create SYSA PQ --max 100");
+        const Held before = Held::Now();
+
+        // Each kind of poke, taken. A block the post passes on is the
+        // server's copy from then on; one left locked cannot be passed on,
+        // so it stays the program's, and so does one without fRelease: the
+        // program frees those after the answer.
+        const std::vector<int16_t> kinds[] = {{}, {511}, {512}, {511, 512}};
+        for (const std::vector<int16_t> &checks : kinds) {
+            Command(334, [&checks](HWND d) {
+                SetDlgItemText(d, 550, "PQ");
+                SetDlgItemText(d, 555, "DATA");
+                SetDlgItemText(d, 551, "1");
+                for (int16_t id : checks)
+                    CheckDlgButton(d, id, BST_CHECKED);
+            });
+            EXPECT_EQ(Await_Boxes(1), Texts{"DDE command was successful"});
+            EXPECT_EQ(Held::Now(), before) << checks.size() << " boxes checked";
+            EXPECT_EQ(Shell(kZovdq + " receive SYSA PQ"), "DATA");
+        }
+
+        // A refused advise: its options block went to the server with the
+        // post. The refusal frees nothing of the program's, not even a block
+        // that has the old handle by then.
+        server->Signal(SIGSTOP);
+        Command(328, [](HWND d) { SetDlgItemText(d, 550, "NOSUCHQ"); });
+        const HGLOBAL advise = hDdeAdvise;
+        ASSERT_EQ(GlobalSize(advise), 0u);
+        std::vector<HGLOBAL> taken;
+        while (taken.empty() || (taken.back() != advise && taken.back() != 0))
+            taken.push_back(GlobalAlloc(GMEM_MOVEABLE, 1));
+        ASSERT_EQ(taken.back(), advise);
+        for (size_t i = 0; i + 1 < taken.size(); ++i)
+            GlobalFree(taken[i]);
+        server->Signal(SIGCONT);
+        EXPECT_EQ(Await_Boxes(1).at(0).rfind("DDE command failed", 0), 0u);
+        EXPECT_EQ(GlobalSize(advise), 1u);
+        GlobalFree(advise);
+        EXPECT_EQ(Held::Now(), before);
+    });
+}
+
+TEST_F(ServerTest, DataWithoutReleaseFromAServerInAnotherProcessIsTheProgramsCopy) {
+    RunProgram([] {
+        Initiate("ZOVDQ", "SYSA");
+        Boxes();
+        // This process plays a server in another process, straight onto
+        // the bus: the program's server is that peer's window.
+        QDBusConnection bus(QStringLiteral("tarnel_dde"));
+        const HWND peer = 0x4321;
+        hWndServer = win16u::AddRemoteWindow({bus.baseService().toStdString(), peer});
+        ASSERT_NE(hWndServer, 0);
+        const Held before = Held::Now();
+        QVariantList args = ddetest::PostHead(hWnd1, peer, WM_DDE_DATA);
+        // fResponse without fRelease, CF_TEXT, "KEPT".
+        ddetest::AddHalf(args, 2, 1, GMEM_MOVEABLE | GMEM_DDESHARE, 9,
+                         QByteArray("\0\x10\1\0KEPT\0", 9));
+        ddetest::AddHalf(args, 1, 0, 0, 4, "KEEP");
+        ASSERT_TRUE(ddetest::RawPost(QString("org.tarnel.Dde.P%1").arg(getpid()), args));
+        EXPECT_EQ(Await_Boxes(1),
+                  Texts{"Data returned for item:\nKEEP\nAn acknowledgement is NOT needed"});
+        EXPECT_EQ(std::string(Buf, 4), "KEPT");
+        EXPECT_EQ(Held::Now(), before);
     });
 }
