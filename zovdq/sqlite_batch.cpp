@@ -14,9 +14,6 @@ namespace zovdq::sqlite {
 
 namespace {
 
-// A posted receive whose entry does not fit a slot is left for its poster.
-constexpr int16_t kRedo = -1;
-
 // How often a poster looks whether the holder that took its request is gone
 // (the lock free again), and so whether to settle it itself.
 constexpr auto kLookAgain = std::chrono::milliseconds(100);

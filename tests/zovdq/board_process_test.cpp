@@ -7,6 +7,7 @@
 #include "zovdq/store_lock.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <fstream>
 #include <map>
@@ -139,8 +140,11 @@ TEST_F(BoardProcessTest, ARequestWhoseHolderStoppedBeforeCommittingReturnsByItsL
         ASSERT_TRUE(lock->lockWrite({}, true));
         int out = -1;
         std::string wal = storePath() + "-wal";
-        pid_t tracer = startProcess({"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e",
-                                     "trace=pwrite64,write", "-e",
+        // (LeakSanitizer, in a sanitized build, cannot run under a tracer.)
+        const char *asan = getenv("ASAN_OPTIONS");
+        std::string noLeaks = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
+        pid_t tracer = startProcess({"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-E",
+                                     noLeaks, "-e", "trace=pwrite64,write", "-e",
                                      "inject=pwrite64,write:signal=SIGSTOP:when=1", "-P", wal,
                                      ZOVDQ_TOOL, "receive", "SYSA", "Q", "--wait", "60"},
                                     &out);
