@@ -151,8 +151,9 @@
  *   way), and the first one a process finds is reported on its standard
  *   error, with the board's path and the slot. Likewise the lock file: a
  *   lock that its mutexes say is held by no process that lives, or whose
- *   mutexes are damaged, is found by the next request that waits for it
- *   and made anew.
+ *   mutexes are damaged, is found by the next process that opens the store
+ *   or waits for it (within a second) and made anew, which the first time
+ *   in a process is reported on its standard error.
  *
  *   Checkpoints (copying the log into the database) run in a thread of the
  *   library beside the requests, so no request of an unforced queue waits

@@ -130,7 +130,7 @@ TEST_F(BoardProcessTest, ARequestWhoseHolderStoppedBeforeCommittingReturnsByItsL
         Strings left; // on the queue once the holder has committed
     };
     const Case cases[] = {
-        {{"receive", "SYSA", "Q", "--wait", "1"}, "return code 41", {"two", "three"}},
+        {{"receive", "SYSA", "Q", "--wait", "3"}, "return code 41", {"two", "three"}},
         {{"send", "SYSA", "Q", "--data", "four"}, "return code 49", {"two", "three", "four"}},
     };
     for (const Case &c : cases) {
