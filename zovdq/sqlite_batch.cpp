@@ -5,15 +5,14 @@
 // for one each.
 #include "zovdq/sqlite_store.h"
 
+#include "zovdq/board_slots.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace zovdq::sqlite {
 
 namespace {
-
-// A posted receive whose entry does not fit a slot is left for its poster.
-constexpr int16_t kRedo = -1;
 
 // How often a poster looks whether the holder that took its request is gone
 // (the lock free again), and so whether to settle it itself.
@@ -24,107 +23,6 @@ constexpr auto kLookAgain = std::chrono::milliseconds(100);
 // few batches did 1.2 to 1.6 times one process's pairs, 2 ms 1.8 to 2
 // times) at the cost of the worst wait of a request behind it.
 constexpr auto kHoldForOthers = std::chrono::milliseconds(2);
-
-bool fits(std::string_view text, std::size_t room) {
-    return text.size() <= room;
-}
-
-// Copies bytes into a slot's field (an empty view may have no data at all).
-void copy(char *to, std::string_view bytes) {
-    if (!bytes.empty())
-        std::memcpy(to, bytes.data(), bytes.size());
-}
-
-void put(char *to, uint8_t &length, std::string_view text) {
-    copy(to, text);
-    length = static_cast<uint8_t>(text.size());
-}
-
-// The request of a job, into its slot (boardable said it fits).
-void encodeRequest(const Job &job, BoardSlot &slot) {
-    slot.op = job.send ? 1 : 2;
-    put(slot.library, slot.libraryLength, job.queue.library);
-    put(slot.name, slot.nameLength, job.queue.name);
-    put(slot.profile, slot.profileLength, job.profile);
-    if (job.send) {
-        slot.keyed = job.entry.keyed;
-        slot.keyLength = static_cast<uint16_t>(job.entry.key.size());
-        copy(slot.key, job.entry.key);
-        slot.dataLength = static_cast<uint32_t>(job.entry.data.size());
-        copy(slot.data, job.entry.data);
-        slot.withSender = job.entry.sender != nullptr;
-        if (job.entry.sender)
-            std::memcpy(slot.sender, job.entry.sender->data(), job.entry.sender->size());
-    } else {
-        slot.keyed = job.take.keyed;
-        slot.order = static_cast<uint8_t>(job.take.order);
-        slot.keyLength = static_cast<uint16_t>(job.take.key.size());
-        copy(slot.key, job.take.key);
-        slot.room = job.take.room;
-    }
-}
-
-// The request a slot holds, as a job of this batch.
-void decodeRequest(BoardSlot &slot, Job &job) {
-    job = Job{};
-    job.slot = &slot;
-    job.send = slot.op == 1;
-    job.queue.library.assign(slot.library, slot.libraryLength);
-    job.queue.name.assign(slot.name, slot.nameLength);
-    job.profile.assign(slot.profile, slot.profileLength);
-    if (job.send) {
-        job.entry.keyed = slot.keyed;
-        job.entry.key =
-            std::string_view(slot.key, std::min<std::size_t>(slot.keyLength, BoardSlot::kKey));
-        job.entry.data =
-            std::string_view(slot.data, std::min<std::size_t>(slot.dataLength, BoardSlot::kData));
-        if (slot.withSender) {
-            std::memcpy(job.sender.data(), slot.sender, job.sender.size());
-            job.entry.sender = &job.sender;
-        }
-    } else {
-        job.take.keyed = slot.keyed;
-        job.take.order = static_cast<Order>(std::min<int>(slot.order, 5));
-        job.take.key.assign(slot.key, std::min<std::size_t>(slot.keyLength, BoardSlot::kKey));
-        job.take.room = slot.room;
-    }
-}
-
-// A job's answer, into its slot, before the batch commits.
-void encodeAnswer(const Job &job, BoardSlot &slot) {
-    slot.redo = job.redo;
-    slot.rc = job.st.rc;
-    std::size_t n = std::min(job.st.message.size(), BoardSlot::kMessage);
-    copy(slot.message, std::string_view(job.st.message).substr(0, n));
-    slot.messageLength = static_cast<uint16_t>(n);
-    if (job.send)
-        return;
-    const Taken &out = job.out;
-    slot.length = out.length;
-    slot.sentAt = out.sentAt;
-    slot.dataLength = static_cast<uint32_t>(out.data.size());
-    copy(slot.data, out.data);
-    slot.answerKeyLength = static_cast<uint16_t>(out.key.size());
-    copy(slot.answerKey, out.key);
-    slot.hasSender = out.hasSender;
-    std::memcpy(slot.sender, out.sender.data(), out.sender.size());
-}
-
-void decodeAnswer(const BoardSlot &slot, Job &job) {
-    job.redo = slot.redo;
-    job.st.rc = slot.rc;
-    job.st.message.assign(slot.message,
-                          std::min<std::size_t>(slot.messageLength, BoardSlot::kMessage));
-    if (job.send)
-        return;
-    Taken &out = job.out;
-    out.length = slot.length;
-    out.sentAt = slot.sentAt;
-    out.data.assign(slot.data, std::min<std::size_t>(slot.dataLength, BoardSlot::kData));
-    out.key.assign(slot.answerKey, std::min<std::size_t>(slot.answerKeyLength, BoardSlot::kKey));
-    out.hasSender = slot.hasSender;
-    std::memcpy(out.sender.data(), slot.sender, out.sender.size());
-}
 
 // A failure of the store itself (not of the request): the batch is undone.
 bool storeFailed(const Status &st) {
@@ -141,9 +39,10 @@ bool SqliteStore::boardable(const Job &job) const {
     if (known != forced_.end() && known->second)
         return false; // a forced queue's request commits at its own level
     std::string_view key = job.send ? job.entry.key : std::string_view(job.take.key);
-    return fits(job.queue.library, sizeof BoardSlot::library) &&
-           fits(job.queue.name, sizeof BoardSlot::name) && fits(job.profile, BoardSlot::kProfile) &&
-           fits(key, BoardSlot::kKey) && (!job.send || fits(job.entry.data, BoardSlot::kData));
+    return job.queue.library.size() <= sizeof BoardSlot::library &&
+           job.queue.name.size() <= sizeof BoardSlot::name &&
+           job.profile.size() <= BoardSlot::kProfile && key.size() <= BoardSlot::kKey &&
+           (!job.send || job.entry.data.size() <= BoardSlot::kData);
 }
 
 bool SqliteStore::throughBoard(Job &job, const Limit &limit) {
@@ -156,7 +55,7 @@ bool SqliteStore::throughBoard(Job &job, const Limit &limit) {
     BoardSlot *slot = board_->claim();
     if (!slot)
         return false;
-    encodeRequest(job, *slot);
+    writeRequest(job, *slot);
     uint32_t seen = board_->post(*slot);
     // The lock may have been let go since it was tried.
     if (lock_->tryLockWrite()) {
@@ -169,11 +68,24 @@ bool SqliteStore::throughBoard(Job &job, const Limit &limit) {
         SlotState now = Board::state(*slot);
         if (Board::poster(*slot) != self || now == SlotState::Free || now == SlotState::Claimed) {
             // Freed as a dead process's (a process id seen from another
-            // pid namespace can look dead): the request goes the ordinary way.
+            // pid namespace can look dead), or found in no valid state and
+            // made free: the request goes the ordinary way.
+            return false;
+        }
+        if (!Board::known(now) || now == SlotState::Abandoned || now == SlotState::GivenUp) {
+            // Only this process gives its slot up, and then leaves it.
+            board_->rebuild(*slot, "a state that its poster did not leave it in");
             return false;
         }
         if (now == SlotState::Done) {
-            decodeAnswer(*slot, job);
+            const char *what = nullptr;
+            if (!readAnswer(*slot, job, what)) {
+                board_->rebuild(*slot, what);
+                job.st = status(ZOVDQ_RC_STORE_ERROR,
+                                "Store " + path_ + ": the answer to this request on its board " +
+                                    path_ + "-board was damaged; the request may have been done.");
+                return true;
+            }
             Board::release(*slot);
             return !job.redo;
         }
@@ -193,8 +105,18 @@ bool SqliteStore::throughBoard(Job &job, const Limit &limit) {
             }
             continue; // being committed: its answer comes at once
         }
+        if (late && now == SlotState::Sealed) {
+            // Its holder stopped between sealing and committing. A send may
+            // still be stored by that commit; a receive's entry that the
+            // commit takes is put back by the holder.
+            if (Board::giveUp(*slot)) {
+                job.st = job.send ? inDoubt() : busy();
+                return true;
+            }
+            continue; // committed meanwhile
+        }
         Clock::time_point until = Clock::now() + kLookAgain;
-        if (!limit.forever && now != SlotState::Sealed)
+        if (!limit.forever)
             until = std::min(until, limit.deadline);
         Board::waitRing(*slot, seen, until);
         uint32_t rang = Board::ringOf(*slot);
@@ -217,6 +139,14 @@ bool SqliteStore::throughBoard(Job &job, const Limit &limit) {
             unlockAndRing(held);
         }
     }
+}
+
+Status SqliteStore::inDoubt() const {
+    return status(ZOVDQ_RC_IN_DOUBT,
+                  "Store " + path_ +
+                      ": the process committing this send stopped past the request's limit (" +
+                      "its wait time, else " + std::to_string(kBusyLimitSeconds) +
+                      " seconds); the entry is stored if that process commits.");
 }
 
 void SqliteStore::doJob(Job &job) {
@@ -248,20 +178,77 @@ void SqliteStore::doJob(Job &job) {
         job.st = storeEntry(job.queue, attrs, cached->id, job.entry);
         return;
     }
-    std::function<Status(Taken &)> fitsSlot;
-    if (job.slot)
-        fitsSlot = [](Taken &taken) {
-            return taken.length <= BoardSlot::kData ? Status{} : Status{kRedo, {}};
-        };
-    job.st = takeEntry(job.queue, job.take, attrs, cached->id, fitsSlot, job.out);
-    if (job.st.rc == kRedo)
+    if (!job.slot) {
+        job.st = takeEntry(job.queue, job.take, attrs, cached->id, nullptr, job.out);
+        return;
+    }
+    // A posted receive: an entry that does not fit its slot stays on the
+    // queue, for its poster to take itself.
+    sqlite3_int64 entryId = 0;
+    job.st = selectEntry(job.queue, job.take, attrs, cached->id, &job.out, entryId);
+    if (!job.st.ok())
+        return;
+    if (!fitsSlot(job.out)) {
+        job.out = Taken{};
         job.redo = true;
+        return;
+    }
+    Use use(stmts_[kDeleteEntry]);
+    sqlite3_bind_int64(*use, 1, entryId);
+    if (sqlite3_step(*use) != SQLITE_DONE) {
+        job.st = error("removing the entry");
+        return;
+    }
+    board_->setTakenId(*job.slot, entryId);
 }
 
-void SqliteStore::settleLeftTaken(const std::vector<BoardSlot *> &left) {
+bool SqliteStore::putBack(const std::vector<Job> &back) {
+    // In the open transaction, with the batch recorded anew, so that a
+    // holder that dies after this commit leaves slots that say their
+    // entries are back.
+    for (const Job &job : back) {
+        QueueAttrs attrs;
+        sqlite3_int64 queueId = 0;
+        Status found = find(job.queue, attrs, queueId);
+        if (found.rc == ZOVDQ_RC_QUEUE_NOT_FOUND)
+            continue; // deleted with its entries since
+        if (!found.ok())
+            return false;
+        // Under its own id, so in its place; should another entry have
+        // that id by now (a holder died before putting it back, and the
+        // entry was the store's newest), at the end of its queue.
+        Use use(stmts_[kPutBack]);
+        sqlite3_bind_int64(*use, 1, board_->takenId(*job.slot));
+        sqlite3_bind_int64(*use, 2, queueId);
+        if (job.take.keyed)
+            bindBlob(*use, 3, job.out.key);
+        bindBlob(*use, 4, job.out.data);
+        if (job.out.hasSender)
+            bindBlob(*use, 5, std::string_view(job.out.sender.data(), job.out.sender.size()));
+        if (job.out.sentAt >= 0)
+            sqlite3_bind_int64(*use, 6, job.out.sentAt);
+        if (sqlite3_step(*use) != SQLITE_DONE)
+            return false;
+        wake_.sent(job.queue, job.take.keyed, job.out.key);
+    }
+    {
+        Use use(stmts_[kSetBatch]);
+        sqlite3_bind_int64(*use, 1, static_cast<sqlite3_int64>(board_->nextBatch()));
+        if (sqlite3_step(*use) != SQLITE_DONE)
+            return false;
+    }
+    if (!commit().ok())
+        return false;
+    for (const Job &job : back)
+        Board::release(*job.slot);
+    return true;
+}
+
+void SqliteStore::settleLeftTaken(const std::vector<BoardSlot *> &left, std::vector<Job> &back) {
     // The slots were taken by a holder that died (the lock is this
-    // process's now): sealed ones' answers stand if its batch committed;
-    // the rest were never committed.
+    // process's now): sealed ones' answers stand if its batch committed,
+    // and the entries of receives given up then go back; the rest were
+    // never committed.
     sqlite3_int64 last = 0;
     {
         Use use(stmts_[kLastBatch]);
@@ -270,16 +257,26 @@ void SqliteStore::settleLeftTaken(const std::vector<BoardSlot *> &left) {
     }
     for (BoardSlot *slot : left) {
         SlotState state = Board::state(*slot);
-        if (state == SlotState::Abandoned) {
+        bool committed = (state == SlotState::Sealed || state == SlotState::GivenUp) &&
+                         slot->batch != 0 && static_cast<uint64_t>(last) == slot->batch;
+        if (state == SlotState::Abandoned || (state == SlotState::GivenUp && !committed)) {
             Board::release(*slot);
-        } else if (state == SlotState::Sealed && slot->batch != 0 &&
-                   static_cast<uint64_t>(last) == slot->batch) {
+        } else if (committed) {
             Job job;
-            decodeRequest(*slot, job);
-            if (job.send && slot->rc == 0)
-                wake_.sent(job.queue, job.entry.keyed, job.entry.key);
-            if (Board::finish(*slot))
-                ringing_.push_back(slot);
+            const char *what = nullptr;
+            if (!readRequest(*slot, job, what) || !readAnswer(*slot, job, what)) {
+                board_->rebuild(*slot, what);
+            } else if (state == SlotState::GivenUp) {
+                if (!job.send && job.st.ok() && !job.redo)
+                    back.push_back(std::move(job));
+                else
+                    Board::release(*slot);
+            } else {
+                if (job.send && job.st.ok())
+                    wake_.sent(job.queue, job.entry.keyed, job.entry.key);
+                if (Board::finish(*slot))
+                    ringing_.push_back(slot);
+            }
         } else {
             Board::repost(*slot);
         }
@@ -301,7 +298,7 @@ bool SqliteStore::doBatch(Job *own, uint64_t batch) {
         doJob(job);
         if (storeFailed(job.st))
             return false;
-        encodeAnswer(job, *job.slot);
+        writeAnswer(job, *job.slot);
     }
     if (posted_.empty())
         return true;
@@ -348,8 +345,10 @@ void SqliteStore::runBatch(Job *own) {
     for (int i = 0; i < Board::kSlots; ++i) {
         BoardSlot &slot = board_->slot(i);
         SlotState state = Board::state(slot);
-        if (state == SlotState::Taken || state == SlotState::Sealed ||
-            state == SlotState::Abandoned)
+        if (!Board::known(state))
+            board_->rebuild(slot, "a state that no process of the library leaves");
+        else if (state == SlotState::Taken || state == SlotState::Sealed ||
+                 state == SlotState::Abandoned || state == SlotState::GivenUp)
             left.push_back(&slot);
         else if (state == SlotState::Posted)
             posted.push_back(&slot);
@@ -358,17 +357,22 @@ void SqliteStore::runBatch(Job *own) {
         return;
     Ending end{*this};
     Status began = beginWrite(false);
-    if (!began.ok()) {
-        if (own)
-            own->redo = true;
-        return; // what is posted waits for the next holder
-    }
-    if (!left.empty()) {
-        settleLeftTaken(left);
+    if (began.ok() && !left.empty()) {
+        std::vector<Job> back;
+        settleLeftTaken(left, back);
+        // Entries that a dead holder's commit took for receives given up
+        // go back first, in a commit of their own.
+        if (!back.empty() && (!putBack(back) || !(began = beginWrite(false)).ok()))
+            began = error("putting back entries of receives given up");
         posted.clear();
         for (int i = 0; i < Board::kSlots; ++i)
             if (Board::state(board_->slot(i)) == SlotState::Posted)
                 posted.push_back(&board_->slot(i));
+    }
+    if (!began.ok()) {
+        if (own)
+            own->redo = true;
+        return; // what is posted waits for the next holder
     }
     uint64_t batch = board_->nextBatch();
     posted_.resize(posted.size());
@@ -382,20 +386,29 @@ void SqliteStore::runBatch(Job *own) {
             Board::release(*slot);
             continue;
         }
-        decodeRequest(*slot, posted_[count++]);
+        const char *what = nullptr;
+        if (!readRequest(*slot, posted_[count], what)) {
+            board_->rebuild(*slot, what);
+            continue;
+        }
+        ++count;
     }
     posted_.resize(count);
     bool failed = !doBatch(own, batch);
     // A poster whose limit passed gave its request up: undo, and do the
-    // rest again without it.
+    // rest again without it. Each round leaves out at least the request
+    // that did not seal (also one whose slot someone else changed), so the
+    // batch ends after as many rounds as it has requests at most.
     while (!failed && !sealAll()) {
         rollback();
-        std::erase_if(posted_, [](const Job &job) {
-            if (Board::state(*job.slot) != SlotState::Abandoned) {
-                Board::unseal(*job.slot);
+        std::erase_if(posted_, [this](const Job &job) {
+            if (Board::unseal(*job.slot))
                 return false;
-            }
-            Board::release(*job.slot);
+            SlotState state = Board::state(*job.slot);
+            if (state == SlotState::Abandoned || state == SlotState::GivenUp)
+                Board::release(*job.slot);
+            else
+                board_->rebuild(*job.slot, "changed while its holder did it");
             return true;
         });
         failed = !beginWrite(false).ok() || !doBatch(own, batch);
@@ -409,7 +422,7 @@ void SqliteStore::runBatch(Job *own) {
             own->redo = true;
         for (Job &job : posted_) {
             job.redo = true;
-            encodeAnswer(job, *job.slot);
+            writeAnswer(job, *job.slot);
         }
     }
     // Each queue's (and key's) waiters are woken once for the batch.
@@ -426,11 +439,22 @@ void SqliteStore::runBatch(Job *own) {
     };
     if (own)
         woke(*own);
+    std::vector<Job> back;
     for (Job &job : posted_) {
         woke(job);
         if (Board::finish(*job.slot))
             ringing_.push_back(job.slot);
+        else if (Board::state(*job.slot) != SlotState::GivenUp)
+            continue; // abandoned, and so freed
+        else if (!failed && !job.send && job.st.ok() && !job.redo)
+            back.push_back(std::move(job)); // given up, yet its entry was taken
+        else
+            Board::release(*job.slot);
     }
+    // A receive given up while its holder committed gets its entry back
+    // (should that fail, the slot stays given up for the next holder).
+    if (!back.empty() && (!beginWrite(false).ok() || !putBack(back)))
+        rollback();
     // A batch's entry views point into slots that are their posters' again.
     posted_.clear();
 }

@@ -35,7 +35,7 @@ CREATE TABLE IF NOT EXISTS batches(id INTEGER PRIMARY KEY, last INTEGER NOT NULL
 INSERT OR IGNORE INTO batches VALUES(1, 0);
 )sql";
 
-#define ENTRY_COLUMNS "SELECT id, data, sender, key FROM entries "
+#define ENTRY_COLUMNS "SELECT id, data, sender, key, sent_at FROM entries "
 const char *const kSql[kStmtCount] = {
     "BEGIN",
     "BEGIN IMMEDIATE",
@@ -62,6 +62,10 @@ const char *const kSql[kStmtCount] = {
     "FROM queues ORDER BY library, name",
     "SELECT last FROM batches WHERE id = 1",
     "UPDATE batches SET last = ?1 WHERE id = 1",
+    // An entry of a receive given up, back under its own id when that is free.
+    "INSERT INTO entries(id, queue_id, key, data, sender, sent_at) VALUES("
+    "(SELECT CASE WHEN EXISTS(SELECT 1 FROM entries WHERE id = ?1) THEN NULL ELSE ?1 END), "
+    "?2, ?3, ?4, ?5, ?6)",
 };
 #undef ENTRY_COLUMNS
 

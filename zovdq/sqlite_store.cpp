@@ -340,6 +340,7 @@ Status SqliteStore::selectEntry(const QueueName &queue, const Take &spec, const 
     if (out->hasSender)
         std::memcpy(out->sender.data(), sender.data(), sender.size());
     out->key = columnBytes(*use, 3);
+    out->sentAt = sqlite3_column_type(*use, 4) == SQLITE_NULL ? -1 : sqlite3_column_int64(*use, 4);
     return {};
 }
 

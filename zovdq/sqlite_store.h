@@ -65,6 +65,7 @@ enum Stmt {
     kListQueues,
     kLastBatch,
     kSetBatch,
+    kPutBack,
     kStmtCount
 };
 
@@ -209,7 +210,15 @@ class SqliteStore final : public Store {
     bool doBatch(Job *own, uint64_t batch);
     // Seals every posted job's slot: false when a poster abandoned one.
     bool sealAll();
-    void settleLeftTaken(const std::vector<BoardSlot *> &left);
+    // Settles what a dead holder left taken; the receives given up whose
+    // entries its commit took come back in `back`.
+    void settleLeftTaken(const std::vector<BoardSlot *> &left, std::vector<Job> &back);
+    // Puts the entries of the receives given up back where they were, in
+    // the open transaction, records a new batch and commits; frees their
+    // slots. False when the store failed (the slots stay given up).
+    bool putBack(const std::vector<Job> &back);
+    // A send whose holder had sealed it but did not commit by its limit.
+    Status inDoubt() const;
     // Whether a send may store: the reserve in place and room for the log.
     Status roomToSend();
     // One transaction on an existing queue that grants the right: a write

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <csignal>
 #include <ctime>
 #include <linux/futex.h>
@@ -18,9 +19,10 @@ namespace zovdq {
 
 struct BoardShared {
     char magic[16];
-    uint64_t batch;  // atomic: the last batch number handed out
-    uint64_t posted; // atomic: the last posting order handed out
-    char spare[4096 - 32];
+    uint64_t batch;               // atomic: the last batch number handed out
+    uint64_t posted;              // atomic: the last posting order handed out
+    int64_t taken[Board::kSlots]; // per slot: the id of the entry its receive took
+    char spare[4096 - 32 - 8 * Board::kSlots];
     BoardSlot slots[Board::kSlots];
 };
 
@@ -74,7 +76,7 @@ std::unique_ptr<Board> Board::open(const std::string &path, Status &st) {
         st = {};
     if (!map)
         return nullptr;
-    return std::unique_ptr<Board>(new Board(static_cast<BoardShared *>(map)));
+    return std::unique_ptr<Board>(new Board(static_cast<BoardShared *>(map), path));
 }
 
 Board::~Board() {
@@ -118,7 +120,8 @@ BoardSlot *Board::claim() {
             uint64_t now = control(s).load(std::memory_order_acquire);
             auto st = static_cast<SlotState>(now & 0xffffffffu);
             if (st != SlotState::Free && st != SlotState::Taken && st != SlotState::Sealed &&
-                st != SlotState::Abandoned && !alive(static_cast<int32_t>(now >> 32)))
+                st != SlotState::Abandoned && st != SlotState::GivenUp &&
+                !alive(static_cast<int32_t>(now >> 32)))
                 control(s).compare_exchange_strong(now, controlWord(SlotState::Free, 0),
                                                    std::memory_order_acq_rel);
         }
@@ -173,8 +176,12 @@ bool Board::seal(BoardSlot &slot) {
     return move(slot, SlotState::Taken, SlotState::Sealed);
 }
 
-void Board::unseal(BoardSlot &slot) {
-    move(slot, SlotState::Sealed, SlotState::Taken);
+bool Board::unseal(BoardSlot &slot) {
+    return move(slot, SlotState::Sealed, SlotState::Taken);
+}
+
+bool Board::giveUp(BoardSlot &slot) {
+    return move(slot, SlotState::Sealed, SlotState::GivenUp);
 }
 
 void Board::repost(BoardSlot &slot) {
@@ -197,7 +204,32 @@ void Board::ring(BoardSlot &slot) {
 }
 
 uint64_t Board::nextBatch() {
-    return std::atomic_ref<uint64_t>(shared_->batch).fetch_add(1) + 1;
+    // 0 stands for no batch (a number left on the board can be anything).
+    for (;;)
+        if (uint64_t n = std::atomic_ref<uint64_t>(shared_->batch).fetch_add(1) + 1; n != 0)
+            return n;
+}
+
+void Board::setTakenId(const BoardSlot &slot, int64_t id) {
+    shared_->taken[&slot - shared_->slots] = id;
+}
+
+int64_t Board::takenId(const BoardSlot &slot) const {
+    return shared_->taken[&slot - shared_->slots];
+}
+
+bool Board::known(SlotState state) {
+    return state <= SlotState::GivenUp;
+}
+
+void Board::rebuild(BoardSlot &slot, const char *what) {
+    if (!reported_.exchange(true))
+        std::fprintf(stderr,
+                     "zovdq: board %s: slot %d was in no valid state (%s); it was made free, "
+                     "and any request it held went the ordinary way.\n",
+                     path_.c_str(), static_cast<int>(&slot - shared_->slots), what);
+    release(slot);
+    ring(slot);
 }
 
 void Board::wakeNext() {

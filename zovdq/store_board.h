@@ -15,11 +15,23 @@
 // answer). A poster whose limit passes takes a Posted slot back, or marks a
 // Taken one Abandoned, unanswered; the holder then undoes its batch and does
 // it again without that request, so a request's limit holds even behind a
-// holder that was stopped. The holder writes each answer into its slot
-// before the commit and records the batch's number in the database in the
-// same transaction, so when a holder dies with slots Sealed, the next
-// holder knows from the database whether their answers stand (Done) or
-// must be done again (Posted).
+// holder that was stopped. A poster whose limit passes while its slot is
+// Sealed (the holder stopped between sealing and committing) marks it
+// GivenUp and returns: its send may still be stored by that commit (it says
+// so), and a receive's entry, if the commit takes it, is put back where it
+// was by the holder, in a transaction of its own right after the commit.
+// The holder writes each answer into its slot before the commit and
+// records the batch's number in the database in the same transaction, so
+// when a holder dies with slots Sealed or GivenUp, the next holder knows
+// from the database whether their answers stand (Done; an entry given up
+// goes back) or must be done again (Posted).
+//
+// The board is a file that every process of the user may write: nothing in
+// it is trusted. A slot in a state that is none of these, or a request or
+// answer whose lengths and values do not fit its fields, is found by
+// whoever reads it, reported on standard error (once per process and store)
+// and made Free again; the request it held, if any, then goes the ordinary
+// way (through the write lock).
 #pragma once
 
 #include "zovdq/status.h"
@@ -32,7 +44,7 @@
 
 namespace zovdq {
 
-enum class SlotState : uint32_t { Free, Claimed, Posted, Taken, Sealed, Done, Abandoned };
+enum class SlotState : uint32_t { Free, Claimed, Posted, Taken, Sealed, Done, Abandoned, GivenUp };
 
 // One request and its answer, in the mapped file. Only the process that the
 // slot's state gives it to reads or writes the rest of the slot.
@@ -112,6 +124,9 @@ class Board {
     // Taken -> Abandoned: false when its batch is being committed (Sealed)
     // or done. An abandoned slot is the holder's to free.
     static bool abandon(BoardSlot &slot);
+    // Sealed -> GivenUp: false when it is no longer Sealed. A slot given up
+    // is the holder's to settle and free.
+    static bool giveUp(BoardSlot &slot);
     // Back to Free, once the poster is done with it.
     static void release(BoardSlot &slot);
 
@@ -120,8 +135,9 @@ class Board {
     static bool take(BoardSlot &slot, uint64_t batch);
     // Taken -> Sealed, before the commit: false when it was abandoned.
     static bool seal(BoardSlot &slot);
-    // Sealed -> Taken, when the batch is undone.
-    static void unseal(BoardSlot &slot);
+    // Sealed -> Taken, when the batch is undone: false when its poster gave
+    // it up meanwhile.
+    static bool unseal(BoardSlot &slot);
     // Taken or Sealed -> Posted: a dead holder's slot whose batch never
     // committed.
     static void repost(BoardSlot &slot);
@@ -131,8 +147,18 @@ class Board {
     // (false).
     static bool finish(BoardSlot &slot);
     static void ring(BoardSlot &slot);
-    // A batch number never used before for this store.
+    // A batch number never used before for this store (never 0).
     uint64_t nextBatch();
+    // The id of the entry that the slot's receive took in its batch, kept
+    // until the slot is settled, for putting the entry back.
+    void setTakenId(const BoardSlot &slot, int64_t id);
+    int64_t takenId(const BoardSlot &slot) const;
+
+    // Whether a state read from the board is one of SlotState's.
+    static bool known(SlotState state);
+    // A slot found in no valid state (what: how), made Free again. The
+    // first of a process (per board) is reported on standard error.
+    void rebuild(BoardSlot &slot, const char *what);
     // After the write lock is let go: wakes the oldest poster still waiting,
     // so that it takes the lock and does what is posted.
     void wakeNext();
@@ -141,8 +167,10 @@ class Board {
     static bool alive(int32_t pid);
 
   private:
-    explicit Board(BoardShared *shared) : shared_(shared) {}
+    Board(BoardShared *shared, std::string path) : shared_(shared), path_(std::move(path)) {}
     BoardShared *shared_;
+    std::string path_;
+    std::atomic<bool> reported_{false};
 };
 
 } // namespace zovdq

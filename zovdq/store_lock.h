@@ -12,6 +12,15 @@
 // gate and comes back at once must queue behind the turnstile like every
 // other process instead of taking the gate again before the woken waiter
 // runs.
+//
+// The file is the user's, yet any of the user's processes may have written
+// anything into it: a mutex that is not of the kind made here, or that says
+// it is held by a thread that no longer lives (or by none, yet taken), can
+// never be taken. Whoever finds one (on opening, or waiting for it, at
+// least once a second) makes it anew, one process at a time (under a
+// flock of the file), reports that on standard error once per process and
+// store, and wakes whoever waits on it. The processes of one store are
+// taken to share a pid namespace.
 #pragma once
 
 #include "zovdq/status.h"
@@ -49,9 +58,17 @@ class StoreLock {
     void unlockCheckpoint();
 
   private:
-    explicit StoreLock(LockShared *shared) : shared_(shared) {}
+    StoreLock(LockShared *shared, std::string path) : shared_(shared), path_(std::move(path)) {}
+    // Waits for the mutex until the deadline, making it anew when it
+    // cannot be taken as it stands.
+    bool lockUntil(void *mutex, Clock::time_point deadline, bool forever);
+    bool tryLock(void *mutex);
+    // Makes the mutex anew if it cannot be taken as it stands: whether it did.
+    bool repair(void *mutex, const char *which);
     LockShared *shared_;
+    std::string path_;
     Board *board_ = nullptr;
+    bool reported_ = false;
 };
 
 // Holds the write lock for a scope, once taken.

@@ -136,9 +136,24 @@
  *   post for up to 2 ms after it took it. Each request's limit holds as
  *   above: one given up before its holder commits is undone. A request
  *   that cannot go on the board (a forced queue, a longer entry, a
- *   converting receive, a full board) takes the lock itself. A holder that
- *   dies leaves no request done twice or lost: the database records the
- *   last batch that committed (schema version 3).
+ *   converting receive, a full board) takes the lock itself, as does a
+ *   receive whose entry is longer than the board's 3,072 bytes (the entry
+ *   stays on its queue until then). A holder that dies leaves no request
+ *   done twice or lost: the database records the last batch that committed
+ *   (schema version 3). A holder stopped between sealing its batch and
+ *   committing it (a debugger, Ctrl-Z) holds no request past its limit
+ *   either: a receive then gets ZOVDQ_RC_STORE_BUSY and takes nothing (an
+ *   entry that the late commit takes is put back in its place), a send
+ *   gets ZOVDQ_RC_IN_DOUBT: its entry is stored if that process goes on to
+ *   commit, and not if it dies first. The board is a file that any process
+ *   of the user may write, so nothing read from it is trusted: a slot in no
+ *   valid state is made free again (its request, if any, goes the ordinary
+ *   way), and the first one a process finds is reported on its standard
+ *   error, with the board's path and the slot. Likewise the lock file: a
+ *   lock that its mutexes say is held by no process that lives, or whose
+ *   mutexes are damaged, is found by the next process that opens the store
+ *   or waits for it (within a second) and made anew, which the first time
+ *   in a process is reported on its standard error.
  *
  *   Checkpoints (copying the log into the database) run in a thread of the
  *   library beside the requests, so no request of an unforced queue waits
@@ -236,11 +251,16 @@ typedef uint16_t ZOVDQ_HWND;
  *     query, clear and delete still work, so the queues can be drained.
  * 48: the data directory, or a store's folder, is not the user's alone: owned
  *     by another user, writable by group or others, or a symbolic link where
- *     a folder or file of the library belongs. */
+ *     a folder or file of the library belongs.
+ * 49: a send on an embedded host whose commit was still to come when its
+ *     limit passed (the process doing it for this one through the board
+ *     stopped before committing): the entry is stored if that process
+ *     commits; a send again may store it twice (see Many clients). */
 #define ZOVDQ_RC_STORE_VERSION 45
 #define ZOVDQ_RC_CONNECTION_LOST 46
 #define ZOVDQ_RC_STORE_FULL 47
 #define ZOVDQ_RC_DATA_DIR 48
+#define ZOVDQ_RC_IN_DOUBT 49
 
 /* Limits. */
 #define ZOVDQ_BUSY_LIMIT 10            /* seconds a request without a wait time waits for others */

@@ -1,23 +1,7 @@
 // process.h: running the tool and the workers as processes.
 #pragma once
 
-#include <string>
-#include <sys/types.h>
-#include <vector>
-
-struct ProcessResult {
-    int status = -1; // exit status, or -1 when killed by a signal
-    std::string out, err;
-};
-
-// Runs a program to its end, feeding input on standard input.
-ProcessResult runProcess(const std::vector<std::string> &args, const std::string &input = "");
-
-// Starts a program with standard output on a pipe; returns its pid.
-pid_t startProcess(const std::vector<std::string> &args, int *stdoutFd = nullptr);
-
-// Waits for a started process; its exit status, or -1 when killed by a signal.
-int waitProcess(pid_t pid);
+#include "tests/zovdq/process_run.h"
 
 // The zovdq tool with the given arguments.
 ProcessResult zovdq(const std::vector<std::string> &args, const std::string &input = "");

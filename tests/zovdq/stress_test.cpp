@@ -26,9 +26,18 @@ std::vector<std::string> lines(const std::string &path) {
 
 class StressTest : public StoreTest {
   protected:
-    pid_t sender(const std::string &prefix, long count) {
-        return startProcess({ZOVDQ_WORKER, "send", "SYSA", "Q", prefix, std::to_string(count),
-                             home + "/sent-" + prefix});
+    // With withLong, every 7th entry is longer than a slot of the board.
+    pid_t sender(const std::string &prefix, long count, bool withLong = false) {
+        std::vector<std::string> args = {ZOVDQ_WORKER,
+                                         "send",
+                                         "SYSA",
+                                         "Q",
+                                         prefix,
+                                         std::to_string(count),
+                                         home + "/sent-" + prefix};
+        if (withLong)
+            args.push_back("long");
+        return startProcess(args);
     }
     pid_t receiver(int n, int idle, bool retryBusy = false) {
         std::vector<std::string> args = {
@@ -49,6 +58,7 @@ class StressTest : public StoreTest {
             ++all[entry];
         return all;
     }
+    void killAtRandom(bool withLong);
     std::set<std::string> sent(const std::vector<std::string> &prefixes) {
         std::set<std::string> all;
         for (const std::string &p : prefixes)
@@ -111,9 +121,9 @@ TEST_P(StressTest, EveryEntrySentIsReceivedExactlyOnce) {
 
 // Eight senders and eight receivers, killed at random and started again; on
 // PostgreSQL the server also ends random sessions of theirs.
-TEST_P(StressTest, KilledProcessesLoseNothingAndDoubleNothing) {
+void StressTest::killAtRandom(bool withLong) {
     constexpr int kWorkers = 8;
-    ASSERT_EQ(create("Q"), 0);
+    ASSERT_EQ(create("Q", 8192), 0);
     std::mt19937 random(12345);
     std::vector<std::string> prefixes;
     std::map<pid_t, std::string> senders; // running senders and their prefixes
@@ -122,7 +132,7 @@ TEST_P(StressTest, KilledProcessesLoseNothingAndDoubleNothing) {
     auto newSender = [&] {
         std::string prefix = "S" + std::to_string(prefixes.size());
         prefixes.push_back(prefix);
-        senders[sender(prefix, 1000000)] = prefix;
+        senders[sender(prefix, 1000000, withLong)] = prefix;
     };
     auto newReceiver = [&] {
         // Sixteen processes started and killed at random on a small, loaded
@@ -186,6 +196,16 @@ TEST_P(StressTest, KilledProcessesLoseNothingAndDoubleNothing) {
     EXPECT_LE(missing, receiversKilled);
     std::printf("sent %zu, found %zu, missing %d, receivers killed %d, sessions ended %d\n",
                 sentEntries.size(), got.size(), missing, receiversKilled, sessionsEnded);
+}
+
+TEST_P(StressTest, KilledProcessesLoseNothingAndDoubleNothing) {
+    killAtRandom(false);
+}
+
+// The same with every 7th entry longer than a slot of the SQLite store's
+// board (its receives are not done for others).
+TEST_P(StressTest, KilledProcessesLoseNothingAndDoubleNothingWithEntriesLongerThanABoardSlot) {
+    killAtRandom(true);
 }
 
 ZOVDQ_FOR_EACH_STORE(StressTest);

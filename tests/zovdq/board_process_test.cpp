@@ -1,0 +1,179 @@
+// The request board under processes: entries longer than a slot among short
+// ones, and a lock holder stopped between sealing its batch and committing
+// it (stopped by strace at its commit's first write to the log).
+#include "tests/zovdq/home.h"
+#include "tests/zovdq/process_run.h"
+#include "zovdq/store_board.h"
+#include "zovdq/store_lock.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <csignal>
+#include <fstream>
+#include <map>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using zovdq::Board;
+using zovdq::BoardSlot;
+using zovdq::SlotState;
+using Strings = std::vector<std::string>;
+
+Strings lines(const std::string &path) {
+    Strings out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+class BoardProcessTest : public ZovdqTest {
+  protected:
+    void SetUp() override {
+        ZovdqTest::SetUp();
+        ASSERT_EQ(create("Q", 8192), 0);
+        zovdq::Status st;
+        lock = zovdq::StoreLock::open(storePath() + "-lock", st);
+        board = Board::open(storePath() + "-board", st);
+        ASSERT_TRUE(lock && board) << st.message;
+    }
+    bool allFree() const {
+        for (int i = 0; i < Board::kSlots; ++i)
+            if (Board::state(board->slot(i)) != SlotState::Free)
+                return false;
+        return true;
+    }
+    // The slot of the nth request posted.
+    BoardSlot &posted(int n) {
+        auto guard = Clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            int count = 0;
+            for (int i = 0; i < Board::kSlots; ++i)
+                if (Board::state(board->slot(i)) == SlotState::Posted && ++count == n)
+                    return board->slot(i);
+            if (Clock::now() > guard) {
+                ADD_FAILURE() << "no request " << n << " was posted";
+                return board->slot(0);
+            }
+            std::this_thread::yield();
+        }
+    }
+    Strings drain() const {
+        Strings all;
+        for (std::string entry; receive("Q", entry) == 0;)
+            all.push_back(entry);
+        return all;
+    }
+
+    std::unique_ptr<zovdq::StoreLock> lock;
+    std::unique_ptr<Board> board;
+};
+
+// Two senders (every 7th entry 4,000 bytes, the others short) and two
+// receivers that wait 1 s: each long entry is taken by its receiver itself,
+// every send returns 0, every entry arrives once and whole, and the board
+// is left whole.
+TEST_F(BoardProcessTest, EntriesLongerThanASlotAmongShortOnesAllArriveOnceAndWhole) {
+    constexpr long kCount = 2000;
+    std::vector<pid_t> senders, receivers;
+    for (const char *prefix : {"A", "B"})
+        senders.push_back(startProcess({ZOVDQ_WORKER, "send", "SYSA", "Q", prefix,
+                                        std::to_string(kCount), home + "/sent-" + prefix, "long"}));
+    for (int n = 0; n < 2; ++n)
+        receivers.push_back(
+            startProcess({ZOVDQ_WORKER, "receive", "SYSA", "Q",
+                          home + "/received-" + std::to_string(n), "1", "retry-busy"}));
+    for (pid_t pid : senders)
+        EXPECT_EQ(waitProcess(pid), 0) << "a send failed (the worker says which)";
+    for (pid_t pid : receivers)
+        EXPECT_EQ(waitProcess(pid), 0) << "a receive failed or got a damaged entry";
+    std::map<std::string, int> got;
+    for (const char *log : {"/received-0", "/received-1"})
+        for (const std::string &entry : lines(home + log))
+            ++got[entry];
+    for (const std::string &entry : drain())
+        ++got[entry.substr(0, entry.find(' '))];
+    std::size_t sent = 0;
+    for (const char *prefix : {"A", "B"})
+        for (const std::string &entry : lines(home + "/sent-" + prefix)) {
+            ++sent;
+            EXPECT_EQ(got[entry], 1) << entry;
+        }
+    EXPECT_EQ(sent, 2 * kCount);
+    EXPECT_EQ(got.size(), 2 * kCount) << "nothing that was not sent";
+    EXPECT_TRUE(allFree());
+}
+
+// Whether the process is stopped (by a signal, or for its tracer).
+bool stopped(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() &&
+           (text[close + 2] == 't' || text[close + 2] == 'T');
+}
+
+// A receive waiting 60 s becomes the lock holder of its own request and of
+// a second process's; strace stops it (SIGSTOP) at its commit's first write
+// to the log, after it sealed both. The second request returns by its own
+// limit with what is true, and once the holder goes on and commits, a
+// receive's entry is back in its place and a send's entry is stored once.
+TEST_F(BoardProcessTest, ARequestWhoseHolderStoppedBeforeCommittingReturnsByItsLimit) {
+    if (access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "needs strace";
+    struct Case {
+        Strings request; // the second process's
+        const char *says;
+        Strings left; // on the queue once the holder has committed
+    };
+    const Case cases[] = {
+        {{"receive", "SYSA", "Q", "--wait", "3"}, "return code 41", {"two", "three"}},
+        {{"send", "SYSA", "Q", "--data", "four"}, "return code 49", {"two", "three", "four"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.says);
+        for (const char *entry : {"one", "two", "three"})
+            ASSERT_EQ(send("Q", entry), 0);
+        ASSERT_TRUE(lock->lockWrite({}, true));
+        int out = -1;
+        std::string wal = storePath() + "-wal";
+        // (LeakSanitizer, in a sanitized build, cannot run under a tracer.)
+        const char *asan = getenv("ASAN_OPTIONS");
+        std::string noLeaks = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
+        pid_t tracer = startProcess({"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-E",
+                                     noLeaks, "-e", "trace=pwrite64,write", "-e",
+                                     "inject=pwrite64,write:signal=SIGSTOP:when=1", "-P", wal,
+                                     ZOVDQ_TOOL, "receive", "SYSA", "Q", "--wait", "60"},
+                                    &out);
+        BoardSlot &first = posted(1);
+        pid_t holder = Board::poster(first);
+        // The guard only ends a run that would otherwise hang.
+        Strings args = {"/usr/bin/timeout", "-s", "KILL", "120", ZOVDQ_TOOL};
+        args.insert(args.end(), c.request.begin(), c.request.end());
+        ProcessResult second;
+        std::thread other([&] { second = runProcess(args); });
+        BoardSlot &next = posted(2);
+        lock->unlockWrite();
+        board->wakeNext(); // the first poster takes the lock and does both
+        other.join();
+        EXPECT_NE(second.err.find(c.says), std::string::npos) << second.status << second.err;
+        EXPECT_TRUE(stopped(holder)) << "the holder is stopped, not done";
+        EXPECT_EQ(Board::state(first), SlotState::Sealed);
+        EXPECT_EQ(Board::state(next), SlotState::GivenUp);
+        kill(holder, SIGCONT);
+        std::string got;
+        char buf[256];
+        for (ssize_t n; (n = read(out, buf, sizeof buf)) > 0;)
+            got.append(buf, static_cast<std::size_t>(n));
+        close(out);
+        EXPECT_EQ(waitProcess(tracer), 0);
+        EXPECT_EQ(got, "one");
+        EXPECT_EQ(drain(), c.left);
+        EXPECT_TRUE(allFree());
+    }
+}
+
+} // namespace
