@@ -119,7 +119,11 @@
  *   (it is a robust mutex in <S>-lock, waited for in the kernel). A holder
  *   that is stopped makes the others wait, each up to its own limit: a
  *   receive's wait time (forever for -1), else ZOVDQ_BUSY_LIMIT seconds;
- *   past it the request gets ZOVDQ_RC_STORE_BUSY and changes nothing.
+ *   past it the request gets ZOVDQ_RC_STORE_BUSY and changes nothing. So
+ *   does a process outside the library that holds the database's own lock
+ *   (sqlite3 on the store in a transaction): each request waits for it
+ *   within its own limit, and a receive that could not look at its queue
+ *   in time gets ZOVDQ_RC_STORE_BUSY, not ZOVDQ_RC_NO_ENTRY.
  *   Requests that only read (a query; a waiting receive looking after a
  *   wake, until there is an entry to take) take no write lock and write
  *   nothing. The schema is set up once, when the store is made; a store made
@@ -148,9 +152,13 @@
  *   a process have stopped for a moment (0.3 s) while it still runs.
  *
  *   On a full disk sends get ZOVDQ_RC_STORE_FULL and store nothing, while
- *   receive, query, clear and delete go on working: a request that empties
- *   the store and finds the disk full lets the reserve go, gives the room of
- *   the log and of empty pages back, and tries again. A send needs the
+ *   receive, query, clear and delete go on working, also a clear or delete
+ *   of a queue that fills the disk: a request that empties the store and
+ *   finds the disk full lets the reserve go, gives the room of the log and
+ *   of empty pages back, and tries again without overwriting the entries it
+ *   deletes (a SQLite built with secure_delete overwrites them, which needs
+ *   their room again in the log); then the room of the emptied pages goes
+ *   back to the disk, their old bytes with it. A send needs the
  *   reserve in place (it takes it back once there is room) and as much room
  *   left as the log holds, so that a checkpoint can always copy the log into
  *   the database; on a disk that short of room it first checkpoints the log
