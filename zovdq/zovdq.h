@@ -40,16 +40,22 @@
  *       type    = sqlite            ; the store type: sqlite (the default) or postgresql
  *       store   = /path/to/sysa.db  ; relative paths start at the hosts file's folder
  *       profile = TESTER            ; user profile used on this system
+ *   It says where entries go, so it is trusted only as the data directory
+ *   is: a regular file owned by the effective user and not writable by
+ *   group or others, never read through a symbolic link, in folders
+ *   ($XDG_CONFIG_HOME and zovdq/ under it, symbolic links to folders
+ *   followed) of that user's alone; otherwise every request gets
+ *   ZOVDQ_RC_HOSTS_FILE and a message naming the file or folder and why.
  *   It is read strictly, the whole file whichever system is asked for, and
  *   any fault gets ZOVDQ_RC_HOSTS_FILE with the line and the reason: a
  *   hosts file that is not a regular file (or is over 64 KiB), a NUL byte, a
- *   line over 200 characters, a line that is neither "[NAME]" nor
- *   "setting = value", a section name that is not a system name (names are
- *   case folded), a section given twice, a setting outside a section, not
- *   one of type, store, profile and conninfo, given twice in a section, or
- *   with an
- *   empty value. Leading blanks are ignored (an indented line is never the
- *   continuation of the value above); "; text" after a value is a comment.
+ *   line over 200 characters (its indent counted, its line end not), a
+ *   line that is neither "[NAME]" nor "setting = value", a section name
+ *   that is not a system name (names are case folded), a section given
+ *   twice, a setting outside a section, not one of type, store, profile and
+ *   conninfo, given twice in a section, or with an empty value. Leading
+ *   blanks are ignored (an indented line is never the continuation of the
+ *   value above); "; text" after a value is a comment.
  *   For a SQLite system asked for, the store must be a regular file (not a
  *   symbolic link, a folder or a device) that is a SQLite database or empty,
  *   or not there yet in a folder that exists; a store refused has nothing
