@@ -164,10 +164,10 @@
  *   of empty pages back, and tries again without overwriting the entries it
  *   deletes (a SQLite built with secure_delete overwrites them, which needs
  *   their room again in the log); then the room of the emptied pages goes
- *   back to the disk, their old bytes with it. A send needs the
- *   reserve in place (it takes it back once there is room) and as much room
- *   left as the log holds, so that a checkpoint can always copy the log into
- *   the database; on a disk that short of room it first checkpoints the log
+ *   back to the disk, their old bytes with it. A send needs the reserve in
+ *   place (it takes it back once there is room) and as much room left as
+ *   the log holds, so that a checkpoint can always copy the log into the
+ *   database; on a disk that short of room it first checkpoints the log
  *   away (an fsync on its way, on a nearly full disk only).
 
  * Names
