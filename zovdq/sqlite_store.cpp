@@ -132,16 +132,19 @@ void SqliteStore::reclaim() {
         return;
     // The log is checkpointed into the database and truncated by this
     // connection, so that the request's limit holds for the readers it
-    // waits for. The empty pages go in steps of kReclaimStepBytes, each
+    // waits for (a checkpoint of another process running now leaves it to
+    // the next step). The empty pages go in steps of kReclaimStepBytes, each
     // through a short log: freed at once, the pages of a large queue would
     // first fill the log (past the page cache), more than the disk holds.
+    auto truncateLog = [this] {
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    };
     std::string step = "PRAGMA incremental_vacuum(" +
                        std::to_string(std::max(1, kReclaimStepBytes / pageBytes_)) + ")";
-    while (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
-               SQLITE_OK &&
-           freePages() > 0 && (limit_.forever || Clock::now() < limit_.deadline) &&
-           sqlite3_exec(db_, step.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
-    }
+    truncateLog();
+    while (freePages() > 0 && (limit_.forever || Clock::now() < limit_.deadline) &&
+           sqlite3_exec(db_, step.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+        truncateLog();
 }
 
 void SqliteStore::overwriteDeleted(bool asBuilt) {
