@@ -168,10 +168,6 @@ bool Checkpointer::connect() {
     return true;
 }
 
-void Checkpointer::truncateNow() {
-    checkpoint(Mode::Truncate);
-}
-
 void Checkpointer::checkpoint(Mode mode) {
     std::lock_guard<std::mutex> one(work_);
     if (!connect() || !lock_.tryLockCheckpoint())
@@ -179,7 +175,7 @@ void Checkpointer::checkpoint(Mode mode) {
     int rc = SQLITE_OK, log = 0, copied = 0;
     // Each pass copies what the writers added during the one before, less
     // each time while the copy is faster than the writers.
-    for (int pass = 0; mode != Mode::Truncate && pass < kPasses; ++pass) {
+    for (int pass = 0; pass < kPasses; ++pass) {
         rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
         if (rc != SQLITE_OK || log == copied || log < restartFrames_)
             break;
@@ -193,8 +189,7 @@ void Checkpointer::checkpoint(Mode mode) {
     // So once it is long (kRestartBytes), the copy is finished with the
     // writers held back, and the next writer starts the log again. When idle
     // and caught up, truncating needs no copy and no fsync.
-    bool finish = mode == Mode::Truncate || (mode == Mode::Idle && caughtUp) ||
-                  (mode == Mode::Load && log >= restartFrames_);
+    bool finish = (mode == Mode::Idle && caughtUp) || (mode == Mode::Load && log >= restartFrames_);
     if (rc == SQLITE_OK && finish) {
         WriteLocked write(lock_);
         int how = mode == Mode::Load ? SQLITE_CHECKPOINT_PASSIVE : SQLITE_CHECKPOINT_TRUNCATE;

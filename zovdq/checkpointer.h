@@ -51,19 +51,16 @@ class Checkpointer {
     void clearLimit() { overLimit_ = false; }
     // Runs a checkpoint now, in this thread.
     void checkpointNow();
-    // Copies the whole log into the database and truncates it, under the
-    // write lock (on a full disk, to give the log's room back).
-    void truncateNow();
     // At exit: the checkpoint that a commit asked for and that has not run.
     void finishPending();
 
   private:
     void run();
     bool connect();
-    enum class Mode { Load, Idle, Truncate };
+    enum class Mode { Load, Idle };
     // Copies the log into the database: beside the writers, then under the
     // write lock when it could not catch up (Load) or to truncate it when it
-    // did (Idle); Truncate copies and truncates under the write lock at once.
+    // did (Idle).
     void checkpoint(Mode mode);
 
     const std::string path_;

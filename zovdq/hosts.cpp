@@ -13,11 +13,13 @@
 
 #include <ini.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <pwd.h>
 #include <set>
 #include <sys/stat.h>
@@ -27,6 +29,8 @@ namespace zovdq {
 namespace {
 
 constexpr std::size_t kHostsFileLimit = 64 * 1024;
+// The longest line, its line end not counted.
+constexpr std::size_t kLineLimit = 200;
 constexpr char kSqliteHeader[16] = "SQLite format 3"; // and its NUL
 
 std::string homeDir() {
@@ -79,6 +83,7 @@ struct HostsParse {
     std::set<std::string> keys; // of that section
     std::map<std::string, Setting> wanted;
     bool found = false;
+    std::optional<std::string> longValue; // the value of the line read, when inih gets it cut
     int errorLine = 0;
     std::string error;
     void fail(const std::string &why) {
@@ -110,31 +115,78 @@ void headingSeen(HostsParse &parse, std::string_view line) {
         parse.found = true;
 }
 
-// inih's reader: the next line, at most num - 1 bytes with its newline.
+bool space(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// inih's buffer holds `room` characters and a NUL (199 in Debian's build),
+// fewer than kLineLimit, so a line too long for it gets there in a form
+// that means the same to it: without its trailing blanks,
+// its comment (a ';' after a blank, where inih ends a value or, before the
+// '=', finds no setting), and the blanks around its first '=' or ':', which
+// inih drops from the name and the value. One that is still too long is a
+// setting with nothing to drop, whose value is all after that separator:
+// the value is kept (longValue) and inih gets the line cut short.
+std::string fitForInih(std::string_view line, std::size_t room,
+                       std::optional<std::string> &longValue) {
+    if (line.size() <= room)
+        return std::string(line);
+    if (line[0] == ';' || line[0] == '#')
+        return ";";
+    std::string out;
+    for (std::size_t i = 0; i < line.size() && !(i > 0 && line[i] == ';' && space(line[i - 1]));
+         ++i)
+        out += line[i];
+    while (!out.empty() && space(out.back()))
+        out.pop_back();
+    std::size_t separator = out.find_first_of("=:");
+    if (separator != std::string::npos) {
+        std::size_t name = separator, value = separator + 1;
+        while (name > 0 && space(out[name - 1]))
+            --name;
+        while (value < out.size() && space(out[value]))
+            ++value;
+        out = out.substr(0, name) + out[separator] + out.substr(value);
+        separator = name;
+    }
+    if (out.size() > room) {
+        if (separator != std::string::npos && out[0] != '[')
+            longValue = out.substr(separator + 1);
+        out.resize(room);
+    }
+    return out;
+}
+
+// inih's reader: the next line, at most num - 1 bytes, without its line end
+// (inih strips what trails a line) and its leading blanks.
 char *readLine(char *str, int num, void *stream) {
     auto &parse = *static_cast<HostsParse *>(stream);
     if (parse.pos >= parse.text.size())
         return nullptr;
     std::size_t end = parse.text.find('\n', parse.pos);
-    end = end == std::string_view::npos ? parse.text.size() : end + 1;
+    end = end == std::string_view::npos ? parse.text.size() : end;
     std::string_view line = parse.text.substr(parse.pos, end - parse.pos);
-    parse.pos = end;
+    parse.pos = end + 1;
     ++parse.line;
-    while (!line.empty() && (line[0] == ' ' || line[0] == '\t'))
-        line.remove_prefix(1);
-    // Room for the line, a '\r' inih may see, and the NUL.
-    if (line.size() + 2 > static_cast<std::size_t>(num)) {
-        parse.fail("line longer than " + std::to_string(num - 3) + " characters");
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (line.size() > kLineLimit) {
+        parse.fail("line longer than " + std::to_string(kLineLimit) + " characters");
         line = line.substr(0, 0);
     }
+    while (!line.empty() && (line[0] == ' ' || line[0] == '\t'))
+        line.remove_prefix(1);
     headingSeen(parse, line);
-    std::memcpy(str, line.data(), line.size());
-    str[line.size()] = '\0';
+    parse.longValue.reset();
+    std::string fit = fitForInih(line, static_cast<std::size_t>(num) - 1, parse.longValue);
+    std::memcpy(str, fit.data(), fit.size());
+    str[fit.size()] = '\0';
     return str;
 }
 
-int onValue(void *user, const char *section, const char *name, const char *value) {
+int onValue(void *user, const char *section, const char *name, const char *read) {
     auto &parse = *static_cast<HostsParse *>(user);
+    const char *value = parse.longValue ? parse.longValue->c_str() : read;
     std::string key = name;
     bool known = false;
     for (const char *setting : kSettings)
@@ -157,19 +209,39 @@ Status hostsError(const std::string &file, int line, const std::string &why) {
                   "Hosts file " + file + ", line " + std::to_string(line) + ": " + why + ".");
 }
 
-// Reads the hosts file whole: false (st unset) when there is none.
-bool readHostsFile(const std::string &file, std::string &text, Status &st) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+// Reads the hosts file whole: false (st unset) when there is none. It says
+// where entries go, so it is trusted only as the data directory is: a
+// regular file of this user's alone (never through a symbolic link) in
+// folders of this user's alone: base ($XDG_CONFIG_HOME) and zovdq/ in it.
+bool readHostsFile(const std::string &base, const std::string &file, std::string &text,
+                   Status &st) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT)
+        return false;
+    int openError = errno;
+    for (const std::string &folder : {base, file.substr(0, file.find_last_of('/'))})
+        if (st = checkPrivateFolder(folder, true, "Config folder", ZOVDQ_RC_HOSTS_FILE); !st.ok()) {
+            if (fd >= 0)
+                ::close(fd);
+            st.rc = ZOVDQ_RC_HOSTS_FILE; // also for one that is no folder or cannot be read
+            return false;
+        }
     if (fd < 0) {
-        if (errno != ENOENT)
-            st = status(ZOVDQ_RC_HOSTS_FILE,
-                        "Hosts file " + file + " cannot be read: " + std::strerror(errno) + ".");
+        std::string why = openError == ELOOP
+                              ? "is a symbolic link; the library follows none"
+                              : "cannot be read: " + std::string(std::strerror(openError));
+        st = status(ZOVDQ_RC_HOSTS_FILE, "Hosts file " + file + " " + why + ".");
         return false;
     }
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::string fault;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        fault = "is not a regular file";
+    else
+        fault = notPrivate(info);
+    if (!fault.empty()) {
         ::close(fd);
-        st = status(ZOVDQ_RC_HOSTS_FILE, "Hosts file " + file + " is not a regular file.");
+        st = status(ZOVDQ_RC_HOSTS_FILE, "Hosts file " + file + " " + fault + ".");
         return false;
     }
     char buf[4096];
@@ -285,12 +357,13 @@ std::string loginProfile() {
 }
 
 Status resolveHost(const std::string &system, Host &out) {
-    std::string configDir = baseDir("XDG_CONFIG_HOME", ".config") + "/zovdq";
+    std::string configBase = baseDir("XDG_CONFIG_HOME", ".config");
+    std::string configDir = configBase + "/zovdq";
     std::string hostsFile = configDir + "/hosts.conf";
     HostsSection section;
     std::string text;
     Status st;
-    if (readHostsFile(hostsFile, text, st))
+    if (readHostsFile(configBase, hostsFile, text, st))
         st = parseHosts(text, hostsFile, system, section);
     if (!st.ok())
         return st;

@@ -68,16 +68,16 @@ std::string printable(std::string_view text) {
 namespace {
 
 // Reads a name text within its field, without its trailing blanks: rc
-// NULL_POINTER or `rc` with the message when it cannot be read.
-Status readName(const char *text, std::size_t field, int16_t rc, const char *what,
-                std::string_view &raw, std::string_view &name) {
+// NULL_POINTER or `rc` with the message when it cannot be read, which says
+// that it is longer than `longest` characters.
+Status readName(const char *text, std::size_t field, std::size_t longest, int16_t rc,
+                const char *what, std::string_view &raw, std::string_view &name) {
     if (!text)
         return status(ZOVDQ_RC_NULL_POINTER, std::string("No ") + what + " was given.");
     if (!boundedText(text, field, raw)) {
         std::string subject = what;
         subject[0] = upper(subject[0]);
-        return status(rc,
-                      subject + " is longer than " + std::to_string(field - 1) + " characters.");
+        return status(rc, subject + " is longer than " + std::to_string(longest) + " characters.");
     }
     name = trimTrailingBlanks(raw);
     return {};
@@ -95,10 +95,11 @@ Status parseKey(const char *text, std::string_view &out) {
 
 Status parseSystem(const char *text, std::string &out) {
     std::string_view raw, name;
-    if (Status st = readName(text, kSystemField, ZOVDQ_RC_BAD_SYSTEM, "system name", raw, name);
+    if (Status st = readName(text, kSystemField, kSystemLongest, ZOVDQ_RC_BAD_SYSTEM, "system name",
+                             raw, name);
         !st.ok())
         return st;
-    bool valid = !name.empty() && name.size() <= 19 && name[0] != '.';
+    bool valid = !name.empty() && name.size() <= kSystemLongest && name[0] != '.';
     out.clear();
     for (std::size_t i = 0; valid && i < name.size(); ++i) {
         char c = name[i];
@@ -114,7 +115,9 @@ Status parseSystem(const char *text, std::string &out) {
 
 Status parseQueue(const char *text, QueueName &out) {
     std::string_view raw, name;
-    if (Status st = readName(text, kQueueField, ZOVDQ_RC_BAD_QUEUE, "data queue name", raw, name);
+    // Up to the field's end: a short name may have trailing blanks.
+    if (Status st = readName(text, kQueueField, kQueueField - 1, ZOVDQ_RC_BAD_QUEUE,
+                             "data queue name", raw, name);
         !st.ok())
         return st;
     std::string_view library = "QGPL";

@@ -12,6 +12,7 @@ namespace zovdq {
 
 // Field sizes of the caller's texts, terminator included.
 constexpr std::size_t kSystemField = 21;
+constexpr std::size_t kSystemLongest = 19; // characters of a system name
 constexpr std::size_t kQueueField = 41;
 constexpr std::size_t kKeyField = 300;
 constexpr std::size_t kOrderField = 11; // two letters, trailing blanks, the NUL

@@ -7,6 +7,7 @@
 namespace zovdq::sqlite {
 
 Status SqliteStore::list(const std::string &profile, std::vector<QueueListing> &out) {
+    within(Limit::busy());
     Ending end{*this};
     if (Status st = begin(nullptr, {}, false); !st.ok())
         return st;
@@ -30,6 +31,7 @@ Status SqliteStore::browse(const QueueName &queue, const std::string &profile, c
     // made for the browse from fixed pieces (the key is bound).
     static const char *const kKeyTests[] = {"=", "<>", "<", "<=", ">", ">="};
     Kind kind = spec.byKey ? Kind::Keyed : Kind::Any;
+    within(Limit::busy());
     return onQueue(
         nullptr, queue, profile, Right::Change, kind,
         [&](const QueueAttrs &attrs, sqlite3_int64 id) -> Status {

@@ -13,6 +13,7 @@
 namespace zovdq::sqlite {
 
 Status SqliteStore::open() {
+    within(Limit::busy());
     std::string folder = path_.substr(0, path_.find_last_of('/') + 1);
     if (Status st = checkPrivateFolder(folder.empty() ? "." : folder, true, "Store folder");
         !st.ok())
@@ -49,9 +50,11 @@ Status SqliteStore::open() {
         return error("opening");
     if (sqlite3_db_readonly(db_, "main") == 1)
         return status(ZOVDQ_RC_STORE_ERROR, "Store " + path_ + " cannot be written.");
-    // Writers never meet SQLite's lock behind the write lock; a reader may
-    // meet it for a moment while a log is recovered or truncated.
-    sqlite3_busy_timeout(db_, kBusyLimitSeconds * 1000);
+    // Writers of the library never meet SQLite's lock behind the write
+    // lock, and a reader meets it only for a moment while a log is
+    // recovered or truncated; a process outside the library may hold it
+    // for as long as it likes. Each request waits for it within its limit.
+    sqlite3_busy_handler(db_, onBusy, this);
     sqlite3_extended_result_codes(db_, 0);
     if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         return error("opening");
@@ -65,6 +68,7 @@ Status SqliteStore::open() {
             return 0;
         },
         &pageSize, nullptr);
+    pageBytes_ = pageSize > 0 ? pageSize : 4096;
     checkpointer_ = std::make_unique<Checkpointer>(path_, *lock_, pageSize + 24);
     sqlite3_wal_hook(db_, onCommit, this);
     // No memory map of the database (whatever SQLite's default): with one, SQLite
@@ -73,6 +77,14 @@ Status SqliteStore::open() {
     // again), so the map saves no read. Measured without it: about a tenth
     // more pairs per second for one process, more for 16.
     sqlite3_exec(db_, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
+    // The level at which SQLite overwrites deleted content (overwriteDeleted).
+    sqlite3_exec(
+        db_, "PRAGMA secure_delete",
+        [](void *out, int, char **values, char **) {
+            *static_cast<std::string *>(out) = values[0] ? values[0] : "";
+            return 0;
+        },
+        &secureDelete_, nullptr);
     // A log that one burst made long is cut back when it starts again.
     sqlite3_exec(db_, "PRAGMA journal_size_limit=16777216", nullptr, nullptr, nullptr);
     for (int i = 0; i < kStmtCount; ++i)

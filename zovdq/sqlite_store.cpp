@@ -5,19 +5,25 @@
 // Every request is one transaction. A write transaction first takes the
 // store's fair write lock (store_lock.h), then BEGIN IMMEDIATE, which then
 // finds SQLite's own lock free; reads (a query, a receive that looks after a
-// wake) take no write lock at all. The database runs in WAL mode: a commit is
-// on disk for every other process at once and survives any process being
-// killed; synchronous=FULL (fsync at commit) is switched on for forced queues
-// only, and checkpoints run beside the requests (checkpointer.h). The schema
+// wake) take no write lock at all. A process outside the library (sqlite3
+// on the store) may hold SQLite's locks all the same: the busy handler then
+// waits for them within the request's limit, as the write lock does. The
+// database runs in WAL mode: a commit is on disk for every other process at
+// once and survives any process being killed; synchronous=FULL (fsync at
+// commit) is switched on for forced queues only, and checkpoints run beside
+// the requests (checkpointer.h). The schema
 // is set up once, when the store is made; a store of a newer schema version
 // is refused. Beside the database: <store>-lock, <store>-wake/ (waiter.h),
 // <store>-reserve (store_files.h) and SQLite's -wal and -shm, none of them
 // opened through a symbolic link.
 #include "zovdq/sqlite_store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,13 +33,31 @@ Status SqliteStore::error(const char *what) const {
     int code = db_ ? sqlite3_errcode(db_) : SQLITE_CANTOPEN;
     std::string text = std::string("Store ") + path_ + ": " + what + ": " +
                        (db_ ? sqlite3_errmsg(db_) : "cannot open") + ".";
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+    if (code == SQLITE_BUSY)
+        return busy();
+    if (code == SQLITE_LOCKED)
         return status(ZOVDQ_RC_STORE_BUSY, text);
     if (code == SQLITE_NOMEM)
         return status(ZOVDQ_RC_NO_MEMORY, text);
-    if (code == SQLITE_FULL)
+    // The log's index (-shm) grows with the log: on a full disk it cannot,
+    // which SQLite reports as an I/O error of its own.
+    if (code == SQLITE_FULL || (db_ && sqlite3_extended_errcode(db_) == SQLITE_IOERR_SHMSIZE))
         return status(ZOVDQ_RC_STORE_FULL, text);
     return status(ZOVDQ_RC_STORE_ERROR, text);
+}
+
+int SqliteStore::onBusy(void *self, int tries) {
+    // SQLite's locks cannot be waited for: look again in steps, short at
+    // first, as SQLite's own busy timeout does.
+    static constexpr int kStepsMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50};
+    const Limit &limit = static_cast<SqliteStore *>(self)->limit_;
+    Clock::time_point now = Clock::now();
+    if (!limit.forever && now >= limit.deadline)
+        return 0;
+    constexpr int kLast = std::size(kStepsMs) - 1;
+    Clock::time_point until = now + std::chrono::milliseconds(kStepsMs[std::min(tries, kLast)]);
+    std::this_thread::sleep_until(limit.forever ? until : std::min(until, limit.deadline));
+    return 1;
 }
 
 Status SqliteStore::exec(Stmt which) {
@@ -90,15 +114,43 @@ Status SqliteStore::commit() {
     return st;
 }
 
+long long SqliteStore::freePages() {
+    long long pages = 0;
+    sqlite3_exec(
+        db_, "PRAGMA freelist_count",
+        [](void *out, int, char **values, char **) {
+            *static_cast<long long *>(out) = values[0] ? std::atoll(values[0]) : 0;
+            return 0;
+        },
+        &pages, nullptr);
+    return pages;
+}
+
 void SqliteStore::reclaim() {
-    {
-        WriteLocked write(*lock_);
-        Limit limit = Limit::busy();
-        if (!write.take(limit.deadline, false))
-            return;
-        sqlite3_exec(db_, "PRAGMA incremental_vacuum", nullptr, nullptr, nullptr);
-    }
-    checkpointer_->truncateNow();
+    WriteLocked write(*lock_);
+    if (!write.take(limit_.deadline, limit_.forever))
+        return;
+    // The log is checkpointed into the database and truncated by this
+    // connection, so that the request's limit holds for the readers it
+    // waits for (a checkpoint of another process running now leaves it to
+    // the next step). The empty pages go in steps of kReclaimStepBytes, each
+    // through a short log: freed at once, the pages of a large queue would
+    // first fill the log (past the page cache), more than the disk holds.
+    auto truncateLog = [this] {
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    };
+    std::string step = "PRAGMA incremental_vacuum(" +
+                       std::to_string(std::max(1, kReclaimStepBytes / pageBytes_)) + ")";
+    truncateLog();
+    while (freePages() > 0 && (limit_.forever || Clock::now() < limit_.deadline) &&
+           sqlite3_exec(db_, step.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+        truncateLog();
+}
+
+void SqliteStore::overwriteDeleted(bool asBuilt) {
+    std::string sql = "PRAGMA secure_delete=" + (asBuilt ? secureDelete_ : std::string("FAST"));
+    if (!secureDelete_.empty())
+        sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
 int SqliteStore::onCommit(void *self, sqlite3 *, const char *, int frames) {
@@ -148,11 +200,12 @@ Status SqliteStore::beginOn(WriteLocked *write, const Limit &limit, const QueueN
 }
 
 Status SqliteStore::create(const QueueName &queue, const QueueAttrs &attrs) {
+    within(Limit::busy());
     WriteLocked write(*lock_);
     Status st;
     {
         Ending end{*this};
-        if (st = begin(&write, Limit::busy(), attrs.force); !st.ok())
+        if (st = begin(&write, limit_, attrs.force); !st.ok())
             return st;
         QueueAttrs existing;
         sqlite3_int64 id = 0;
@@ -184,9 +237,9 @@ Status SqliteStore::create(const QueueName &queue, const QueueAttrs &attrs) {
 }
 
 Status SqliteStore::clear(const QueueName &queue, const std::string &profile) {
-    Limit limit = Limit::busy();
+    within(Limit::busy());
     return withRoom(true, [&] {
-        return onQueue(&limit, queue, profile, Right::Change, Kind::Any,
+        return onQueue(&limit_, queue, profile, Right::Change, Kind::Any,
                        [&](const QueueAttrs &, sqlite3_int64 id) {
                            Use use(stmts_[kDeleteEntries]);
                            sqlite3_bind_int64(*use, 1, id);
@@ -198,9 +251,9 @@ Status SqliteStore::clear(const QueueName &queue, const std::string &profile) {
 }
 
 Status SqliteStore::remove(const QueueName &queue, const std::string &profile) {
-    Limit limit = Limit::busy();
+    within(Limit::busy());
     Status st = withRoom(true, [&] {
-        return onQueue(&limit, queue, profile, Right::All, Kind::Any,
+        return onQueue(&limit_, queue, profile, Right::All, Kind::Any,
                        [&](const QueueAttrs &, sqlite3_int64 id) {
                            for (Stmt which : {kDeleteEntries, kDeleteQueue}) {
                                Use use(stmts_[which]);
@@ -221,6 +274,7 @@ Status SqliteStore::remove(const QueueName &queue, const std::string &profile) {
 
 Status SqliteStore::check(const QueueName &queue, const std::string &profile, Right right,
                           Kind kind, QueueAttrs &out) {
+    within(Limit::busy());
     return onQueue(nullptr, queue, profile, right, kind,
                    [&](const QueueAttrs &attrs, sqlite3_int64) {
                        out = attrs;
@@ -230,6 +284,8 @@ Status SqliteStore::check(const QueueName &queue, const std::string &profile, Ri
 
 Status SqliteStore::send(const QueueName &queue, const std::string &profile,
                          const NewEntry &entry) {
+    // One limit for all of it: the board, the write lock, and the room.
+    within(Limit::busy());
     if (Status st = roomToSend(); !st.ok())
         return st;
     Job job;
@@ -237,7 +293,7 @@ Status SqliteStore::send(const QueueName &queue, const std::string &profile,
     job.queue = queue;
     job.profile = profile;
     job.entry = entry;
-    if (boardable(job) && throughBoard(job, Limit::busy()))
+    if (boardable(job) && throughBoard(job, limit_))
         return job.st;
     return withRoom(false, [&] { return sendOnce(queue, profile, entry); });
 }
@@ -267,9 +323,8 @@ Status SqliteStore::storeEntry(const QueueName &queue, const QueueAttrs &attrs, 
 
 Status SqliteStore::sendOnce(const QueueName &queue, const std::string &profile,
                              const NewEntry &entry) {
-    Limit limit = Limit::busy();
     Kind kind = entry.keyed ? Kind::Keyed : Kind::Plain;
-    Status st = onQueue(&limit, queue, profile, Right::Change, kind,
+    Status st = onQueue(&limit_, queue, profile, Right::Change, kind,
                         [&](const QueueAttrs &attrs, sqlite3_int64 id) {
                             return storeEntry(queue, attrs, id, entry);
                         });
@@ -359,6 +414,7 @@ Status SqliteStore::takeEntry(const QueueName &queue, const Take &spec, const Qu
 
 Status SqliteStore::receive(const QueueName &queue, const std::string &profile, const Take &spec,
                             const std::function<Status(Taken &)> &accept, Taken &out) {
+    within(Limit::of(spec));
     Kind kind = spec.keyed ? Kind::Keyed : Kind::Plain;
     bool &emptied = emptied_[queue.text()];
     if (emptied) {
@@ -372,18 +428,17 @@ Status SqliteStore::receive(const QueueName &queue, const std::string &profile, 
         if (!st.ok())
             return st;
     }
-    Limit limit = Limit::of(spec);
     Job job;
     job.queue = queue;
     job.profile = profile;
     job.take = spec;
     Status st;
-    if (!accept && boardable(job) && throughBoard(job, limit)) {
+    if (!accept && boardable(job) && throughBoard(job, limit_)) {
         st = job.st;
         out = std::move(job.out);
     } else {
         st = withRoom(true, [&] {
-            return onQueue(&limit, queue, profile, Right::Change, kind,
+            return onQueue(&limit_, queue, profile, Right::Change, kind,
                            [&](const QueueAttrs &attrs, sqlite3_int64 id) {
                                return takeEntry(queue, spec, attrs, id, accept, out);
                            });

@@ -37,6 +37,8 @@ constexpr int kSchemaVersion = 3;
 // bound can take.
 constexpr long long kPlentyBytes = 1ll << 30;
 constexpr int kPlentySends = 64;
+// A full disk gets the room of empty pages back in steps of this much.
+constexpr int kReclaimStepBytes = 1 << 20;
 
 // The tables and index of a new store.
 extern const char *const kSchema;
@@ -149,7 +151,9 @@ class SqliteStore final : public Store {
         SqliteStore &store;
         ~Ending() { store.rollback(); }
     };
-    // How long a write may wait for the write lock.
+    // How long a request may wait for other clients of the store: for the
+    // write lock, and for SQLite's own locks (the busy handler), which a
+    // process outside the library may hold (sqlite3 on the store).
     struct Limit {
         Clock::time_point deadline;
         bool forever = false;
@@ -160,6 +164,10 @@ class SqliteStore final : public Store {
         }
     };
 
+    // Starts a request: its limit holds for all it waits for.
+    void within(const Limit &limit) { limit_ = limit; }
+    // SQLite's busy handler: waits in short steps up to the request's limit.
+    static int onBusy(void *self, int tries);
     Status error(const char *what) const;
     Status busy() const;
     Status exec(Stmt which);
@@ -241,28 +249,54 @@ class SqliteStore final : public Store {
     }
     // Runs a request that empties the store (drain) or fills it. On a full
     // disk a drain lets the reserve go; either then gets back what it can
-    // (reclaim) and runs once more. While the reserve is gone, each drain
-    // gets the room it freed back, so that the reserve, and sends, return.
+    // (reclaim) and runs once more, a drain without overwriting what it
+    // deletes (see overwriteDeleted). A drain that ran so, or that succeeds
+    // while the reserve is gone, gets the room it freed back, so that the
+    // reserve, and sends, return.
     template <typename F> Status withRoom(bool drain, F &&request) {
         Status st = request();
-        if (st.rc == ZOVDQ_RC_STORE_FULL) {
+        bool full = st.rc == ZOVDQ_RC_STORE_FULL;
+        if (full) {
             if (drain)
                 reserve_.release();
             reclaim();
+            struct Overwriting {
+                SqliteStore *store;
+                ~Overwriting() {
+                    if (store)
+                        store->overwriteDeleted(true);
+                }
+            } asBuilt{drain ? this : nullptr};
+            if (drain)
+                overwriteDeleted(false);
             st = request();
-        } else if (drain && st.ok() && !reserve_.ready()) {
+        }
+        if (drain && st.ok() && (full || !reserve_.ready())) {
             reclaim();
             reserve_.ready();
         }
         return st;
     }
-    // Frees the database's empty pages and checkpoints the log away, which
-    // gives their room back to the disk. On a full disk only.
+    // Checkpoints the log away and frees the database's empty pages, which
+    // gives their room back to the disk, within the request's limit. On a
+    // full disk only.
     void reclaim();
+    // The database's empty pages.
+    long long freePages();
+    // SQLite may be built to overwrite deleted content (secure_delete),
+    // which writes every page of a deleted entry into the log again: a
+    // clear of a large queue needs more room than the reserve. With false,
+    // only the pages a delete changes anyway are overwritten (FAST) until
+    // true sets the store's own level again; reclaim then drops the pages
+    // left as they were from the file.
+    void overwriteDeleted(bool asBuilt);
     static int onCommit(void *self, sqlite3 *, const char *, int frames);
 
     std::string path_;
     sqlite3 *db_ = nullptr;
+    Limit limit_ = Limit::busy(); // of the request under way
+    std::string secureDelete_;    // the connection's secure_delete level as built
+    int pageBytes_ = 4096;
     sqlite3_stmt *stmts_[kStmtCount] = {};
     std::unique_ptr<StoreLock> lock_;
     std::unique_ptr<Board> board_;

@@ -12,24 +12,30 @@
 
 namespace zovdq {
 
-Status checkPrivateFolder(const std::string &path, bool follow, const char *what) {
+std::string notPrivate(const struct stat &info) {
+    // The owner is put right by chown (as root), not by chmod.
+    if (info.st_uid != geteuid())
+        return "is owned by another user; it must be this user's alone (chown it to this user)";
+    if (info.st_mode & (S_IWGRP | S_IWOTH))
+        return "may be written by group or others; it must be this user's alone (chmod go-w)";
+    return {};
+}
+
+Status checkPrivateFolder(const std::string &path, bool follow, const char *what, int16_t rc) {
     struct stat info;
     if ((follow ? stat(path.c_str(), &info) : lstat(path.c_str(), &info)) != 0)
         return status(ZOVDQ_RC_STORE_ERROR, std::string(what) + " " + path +
                                                 " cannot be read: " + std::strerror(errno) + ".");
     std::string reason;
     if (S_ISLNK(info.st_mode))
-        reason = "is a symbolic link";
+        reason = "is a symbolic link; it must be a folder of this user's alone";
     else if (!S_ISDIR(info.st_mode))
         return status(ZOVDQ_RC_STORE_ERROR, std::string(what) + " " + path + " is not a folder.");
-    else if (info.st_uid != geteuid())
-        reason = "is owned by another user";
-    else if (info.st_mode & (S_IWGRP | S_IWOTH))
-        reason = "may be written by group or others";
+    else
+        reason = notPrivate(info);
     if (reason.empty())
         return {};
-    return status(ZOVDQ_RC_DATA_DIR, std::string(what) + " " + path + " " + reason +
-                                         "; it must be this user's alone (chmod go-w).");
+    return status(rc, std::string(what) + " " + path + " " + reason + ".");
 }
 
 int openStoreFile(const std::string &path, int flags, Status &st) {

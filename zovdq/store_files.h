@@ -5,15 +5,23 @@
 #include "zovdq/status.h"
 #include "zovdq/zovdq.h"
 
+#include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 namespace zovdq {
 
+// Why a file or folder of these attributes is not this user's alone (owned
+// by another user, or writable by group or others), followed by what fixes
+// it; empty when it is.
+std::string notPrivate(const struct stat &info);
+
 // A folder that only this user may change: a folder (a symbolic link to one
 // only when follow), owned by the effective user, not writable by group or
-// others. Otherwise rc DATA_DIR (or STORE_ERROR when it cannot be read) with
-// the reason; `what` names it in the message.
-Status checkPrivateFolder(const std::string &path, bool follow, const char *what);
+// others. Otherwise rc (DATA_DIR, or STORE_ERROR when it cannot be read)
+// with the reason; `what` names it in the message.
+Status checkPrivateFolder(const std::string &path, bool follow, const char *what,
+                          int16_t rc = ZOVDQ_RC_DATA_DIR);
 
 // Opens (flags as open(2), O_NOFOLLOW and O_CLOEXEC added) a regular file of
 // the store, mode 0600 when made: rc DATA_DIR for a symbolic link,

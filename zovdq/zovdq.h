@@ -40,16 +40,22 @@
  *       type    = sqlite            ; the store type: sqlite (the default) or postgresql
  *       store   = /path/to/sysa.db  ; relative paths start at the hosts file's folder
  *       profile = TESTER            ; user profile used on this system
+ *   It says where entries go, so it is trusted only as the data directory
+ *   is: a regular file owned by the effective user and not writable by
+ *   group or others, never read through a symbolic link, in folders
+ *   ($XDG_CONFIG_HOME and zovdq/ under it, symbolic links to folders
+ *   followed) of that user's alone; otherwise every request gets
+ *   ZOVDQ_RC_HOSTS_FILE and a message naming the file or folder and why.
  *   It is read strictly, the whole file whichever system is asked for, and
  *   any fault gets ZOVDQ_RC_HOSTS_FILE with the line and the reason: a
  *   hosts file that is not a regular file (or is over 64 KiB), a NUL byte, a
- *   line over 200 characters, a line that is neither "[NAME]" nor
- *   "setting = value", a section name that is not a system name (names are
- *   case folded), a section given twice, a setting outside a section, not
- *   one of type, store, profile and conninfo, given twice in a section, or
- *   with an
- *   empty value. Leading blanks are ignored (an indented line is never the
- *   continuation of the value above); "; text" after a value is a comment.
+ *   line over 200 characters (its indent counted, its line end not), a
+ *   line that is neither "[NAME]" nor "setting = value", a section name
+ *   that is not a system name (names are case folded), a section given
+ *   twice, a setting outside a section, not one of type, store, profile and
+ *   conninfo, given twice in a section, or with an empty value. Leading
+ *   blanks are ignored (an indented line is never the continuation of the
+ *   value above); "; text" after a value is a comment.
  *   For a SQLite system asked for, the store must be a regular file (not a
  *   symbolic link, a folder or a device) that is a SQLite database or empty,
  *   or not there yet in a folder that exists; a store refused has nothing
@@ -119,7 +125,11 @@
  *   (it is a robust mutex in <S>-lock, waited for in the kernel). A holder
  *   that is stopped makes the others wait, each up to its own limit: a
  *   receive's wait time (forever for -1), else ZOVDQ_BUSY_LIMIT seconds;
- *   past it the request gets ZOVDQ_RC_STORE_BUSY and changes nothing.
+ *   past it the request gets ZOVDQ_RC_STORE_BUSY and changes nothing. So
+ *   does a process outside the library that holds the database's own lock
+ *   (sqlite3 on the store in a transaction): each request waits for it
+ *   within its own limit, and a receive that could not look at its queue
+ *   in time gets ZOVDQ_RC_STORE_BUSY, not ZOVDQ_RC_NO_ENTRY.
  *   Requests that only read (a query; a waiting receive looking after a
  *   wake, until there is an entry to take) take no write lock and write
  *   nothing. The schema is set up once, when the store is made; a store made
@@ -163,12 +173,16 @@
  *   a process have stopped for a moment (0.3 s) while it still runs.
  *
  *   On a full disk sends get ZOVDQ_RC_STORE_FULL and store nothing, while
- *   receive, query, clear and delete go on working: a request that empties
- *   the store and finds the disk full lets the reserve go, gives the room of
- *   the log and of empty pages back, and tries again. A send needs the
- *   reserve in place (it takes it back once there is room) and as much room
- *   left as the log holds, so that a checkpoint can always copy the log into
- *   the database; on a disk that short of room it first checkpoints the log
+ *   receive, query, clear and delete go on working, also a clear or delete
+ *   of a queue that fills the disk: a request that empties the store and
+ *   finds the disk full lets the reserve go, gives the room of the log and
+ *   of empty pages back, and tries again without overwriting the entries it
+ *   deletes (a SQLite built with secure_delete overwrites them, which needs
+ *   their room again in the log); then the room of the emptied pages goes
+ *   back to the disk, their old bytes with it. A send needs the reserve in
+ *   place (it takes it back once there is room) and as much room left as
+ *   the log holds, so that a checkpoint can always copy the log into the
+ *   database; on a disk that short of room it first checkpoints the log
  *   away (an fsync on its way, on a nearly full disk only).
 
  * Names

@@ -33,6 +33,8 @@ TEST_F(SqliteFileTest, SystemNamesThatAreNotNamesAreRefusedAndMakeNoFiles) {
     }
     auto system = unterminated(21);
     EXPECT_EQ(ZOVDQ_STOP(0, system.get()), ZOVDQ_RC_BAD_SYSTEM);
+    EXPECT_NE(message(system.get()).find("longer than 19 characters"), std::string::npos)
+        << message(system.get());
     EXPECT_FALSE(std::filesystem::exists(home + "/data")) << "no store was made";
     EXPECT_FALSE(std::filesystem::exists(home + "/x.db"));
 

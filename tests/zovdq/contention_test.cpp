@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <future>
+#include <utility>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +54,37 @@ TEST_F(ContentionTest, StalledHolderMakesWritersWaitWithinTheirLimitsAndReadersN
     EXPECT_EQ(got, "first");
     EXPECT_EQ(receive("Q", got), 0) << message();
     EXPECT_EQ(got, "second");
+}
+
+// A writer outside the library (a tester with sqlite3 on the store) holds
+// SQLite's own lock, which the write lock does not see: it holds no request
+// past its limit. A receive that could not look at its queue in time says
+// that the store stayed locked (not that the queue had no entry), and a
+// query, a read, is not held up at all.
+TEST_F(ContentionTest, WriterOutsideTheLibraryHoldsNoRequestPastItsLimit) {
+    ASSERT_EQ(create("Q"), 0);
+    sqlite3 *outside = nullptr;
+    ASSERT_EQ(sqlite3_open(storePath().c_str(), &outside), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(outside, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    uint32_t max = 0;
+    int16_t n = 0;
+    char description[ZOVDQ_DESCRIPTION_AREA_SIZE];
+    EXPECT_EQ(ZOVDQ_QUERY(0, "Q", "SYSA", &max, &n, &n, &n, description, &n), 0) << message();
+    auto receiving = std::async(std::launch::async, [] {
+        std::string got;
+        int rc = receive("Q", got, 1);
+        return std::pair{rc, message()};
+    });
+    // The tester holds the lock far past the receive's second, though not
+    // past the busy limit (10 s): a receive still waiting when it lets go
+    // would find the queue empty.
+    receiving.wait_for(std::chrono::seconds(8));
+    sqlite3_exec(outside, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(outside);
+    auto [rc, text] = receiving.get();
+    EXPECT_EQ(rc, ZOVDQ_RC_STORE_BUSY) << text;
+    EXPECT_NE(text.find("stayed locked by another process"), std::string::npos) << text;
 }
 
 TEST_F(ContentionTest, QueriesWriteNothing) {

@@ -32,6 +32,33 @@ class FullDiskTest : public ZovdqTest {
         if (mounted)
             umount2(disk.c_str(), MNT_DETACH);
     }
+    // Sends entries of 60,000 bytes to the queue until the disk is full.
+    int fill(const char *queue) {
+        const std::string entry(60000, 'e');
+        int sent = 0, rc = 0;
+        while (sent < 1000 && (rc = send(queue, entry)) == 0)
+            ++sent;
+        EXPECT_EQ(rc, ZOVDQ_RC_STORE_FULL) << message();
+        return sent;
+    }
+    // SQLite's own check of the store, with the conversation stopped.
+    std::string integrity() {
+        EXPECT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(storePath().replace(0, home.size() + 5, disk).c_str(), &db,
+                                  SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        std::string check;
+        sqlite3_exec(
+            db, "PRAGMA integrity_check",
+            [](void *out, int, char **values, char **) {
+                *static_cast<std::string *>(out) += values[0] ? values[0] : "";
+                return 0;
+            },
+            &check, nullptr);
+        sqlite3_close(db);
+        return check;
+    }
     std::string disk;
     bool mounted = false;
 };
@@ -62,22 +89,28 @@ TEST_F(FullDiskTest, SendsAreRefusedAndTheQueuesCanStillBeDrained) {
     EXPECT_EQ(received, sent - (sent + 3) / 4) << "every entry sent to Q";
     EXPECT_EQ(zovdq({"clear", "SYSA", "Q"}).status, 0);
     EXPECT_EQ(send("Q", "after"), 0) << "room again once drained: " << message();
-    ASSERT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
+    EXPECT_EQ(integrity(), "ok");
+}
 
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(storePath().replace(0, home.size() + 5, disk).c_str(), &db,
-                              SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
-    std::string check;
-    sqlite3_exec(
-        db, "PRAGMA integrity_check",
-        [](void *out, int, char **values, char **) {
-            *static_cast<std::string *>(out) += values[0] ? values[0] : "";
-            return 0;
-        },
-        &check, nullptr);
-    sqlite3_close(db);
-    EXPECT_EQ(check, "ok");
+// A queue that holds most of a full disk is cleared, or deleted, at once,
+// with no entry received first, and gives its room back to sends.
+TEST_F(FullDiskTest, AFullQueueIsClearedOrDeletedAndItsRoomComesBack) {
+    for (bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting ? "delete" : "clear");
+        ASSERT_EQ(create("Q", 65536), 0) << message();
+        EXPECT_GT(fill("Q"), 100);
+        if (deleting) {
+            EXPECT_EQ(ZOVDQ_DELETE(0, "Q", "SYSA"), 0) << message();
+            ASSERT_EQ(create("Q", 65536), 0) << message();
+        } else {
+            EXPECT_EQ(ZOVDQ_CLEAR(0, "Q", "SYSA"), 0) << message();
+        }
+        std::string got;
+        EXPECT_EQ(receive("Q", got), ZOVDQ_RC_NO_ENTRY) << message();
+        EXPECT_GT(fill("Q"), 100) << "the room came back";
+        ASSERT_EQ(ZOVDQ_DELETE(0, "Q", "SYSA"), 0) << message();
+        EXPECT_EQ(integrity(), "ok");
+    }
 }
 
 } // namespace

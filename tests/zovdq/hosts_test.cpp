@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -51,7 +53,10 @@ TEST_F(HostsTest, FaultsAreRefusedWithTheLineAndTheReason) {
         {"outside a section", "profile = a\n[SYSC]\n", 1, "before any [SYSTEM]"},
         {"bad section name", "[../etc]\nprofile = a\n", 1, "not a system name"},
         {"not a setting", "[SYSC]\nstore\n", 2, "not [SYSTEM] or setting = value"},
-        {"long line", "[SYSC]\nprofile = " + std::string(300, 'a') + "\n", 2, "longer than"},
+        {"201 characters", "[SYSC]\nprofile = " + std::string(191, 'a') + "\n", 2,
+         "line longer than 200 characters"},
+        {"201 with the indent", "[SYSC]\n" + std::string(185, ' ') + "profile = tester\n", 2,
+         "line longer than 200 characters"},
         {"store is a folder", "[SYSC]\nstore = @/stores/folder.db\n", 2, "not a regular file"},
         {"store is a device", "[SYSC]\n\nstore = /dev/null\n", 3, "not a regular file"},
         {"store is no database", "[SYSC]\nstore = @/stores/text.db\n", 2, "not a SQLite database"},
@@ -101,6 +106,107 @@ TEST_F(HostsTest, GoodHostsFileNamesStoresAndProfiles) {
     EXPECT_NE(r.err.find("return code 20"), std::string::npos) << "empty.db is a store now";
 }
 
+// Lines of up to 200 characters are read as they stand, whatever inih's
+// buffer holds: with nothing to drop, with an indent and a comment, and
+// with blanks around the '='.
+TEST_F(HostsTest, LinesOfUpTo200CharactersAreRead) {
+    fs::create_directories(home + "/stores");
+    struct Case {
+        const char *system;
+        std::string before, after; // the store's path stands between
+    };
+    const Case cases[] = {
+        {"SYSB", "store=", ""},
+        {"SYSC", "store = ", "    ; its store"},
+        {"SYSD", "store      =    ", ""},
+        {"SYSE", "    store=", ""},
+    };
+    std::string text;
+    std::vector<std::string> stores;
+    for (const Case &c : cases) {
+        std::string folder = home + "/stores/";
+        std::size_t name = 200 - c.before.size() - c.after.size() - folder.size() - 3;
+        stores.push_back(folder + std::string(name, 'p') + ".db");
+        text += std::string("[") + c.system + "]\n" + c.before + stores.back() + c.after +
+                "\r\nprofile = tester\n";
+    }
+    writeHosts(text);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        auto r = zovdq({"create", cases[i].system, "Q", "--max", "10"});
+        EXPECT_EQ(r.status, 0) << cases[i].system << ": " << r.err;
+        EXPECT_TRUE(fs::exists(stores[i])) << cases[i].system;
+    }
+}
+
+// The hosts file says where entries go, so it is trusted only as the data
+// directory is: a file that others may change, in a folder that others may
+// change, or a symbolic link (never followed, its target never shown) is
+// refused with the reason, and nothing is made where it points.
+TEST_F(HostsTest, HostsFileOthersMayChangeIsRefused) {
+    std::string config = home + "/config", hosts = config + "/zovdq/hosts.conf";
+    std::string mine = dump(home + "/mine.conf", "[SYSA]\nstore = " + home + "/a.db\n");
+    struct Case {
+        const char *what;
+        std::function<void()> spoil;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"file others may write", [&] { chmod(hosts.c_str(), 0666); },
+         "may be written by group or others; it must be this user's alone (chmod go-w)"},
+        {"zovdq/ others may write", [&] { chmod((config + "/zovdq").c_str(), 0777); },
+         "may be written by group or others"},
+        {"config folder group may write", [&] { chmod(config.c_str(), 0770); },
+         "may be written by group or others"},
+        {"link to another file",
+         [&] {
+             fs::remove(hosts);
+             fs::create_symlink("/etc/passwd", hosts);
+         },
+         "symbolic link"},
+        {"link to this user's own",
+         [&] {
+             fs::remove(hosts);
+             fs::create_symlink(mine, hosts);
+         },
+         "symbolic link"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(config);
+        writeHosts("[SYSA]\nstore = " + home + "/a.db\n");
+        c.spoil();
+        auto r = zovdq({"create", "SYSA", "Q", "--max", "10"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("return code 42"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("root"), std::string::npos) << "nothing of the target: " << r.err;
+        EXPECT_FALSE(fs::exists(home + "/a.db"));
+        EXPECT_FALSE(fs::exists(home + "/data"));
+        chmod(config.c_str(), 0700);
+    }
+}
+
+// A hosts file, or its folder, given to another user (nobody, which needs
+// root to do) is refused, with what fixes ownership.
+TEST_F(HostsTest, HostsFileOfAnotherUserIsRefused) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file to another user";
+    for (const char *given : {"/zovdq/hosts.conf", "/zovdq"}) {
+        SCOPED_TRACE(given);
+        fs::remove_all(home + "/config");
+        writeHosts("[SYSA]\nstore = " + home + "/a.db\n");
+        ASSERT_EQ(chown((home + "/config" + given).c_str(), 65534, 65534), 0);
+        auto r = zovdq({"create", "SYSA", "Q", "--max", "10"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("return code 42"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("is owned by another user; it must be this user's alone (chown it "
+                             "to this user)"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(home + "/a.db"));
+    }
+}
+
 // A data directory, or zovdq/ under it, that others may change is refused.
 TEST_F(HostsTest, DataDirectoryOthersMayChangeIsRefused) {
     std::string data = home + "/data";
@@ -139,6 +245,7 @@ TEST_F(HostsTest, DataDirectoryOfAnotherUserIsRefused) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("return code 48"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("owned by another user"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(chown it to this user)"), std::string::npos) << r.err;
 }
 
 // Links planted where the store's files go are never followed: the target
