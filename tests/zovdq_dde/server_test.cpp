@@ -57,6 +57,7 @@ class ServerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         static HINSTANCE inst = win16test::StartForTests(nullptr);
+        inst_ = inst;
         client_ = ddetest::NewClientWindow(inst);
         ASSERT_NE(client_, 0);
         ASSERT_NE(server_.hwnd(), 0) << server_.Stderr();
@@ -111,6 +112,7 @@ class ServerTest : public ::testing::Test {
     }
 
     ddetest::ReadyProcess server_{{ZOVDQ_DDE}};
+    HINSTANCE inst_ = 0;
     HWND client_ = 0;
     HWND server_hwnd_ = 0;
 };
@@ -290,6 +292,73 @@ TEST_F(ServerTest, TerminateIsAnsweredAndEndsTheConversation) {
     ASSERT_TRUE(PostMessage(server_hwnd_, WM_DDE_TERMINATE, client_, 0));
     EXPECT_EQ(Await(WM_DDE_TERMINATE).wParam, server_hwnd_);
     EXPECT_EQ(AckAfter(WM_DDE_REQUEST, CF_TEXT, "RQ"), 202);
+}
+
+// Two terminates reach a server that was stopped (as a slow execute would
+// hold it): it answers the first, which ends the conversation, and not the
+// second; nor one from a window that never initiated.
+TEST_F(ServerTest, TerminateIsAnsweredOnlyForAConversationItHas) {
+    Connect();
+    g_got.clear();
+    server_.Signal(SIGSTOP);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(PostMessage(server_hwnd_, WM_DDE_TERMINATE, client_, 0));
+    server_.Signal(SIGCONT);
+    const HWND stranger = ddetest::NewClientWindow(inst_);
+    ASSERT_TRUE(PostMessage(server_hwnd_, WM_DDE_TERMINATE, stranger, 0));
+    // Answered in order: once this request's ACK is in, any answer to the
+    // terminates would be too.
+    Post(WM_DDE_REQUEST, CF_TEXT, "RQ");
+    EXPECT_EQ(LOWORD(Await(WM_DDE_ACK).lParam), 202);
+    ASSERT_EQ(GotOf(WM_DDE_TERMINATE).size(), 1u);
+    EXPECT_EQ(GotOf(WM_DDE_TERMINATE)[0].wParam, server_hwnd_);
+    DestroyWindow(stranger);
+}
+
+// Clients made by hand that ask for entries and cannot take them: one that
+// leaves the bus at once, one that stays on it without the layer's object.
+// Their entries stay where they were, for the next client, and each client
+// is named once on standard error.
+TEST_F(ServerTest, EntriesForAClientThatCannotTakeThemStayWhereTheyWere) {
+    Connect();
+    struct Case {
+        const char *queue;
+        int16_t sequence;
+        const char *order; // the entries, in the order receives take them
+    };
+    const Case cases[] = {{"VFIFO", ZOVDQ_SEQ_FIFO, "123456"}, {"VLIFO", ZOVDQ_SEQ_LIFO, "654321"}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(ZOVDQ_CREATE(0, c.queue, "SYSA", 10, c.sequence, 0, 0, 1, nullptr), 0);
+        for (char e = '1'; e <= '6'; ++e)
+            ASSERT_EQ(ZOVDQ_SEND(0, c.queue, "SYSA", &e, 1), 0);
+        std::string got;
+        for (const char *how : {"exit", "stay"}) {
+            ddetest::ReadyProcess client(
+                {ZOVDQ_DDE_RAW_CLIENT, server_.busName().toStdString(), c.queue, "5", how});
+            ASSERT_NE(client.hwnd(), 0) << how;
+            if (std::string(how) == "exit") {
+                EXPECT_EQ(client.Wait(), 0);
+            }
+            // This request comes after the client's five: it gets the next entry.
+            g_got.clear();
+            Post(WM_DDE_REQUEST, CF_TEXT, c.queue);
+            ASSERT_TRUE(ddetest::PumpUntil([] { return !g_got.empty(); }));
+            if (g_got[0].msg == WM_DDE_DATA)
+                got += Read(LOWORD(g_got[0].lParam)).value.substr(0, 1);
+            else
+                got += "(rc " + std::to_string(LOWORD(g_got[0].lParam) & 0xFF) + ")";
+        }
+        for (int i = 0; i < 4; ++i)
+            got += Receive(c.queue);
+        EXPECT_EQ(got, c.order) << c.queue;
+    }
+    const std::string err = server_.Stderr();
+    size_t named = 0;
+    for (size_t at = err.find("did not take"); at != std::string::npos;
+         at = err.find("did not take", at + 1))
+        ++named;
+    EXPECT_EQ(named, 4u) << err;
+    EXPECT_NE(err.find("window 7 of :"), std::string::npos) << err;
 }
 
 TEST_F(ServerTest, SigtermTerminatesEveryClientThenExitsZero) {
