@@ -406,8 +406,9 @@ TEST(ServerHelp, DocumentsItsReturnCodes) {
     const ShellResult run = RunShell(ZOVDQ_DDE " --help");
     EXPECT_EQ(run.status, 0);
     const std::string &help = run.out;
-    for (const char *text : {"ZOVDQ", "QRYDTAQ", "[CREATEKEYED(QUEUE,MAXLEN,KEYLEN)]", "200",
-                             "empty queue 26", "SIGTERM"})
+    for (const char *text :
+         {"ZOVDQ", "QRYDTAQ", "[CREATEKEYED(QUEUE,MAXLEN,KEYLEN)]", "200", "empty queue 26",
+          "SIGTERM", "An entry leaves its queue only once its client has it"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 
