@@ -348,6 +348,10 @@ TEST_F(ServerTest, EntriesForAClientThatCannotTakeThemStayWhereTheyWere) {
             else
                 got += "(rc " + std::to_string(LOWORD(g_got[0].lParam) & 0xFF) + ")";
         }
+        // The server takes an entry once the client has it, and handles what
+        // the client asks after that only then: so once this is answered, the
+        // queue shows the entry taken.
+        EXPECT_EQ(AckAfter(WM_DDE_REQUEST, CF_TEXT, "NOQ"), ZOVDQ_RC_QUEUE_NOT_FOUND);
         for (int i = 0; i < 4; ++i)
             got += Receive(c.queue);
         EXPECT_EQ(got, c.order) << c.queue;
