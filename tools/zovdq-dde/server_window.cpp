@@ -31,6 +31,9 @@ struct Server {
     HWND hwnd = 0;
     std::string defaultSystem;
     std::map<HWND, std::string> conversations; // client window -> system
+    // Client window -> its name for messages, taken when it initiates
+    // (its process may have left the bus by the time it is named).
+    std::map<HWND, std::string> clientNames;
     std::unique_ptr<AdviseLinks> links;
     std::unique_ptr<EntryDeliveries> deliveries;
     bool closing = false; // SIGTERM or SIGINT: ends once no post waits for its report
@@ -94,6 +97,9 @@ void onInitiate(HWND client, ATOM app, ATOM topic) {
     if (!validSystem(system))
         return;
     g_server.conversations[client] = system;
+    char name[300];
+    DescribeWindow(client, name, sizeof name);
+    g_server.clientNames[client] = name;
     // The initiate's atoms stay the client's; the answer has atoms of its own.
     SendMessage(client, WM_DDE_ACK, g_server.hwnd,
                 MAKELPARAM(GlobalAddAtom(kApplication), GlobalAddAtom(system.c_str())));
@@ -220,6 +226,7 @@ void forget(HWND client) {
     if (g_server.deliveries)
         g_server.deliveries->DropClient(client);
     g_server.conversations.erase(client);
+    g_server.clientNames.erase(client);
 }
 
 // A client that did not take an entry posted to it: said once, and its
@@ -227,12 +234,10 @@ void forget(HWND client) {
 void clientFailed(const Offer &offer) {
     if (g_server.conversations.count(offer.client) == 0)
         return; // forgotten already, and said so
-    char client[300];
-    DescribeWindow(offer.client, client, sizeof client);
     std::fprintf(stderr,
                  "zovdq-dde: %s did not take the data of item %s (its entry stays on the "
                  "queue); its conversation ends\n",
-                 client, offer.queue.c_str());
+                 g_server.clientNames[offer.client].c_str(), offer.queue.c_str());
     forget(offer.client);
     PostMessage(offer.client, WM_DDE_TERMINATE, g_server.hwnd, 0);
 }
@@ -281,6 +286,7 @@ void shutDown(HWND hwnd) {
         PostMessage(client, WM_DDE_TERMINATE, hwnd, 0);
     }
     g_server.conversations.clear();
+    g_server.clientNames.clear();
     g_server.links.reset();
     g_server.deliveries->DropWaiting();
     if (g_server.deliveries->Idle())
