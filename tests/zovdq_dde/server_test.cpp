@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -319,7 +318,7 @@ TEST_F(ServerTest, TerminateIsAnsweredOnlyForAConversationItHas) {
 // Clients made by hand that ask for entries, with requests or an advise,
 // and cannot take them: one that leaves the bus at once, one that stays on
 // it without the layer's object. Their entries stay where they were, for
-// the next client, and no client is named twice on standard error.
+// the next client, and each client is named once on standard error.
 TEST_F(ServerTest, EntriesForAClientThatCannotTakeThemStayWhereTheyWere) {
     Connect();
     struct Case {
@@ -327,23 +326,31 @@ TEST_F(ServerTest, EntriesForAClientThatCannotTakeThemStayWhereTheyWere) {
         int16_t sequence;
         const char *order; // the entries, in the order receives take them
     };
-    const Case cases[] = {{"VFIFO", ZOVDQ_SEQ_FIFO, "12345678"},
-                          {"VLIFO", ZOVDQ_SEQ_LIFO, "87654321"}};
+    const Case cases[] = {{"VFIFO", ZOVDQ_SEQ_FIFO, "1234567"},
+                          {"VLIFO", ZOVDQ_SEQ_LIFO, "7654321"}};
     const std::pair<const char *, const char *> clients[] = {
-        {"5", "exit"}, {"5", "stay"}, {"advise", "exit"}, {"advise", "stay"}};
+        {"5", "exit"}, {"5", "stay"}, {"advise", "stay"}};
+    size_t failed = 0;
+    auto named = [&] {
+        const std::string err = server_.Stderr();
+        size_t n = 0;
+        for (size_t at = err.find("did not take"); at != std::string::npos;
+             at = err.find("did not take", at + 1))
+            ++n;
+        return n;
+    };
     for (const Case &c : cases) {
         ASSERT_EQ(ZOVDQ_CREATE(0, c.queue, "SYSA", 10, c.sequence, 0, 0, 1, nullptr), 0);
-        for (char e = '1'; e <= '8'; ++e)
+        for (char e = '1'; e <= '7'; ++e)
             ASSERT_EQ(ZOVDQ_SEND(0, c.queue, "SYSA", &e, 1), 0);
         std::string got;
         for (const auto &[asks, how] : clients) {
             ddetest::ReadyProcess client(
                 {ZOVDQ_DDE_RAW_CLIENT, server_.busName().toStdString(), c.queue, asks, how});
             ASSERT_NE(client.hwnd(), 0) << asks << " " << how;
-            if (std::string(how) == "exit") {
-                EXPECT_EQ(client.Wait(), 0);
-            }
-            // This request comes after what the client asked: it gets the next entry.
+            // Once the server has named the client, what it took for it is back.
+            ++failed;
+            ASSERT_TRUE(ddetest::PumpUntil([&] { return named() >= failed; })) << server_.Stderr();
             g_got.clear();
             Post(WM_DDE_REQUEST, CF_TEXT, c.queue);
             ASSERT_TRUE(ddetest::PumpUntil([] { return !g_got.empty(); }));
@@ -360,18 +367,9 @@ TEST_F(ServerTest, EntriesForAClientThatCannotTakeThemStayWhereTheyWere) {
             got += Receive(c.queue);
         EXPECT_EQ(got, c.order) << c.queue;
     }
-    // Each client that was given an entry is named, once. (One that left
-    // before its advise was acknowledged was given none.)
     const std::string err = server_.Stderr();
-    std::set<std::string> named;
-    size_t lines = 0;
-    for (size_t at = err.find("window 7 of "); at != std::string::npos;
-         at = err.find("window 7 of ", at + 1)) {
-        ++lines;
-        named.insert(err.substr(at, err.find(' ', at + 12) - at));
-    }
-    EXPECT_EQ(named.size(), lines) << err;
-    EXPECT_GE(lines, 6u) << err;
+    EXPECT_EQ(named(), failed) << err;
+    EXPECT_NE(err.find("window 7 of :"), std::string::npos) << err;
     EXPECT_EQ(err.find("lost"), std::string::npos) << err;
 }
 

@@ -44,8 +44,9 @@ std::string fold(const std::string &s) {
 }
 
 void receiveLoop(Link &link, HWND server) {
-    // No room on a FIFO queue: the receive then only says that an entry is there.
-    std::vector<char> room(link.options.lifo ? ZOVDQ_MAX_ENTRY_LIMIT : 0);
+    // No room: the receive only says that an entry is there, and takes
+    // none but an entry of no bytes.
+    char room[1];
     const std::string queue = link.options.item, system = link.options.system;
     for (;;) {
         {
@@ -65,17 +66,17 @@ void receiveLoop(Link &link, HWND server) {
             }
             if (stopped)
                 break;
-            length = static_cast<uint32_t>(room.size());
+            length = 0;
             rc = ZOVDQ_RECEIVE(0, queue.c_str(), system.c_str(), kAdviseWaitSeconds,
-                               ZOVDQ_SENDID_NO, room.data(), &length, nullptr);
+                               ZOVDQ_SENDID_NO, room, &length, nullptr);
         } while (rc == ZOVDQ_RC_NO_ENTRY || rc == ZOVDQ_RC_STOPPED);
         if (stopped)
             break;
-        const bool there = rc == 0 || (rc == ZOVDQ_RC_ROOM_TOO_SMALL && room.empty());
+        const bool there = rc == 0 || rc == ZOVDQ_RC_ROOM_TOO_SMALL;
         {
             std::lock_guard lock(link.mu);
             if (rc == 0)
-                link.entry = std::string(room.data(), length);
+                link.entry = std::string();
             if (there)
                 link.ready = true;
             else
@@ -174,7 +175,7 @@ void AdviseLinks::end(int id) {
         ZOVDQ_STOP(0, link.options.system.c_str());
     }
     link.thread.join();
-    if (link.entry) // taken from a LIFO queue, where a send puts it back on top
+    if (link.entry) // an entry of no bytes, taken
         ZOVDQ_SEND(0, link.options.item.c_str(), link.options.system.c_str(), link.entry->data(),
                    static_cast<uint32_t>(link.entry->size()));
     links_.erase(it);

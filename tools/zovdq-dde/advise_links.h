@@ -4,14 +4,13 @@
 // A link's thread waits for an entry (a waiting receive, which takes no CPU
 // time while nothing arrives) and tells the server's window with
 // kEntryMessage; the window hands the link's offer to the entry deliveries
-// (entry_delivery.h), which post it to the client as DATA. On a FIFO queue
-// the thread's receive has no room, so it takes nothing: it only says that
-// an entry is there (an entry of no bytes fits no room, so that one is
-// taken and held). On a LIFO queue it takes the entry and holds it. The
-// thread waits again only when the link lets it: once the delivery has
-// ended, or, when the advise asked for acknowledgements, once the client has
-// acknowledged the item. An entry held when its link ends goes back onto its
-// queue.
+// (entry_delivery.h), which take or look at the entry and post it to the
+// client as DATA, one delivery per queue at a time. The thread's receive has
+// no room, so it takes nothing: it only says that an entry is there (an
+// entry of no bytes fits no room, so that one is taken and held, and goes
+// back onto its queue if it is not delivered). The thread waits again only
+// when the link lets it: once the delivery has ended, or, when the advise
+// asked for acknowledgements, once the client has acknowledged the item.
 #pragma once
 
 #include "platform/win16.h"
@@ -46,7 +45,6 @@ struct LinkOptions {
     std::string system; // the conversation's system
     bool ackReq = false;
     int16_t cfFormat = 0;
-    bool lifo = false; // the queue gives its newest entry first
 };
 
 struct Offer;

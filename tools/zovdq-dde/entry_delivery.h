@@ -35,7 +35,7 @@ struct Offer {
     int16_t cfFormat = 0;
     ATOM item = 0; // the request's item atom, which goes with the answer; 0: one is made
     int link = 0;  // the advise link it is for; 0 for a request
-    std::optional<std::string> held; // an entry that the link's thread took already
+    std::optional<std::string> held; // an entry (of no bytes) that the link's thread took
 };
 
 enum class Outcome {

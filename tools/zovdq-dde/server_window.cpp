@@ -173,9 +173,7 @@ void onAdvise(HWND client, HGLOBAL options, ATOM item) {
         return ack(client, false, rc, item);
     if (!g_server.links->HasRoomFor(client, queue))
         return ack(client, false, ZOVDQDDE_RC_TOO_MANY_LINKS, item);
-    LinkOptions link{client,      queue,
-                     *system,     (o->flags & kAckReq) != 0,
-                     o->cfFormat, q.nSequence == ZOVDQ_SEQ_LIFO};
+    LinkOptions link{client, queue, *system, (o->flags & kAckReq) != 0, o->cfFormat};
     ack(client, true, 0, item);
     g_server.links->Start(link);
 }
