@@ -23,6 +23,11 @@ inline constexpr const char *kServicePrefix = "org.tarnel.Dde.P";
 inline constexpr const char *kObjectPath = "/org/tarnel/Dde";
 inline constexpr const char *kInterface = "org.tarnel.Dde";
 inline constexpr const char *kPostSignature = "qqqay";
+// A reported post (delivery.h) adds its deadline: the machine's monotonic
+// clock in milliseconds by which the receiver must have taken it.
+inline constexpr const char *kReportedPostSignature = "qqqayt";
+// How much longer than kDeliveryWithinMs the poster waits for the answer.
+inline constexpr int kReportMarginMs = 2000;
 inline constexpr const char *kInitiateSignature = "qayay";
 
 class BusTransport final : public QDBusVirtualObject, public RemoteTransport {
@@ -34,6 +39,8 @@ class BusTransport final : public QDBusVirtualObject, public RemoteTransport {
 
     // RemoteTransport
     bool Post(const RemoteWindow &to, HWND from, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    bool PostReported(const RemoteWindow &to, HWND from, UINT msg, WPARAM wParam, LPARAM lParam,
+                      std::function<void(bool)> arrived) override;
     LRESULT Send(const RemoteWindow &to, HWND from, UINT msg, WPARAM wParam,
                  LPARAM lParam) override;
     void Broadcast(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -43,7 +50,10 @@ class BusTransport final : public QDBusVirtualObject, public RemoteTransport {
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
 
   private:
-    // Sending (dde_transport.cpp).
+    // Sending (dde_transport.cpp). arrived: empty for a plain post.
+    bool post(const RemoteWindow &to, UINT msg, WPARAM wParam, LPARAM lParam,
+              std::function<void(bool)> arrived);
+    bool sendPost(QDBusMessage &call, std::function<void(bool)> arrived);
     void initiateOthers(WPARAM client, LPARAM lParam);
     void deliverInitiateAcks(const QDBusMessage &reply, HWND client);
     // An ACK that a window of this process sends the client of the
@@ -51,7 +61,8 @@ class BusTransport final : public QDBusVirtualObject, public RemoteTransport {
     bool collect(const RemoteWindow &to, UINT msg, WPARAM wParam, LPARAM lParam);
 
     // Receiving (dde_incoming.cpp).
-    void receivePost(const QDBusMessage &message);
+    // Whether the post went into this process's queue.
+    bool receivePost(const QDBusMessage &message);
     void answerInitiate(const QDBusMessage &message);
     // The local halves; ownBlock: the high half is this process's own
     // command block, come back.

@@ -17,6 +17,13 @@ bool isLocalWindow(HWND hwnd) {
     return w != nullptr && !w->destroying;
 }
 
+// Whether the monotonic clock (milliseconds) has passed a reported post's deadline.
+bool pastDeadline(qulonglong deadline) {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<qulonglong>(now.count()) > deadline;
+}
+
 } // namespace
 
 QString BusTransport::introspect(const QString &) const {
@@ -33,6 +40,13 @@ QString BusTransport::introspect(const QString &) const {
                           "<arg name=\"from\" type=\"q\" direction=\"in\"/>"
                           "<arg name=\"message\" type=\"q\" direction=\"in\"/>"
                           "<arg name=\"halves\" type=\"ay\" direction=\"in\"/>"
+                          "</method>"
+                          "<method name=\"Post\">"
+                          "<arg name=\"to\" type=\"q\" direction=\"in\"/>"
+                          "<arg name=\"from\" type=\"q\" direction=\"in\"/>"
+                          "<arg name=\"message\" type=\"q\" direction=\"in\"/>"
+                          "<arg name=\"halves\" type=\"ay\" direction=\"in\"/>"
+                          "<arg name=\"deadline\" type=\"t\" direction=\"in\"/>"
                           "</method></interface>");
 }
 
@@ -42,7 +56,12 @@ bool BusTransport::handleMessage(const QDBusMessage &message, const QDBusConnect
     if (!message.interface().isEmpty() && message.interface() != QLatin1String(kInterface))
         return false;
     if (message.member() == QLatin1String("Post")) {
-        receivePost(message);
+        const bool queued = receivePost(message);
+        // A reported post is answered: empty once it is in the queue, an error if not.
+        if (message.isReplyRequired())
+            connection_.send(
+                queued ? message.createReply()
+                       : message.createErrorReply(QDBusError::Failed, "the message was not taken"));
         return true;
     }
     if (message.member() == QLatin1String("Initiate")) {
@@ -52,61 +71,68 @@ bool BusTransport::handleMessage(const QDBusMessage &message, const QDBusConnect
     return false;
 }
 
-void BusTransport::receivePost(const QDBusMessage &message) {
+bool BusTransport::receivePost(const QDBusMessage &message) {
     const QString peer = message.service();
     const std::string peerName = peer.toStdString();
-    if (message.signature() != QLatin1String(kPostSignature)) {
+    const bool reported = message.signature() == QLatin1String(kReportedPostSignature);
+    if (message.signature() != QLatin1String(kPostSignature) && !reported) {
         drop("Post", peer, "of the wrong form (" + message.signature().toStdString() + ")");
-        return;
+        return false;
     }
     const QVariantList args = message.arguments();
     const HWND to = args[0].value<ushort>();
     const HWND from = args[1].value<ushort>();
     const UINT msg = args[2].value<ushort>();
     const QByteArray packed = args[3].toByteArray();
+    if (reported && pastDeadline(args[4].toULongLong())) {
+        // Its poster has been told, or is about to be, that it did not arrive.
+        drop("Post", peer, "after its deadline");
+        return false;
+    }
     WireHalf lo, hi;
     Layout layout;
     if (!UnpackHalves(std::string_view(packed.constData(), static_cast<size_t>(packed.size())), lo,
                       hi)) {
         drop("Post", peer, "whose halves are not of the wire form");
-        return;
+        return false;
     }
     if (!PostedLayout(msg, layout)) {
         drop("Post", peer, "of message " + std::to_string(msg) + ", which does not travel");
-        return;
+        return false;
     }
     if (!HalfFits(layout.lo, lo.kind) || !HalfFits(layout.hi, hi.kind) ||
         lo.kind == Half::ReturnedBlock || (hi.kind == Half::ReturnedBlock && msg != WM_DDE_ACK)) {
         drop("Post", peer, "whose halves do not fit message " + std::to_string(msg));
-        return;
+        return false;
     }
     if (!isLocalWindow(to)) {
         drop("Post", peer, "to window " + std::to_string(to) + ", which is not there");
-        return;
+        return false;
     }
     if (QueueLength() >= kMaxQueuedFromPeers) {
         drop("Post", peer, "while the message queue is full");
-        return;
+        return false;
     }
     const HWND sender = from != 0 ? remoteHandle(peerName, from) : 0;
     if (from != 0 && sender == 0) {
         drop("Post", peer, "from a window beyond the limit of remote windows");
-        return;
+        return false;
     }
     LPARAM lParam = 0;
     bool ownBlock = false;
     std::string why;
     if (!decodeHalves(peerName, lo, hi, lParam, ownBlock, why)) {
         drop("Post", peer, why);
-        return;
+        return false;
     }
     if (msg == WM_DDE_EXECUTE && hi.kind == Half::Block && HIWORD(lParam) != 0)
         book_.Received(peerName, HIWORD(lParam), hi.value);
-    if (!PostMessage(to, msg, sender, lParam)) {
-        ReleaseDecoded(lo.kind, LOWORD(lParam));
-        if (!ownBlock) // a block of our own stays ours
-            ReleaseDecoded(hi.kind, HIWORD(lParam));
-    }
+    if (PostMessage(to, msg, sender, lParam))
+        return true;
+    ReleaseDecoded(lo.kind, LOWORD(lParam));
+    if (!ownBlock) // a block of our own stays ours
+        ReleaseDecoded(hi.kind, HIWORD(lParam));
+    return false;
 }
 
 bool BusTransport::decodeHalves(const std::string &peer, const WireHalf &lo, const WireHalf &hi,

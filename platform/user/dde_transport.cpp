@@ -3,6 +3,7 @@
 // calls every other process.
 #include "platform/user/dde_transport.h"
 
+#include "platform/delivery.h"
 #include "platform/kernel/atoms.h"
 #include "platform/user/dde_bus.h"
 #include "platform/user/wnd.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QFileInfo>
 
 #include <unistd.h>
@@ -57,8 +59,21 @@ BusTransport::BusTransport(const QDBusConnection &connection)
 }
 
 bool BusTransport::Post(const RemoteWindow &to, HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (collect(to, msg, wParam, lParam))
+    return post(to, msg, wParam, lParam, nullptr);
+}
+
+bool BusTransport::PostReported(const RemoteWindow &to, HWND, UINT msg, WPARAM wParam,
+                                LPARAM lParam, std::function<void(bool)> arrived) {
+    return post(to, msg, wParam, lParam, std::move(arrived));
+}
+
+bool BusTransport::post(const RemoteWindow &to, UINT msg, WPARAM wParam, LPARAM lParam,
+                        std::function<void(bool)> arrived) {
+    if (collect(to, msg, wParam, lParam)) {
+        if (arrived)
+            arrived(true); // it goes back in the Initiate call's reply
         return true;
+    }
     Layout layout;
     if (!PostedLayout(msg, layout))
         return false;
@@ -82,7 +97,7 @@ bool BusTransport::Post(const RemoteWindow &to, HWND, UINT msg, WPARAM wParam, L
          << QVariant::fromValue(static_cast<ushort>(msg)) << QVariant(bytesOf(PackHalves(lo, hi)));
     call.setArguments(args);
     call.setAutoStartService(false);
-    if (!connection_.send(call))
+    if (!sendPost(call, std::move(arrived)))
         return false;
 
     // What the message carried now belongs to the receiver.
@@ -100,6 +115,28 @@ bool BusTransport::Post(const RemoteWindow &to, HWND, UINT msg, WPARAM wParam, L
     }
     if (msg == WM_DDE_EXECUTE && hiValue != 0)
         book_.Sent(to.peer, hiValue);
+    return true;
+}
+
+bool BusTransport::sendPost(QDBusMessage &call, std::function<void(bool)> arrived) {
+    if (!arrived)
+        return connection_.send(call);
+    if (!connection_.isConnected())
+        return false;
+    // A reported post is a call with a reply, in order with the plain posts
+    // on the same connection: the receiver answers once the message is in
+    // its queue, with an error when it is not; the bus answers with an error
+    // for a receiver that has gone or goes before it answers.
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    call << QVariant::fromValue(static_cast<qulonglong>(now.count() + kDeliveryWithinMs));
+    auto *watcher = new QDBusPendingCallWatcher(
+        connection_.asyncCall(call, kDeliveryWithinMs + kReportMarginMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                     [arrived = std::move(arrived)](QDBusPendingCallWatcher *w) {
+                         arrived(w->reply().type() == QDBusMessage::ReplyMessage);
+                         w->deleteLater();
+                     });
     return true;
 }
 

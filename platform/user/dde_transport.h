@@ -11,6 +11,11 @@
 //       the client during that call is returned, one triple per ACK.
 //   Post(q to, q from, q message, ay halves)
 //       One posted DDE message; its two halves packed as dde_wire.h says; no reply.
+//   Post(q to, q from, q message, ay halves, t deadline)
+//       A reported post (platform/delivery.h): the same, answered with an
+//       empty reply once the message is in the receiver's queue and with an
+//       error when it is not; one that arrives after its deadline (the
+//       machine's monotonic clock, in milliseconds) is dropped.
 //
 // SendMessage(0xFFFF, WM_DDE_INITIATE, ...) calls Initiate on every other
 // registered process in parallel, each with kInitiateTimeoutMs, and sends

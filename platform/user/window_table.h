@@ -10,6 +10,7 @@
 #include "platform/win16.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ class RemoteTransport {
     virtual ~RemoteTransport() = default;
     virtual bool Post(const RemoteWindow &to, HWND from, UINT msg, WPARAM wParam,
                       LPARAM lParam) = 0;
+    // As Post; once it is known whether the message reached the window's
+    // queue in its process, arrived is called on the main thread with the
+    // answer (not at all when this returns false).
+    virtual bool PostReported(const RemoteWindow &to, HWND from, UINT msg, WPARAM wParam,
+                              LPARAM lParam, std::function<void(bool)> arrived) = 0;
     virtual LRESULT Send(const RemoteWindow &to, HWND from, UINT msg, WPARAM wParam,
                          LPARAM lParam) = 0;
     // A message sent to every top-level window (0xFFFF) goes to the other

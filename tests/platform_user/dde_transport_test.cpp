@@ -7,11 +7,13 @@
 #include "tests/support/dde_client.h"
 
 #include "platform/dde.h"
+#include "platform/delivery.h"
 #include "platform/testhooks.h"
 #include "platform/win16.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -212,6 +214,37 @@ TEST_F(DdeTransport, APeerThatHasGoneMakesAPostFail) {
         [&] { return !PostMessage(server, WM_DDE_REQUEST, client_, MAKELPARAM(CF_TEXT, 0)); }));
     // Nothing else changes: a message to a local window still goes.
     EXPECT_TRUE(PostMessage(client_, WM_DDE_ACK, 0, 0));
+}
+
+// A reported post is reported as arrived once the peer has it; one to a
+// peer that is stopped past the deadline is reported as not arrived, and
+// the peer drops it when it runs again, so that the report holds.
+TEST_F(DdeTransport, AReportedPostSaysWhetherItArrived) {
+    using ddetest::kReportMessage;
+    const HWND server = Initiate();
+    ASSERT_NE(server, 0);
+    auto poke = [&](const char *value, WPARAM tag) {
+        return PostMessageReported(
+            server, WM_DDE_POKE, client_,
+            MAKELPARAM(ddetest::Block(1u << 13, CF_TEXT, value), GlobalAddAtom("ITEM")), client_,
+            kReportMessage, tag);
+    };
+    ASSERT_TRUE(poke("A", 11));
+    Got report = Await(kReportMessage);
+    EXPECT_EQ(report.wParam, 11);
+    EXPECT_EQ(report.lParam, 1);
+    EXPECT_EQ(LOWORD(Await(WM_DDE_ACK).lParam), 0x8000 | 'A');
+
+    g_got.clear();
+    peer_.Signal(SIGSTOP);
+    ASSERT_TRUE(poke("B", 12));
+    report = Await(kReportMessage); // after kDeliveryWithinMs and a margin
+    peer_.Signal(SIGCONT);
+    EXPECT_EQ(report.wParam, 12);
+    EXPECT_EQ(report.lParam, 0);
+    ExpectServes(server); // answered after the late poke, which has no answer
+    EXPECT_TRUE(GotOf(WM_DDE_ACK).empty());
+    EXPECT_NE(peer_.Stderr().find("after its deadline"), std::string::npos) << peer_.Stderr();
 }
 
 TEST_F(DdeTransport, AProcessWithoutABusRunsAndFindsNoServer) {

@@ -23,8 +23,11 @@ struct Got {
 // What the client windows received, in order; tests clear it as they go.
 inline std::vector<Got> g_got;
 
+// The report a test asks for when it posts with PostMessageReported; kept too.
+inline constexpr UINT kReportMessage = WM_USER + 0x77;
+
 inline LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg >= WM_DDE_FIRST && msg <= WM_DDE_LAST) {
+    if ((msg >= WM_DDE_FIRST && msg <= WM_DDE_LAST) || msg == kReportMessage) {
         g_got.push_back(Got{msg, wParam, lParam});
         return 0;
     }

@@ -57,6 +57,7 @@ class ServerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         static HINSTANCE inst = win16test::StartForTests(nullptr);
+        inst_ = inst;
         client_ = ddetest::NewClientWindow(inst);
         ASSERT_NE(client_, 0);
         ASSERT_NE(server_.hwnd(), 0) << server_.Stderr();
@@ -111,6 +112,7 @@ class ServerTest : public ::testing::Test {
     }
 
     ddetest::ReadyProcess server_{{ZOVDQ_DDE}};
+    HINSTANCE inst_ = 0;
     HWND client_ = 0;
     HWND server_hwnd_ = 0;
 };
@@ -292,6 +294,85 @@ TEST_F(ServerTest, TerminateIsAnsweredAndEndsTheConversation) {
     EXPECT_EQ(AckAfter(WM_DDE_REQUEST, CF_TEXT, "RQ"), 202);
 }
 
+// Two terminates reach a server that was stopped (as a slow execute would
+// hold it): it answers the first, which ends the conversation, and not the
+// second; nor one from a window that never initiated.
+TEST_F(ServerTest, TerminateIsAnsweredOnlyForAConversationItHas) {
+    Connect();
+    g_got.clear();
+    server_.Signal(SIGSTOP);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(PostMessage(server_hwnd_, WM_DDE_TERMINATE, client_, 0));
+    server_.Signal(SIGCONT);
+    const HWND stranger = ddetest::NewClientWindow(inst_);
+    ASSERT_TRUE(PostMessage(server_hwnd_, WM_DDE_TERMINATE, stranger, 0));
+    // Answered in order: once this request's ACK is in, any answer to the
+    // terminates would be too.
+    Post(WM_DDE_REQUEST, CF_TEXT, "RQ");
+    EXPECT_EQ(LOWORD(Await(WM_DDE_ACK).lParam), 202);
+    ASSERT_EQ(GotOf(WM_DDE_TERMINATE).size(), 1u);
+    EXPECT_EQ(GotOf(WM_DDE_TERMINATE)[0].wParam, server_hwnd_);
+    DestroyWindow(stranger);
+}
+
+// Clients made by hand that ask for entries, with requests or an advise,
+// and cannot take them: one that leaves the bus at once, one that stays on
+// it without the layer's object. Their entries stay where they were, for
+// the next client, and each client is named once on standard error.
+TEST_F(ServerTest, EntriesForAClientThatCannotTakeThemStayWhereTheyWere) {
+    Connect();
+    struct Case {
+        const char *queue;
+        int16_t sequence;
+        const char *order; // the entries, in the order receives take them
+    };
+    const Case cases[] = {{"VFIFO", ZOVDQ_SEQ_FIFO, "1234567"},
+                          {"VLIFO", ZOVDQ_SEQ_LIFO, "7654321"}};
+    const std::pair<const char *, const char *> clients[] = {
+        {"5", "exit"}, {"5", "stay"}, {"advise", "stay"}};
+    size_t failed = 0;
+    auto named = [&] {
+        const std::string err = server_.Stderr();
+        size_t n = 0;
+        for (size_t at = err.find("did not take"); at != std::string::npos;
+             at = err.find("did not take", at + 1))
+            ++n;
+        return n;
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(ZOVDQ_CREATE(0, c.queue, "SYSA", 10, c.sequence, 0, 0, 1, nullptr), 0);
+        for (char e = '1'; e <= '7'; ++e)
+            ASSERT_EQ(ZOVDQ_SEND(0, c.queue, "SYSA", &e, 1), 0);
+        std::string got;
+        for (const auto &[asks, how] : clients) {
+            ddetest::ReadyProcess client(
+                {ZOVDQ_DDE_RAW_CLIENT, server_.busName().toStdString(), c.queue, asks, how});
+            ASSERT_NE(client.hwnd(), 0) << asks << " " << how;
+            // Once the server has named the client, what it took for it is back.
+            ++failed;
+            ASSERT_TRUE(ddetest::PumpUntil([&] { return named() >= failed; })) << server_.Stderr();
+            g_got.clear();
+            Post(WM_DDE_REQUEST, CF_TEXT, c.queue);
+            ASSERT_TRUE(ddetest::PumpUntil([] { return !g_got.empty(); }));
+            if (g_got[0].msg == WM_DDE_DATA)
+                got += Read(LOWORD(g_got[0].lParam)).value.substr(0, 1);
+            else
+                got += "(rc " + std::to_string(LOWORD(g_got[0].lParam) & 0xFF) + ")";
+        }
+        // The server takes an entry once the client has it, and handles what
+        // the client asks after that only then: so once this is answered, the
+        // queue shows the entry taken.
+        EXPECT_EQ(AckAfter(WM_DDE_REQUEST, CF_TEXT, "NOQ"), ZOVDQ_RC_QUEUE_NOT_FOUND);
+        for (int i = 0; i < 4; ++i)
+            got += Receive(c.queue);
+        EXPECT_EQ(got, c.order) << c.queue;
+    }
+    const std::string err = server_.Stderr();
+    EXPECT_EQ(named(), failed) << err;
+    EXPECT_NE(err.find("window 7 of :"), std::string::npos) << err;
+    EXPECT_EQ(err.find("lost"), std::string::npos) << err;
+}
+
 TEST_F(ServerTest, SigtermTerminatesEveryClientThenExitsZero) {
     Connect();
     ASSERT_EQ(ZOVDQ_CREATE(0, "SQ", "SYSA", 100, 0, 0, 0, 0, nullptr), 0);
@@ -337,8 +418,9 @@ TEST(ServerHelp, DocumentsItsReturnCodes) {
     const ShellResult run = RunShell(ZOVDQ_DDE " --help");
     EXPECT_EQ(run.status, 0);
     const std::string &help = run.out;
-    for (const char *text : {"ZOVDQ", "QRYDTAQ", "[CREATEKEYED(QUEUE,MAXLEN,KEYLEN)]", "200",
-                             "empty queue 26", "SIGTERM"})
+    for (const char *text :
+         {"ZOVDQ", "QRYDTAQ", "[CREATEKEYED(QUEUE,MAXLEN,KEYLEN)]", "200", "empty queue 26",
+          "SIGTERM", "An entry leaves its queue only once its client has it"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 

@@ -2,6 +2,7 @@
 #include "tools/zovdq-dde/advise_links.h"
 
 #include "tools/zovdq-dde/dde_records.h"
+#include "tools/zovdq-dde/entry_delivery.h"
 
 #include "zovdq/zovdq.h"
 
@@ -27,7 +28,8 @@ struct Link {
     bool go = true;    // the thread may take the next entry
     bool stop = false; // the link ends
     bool finished = false;
-    std::optional<std::string> entry; // taken, not yet sent out
+    bool ready = false;               // an entry is there (FIFO) or taken (entry)
+    std::optional<std::string> entry; // taken, not yet handed over
     int16_t error = 0;                // the receive failed: the link ends
     std::thread thread;
 };
@@ -42,7 +44,9 @@ std::string fold(const std::string &s) {
 }
 
 void receiveLoop(Link &link, HWND server) {
-    std::vector<char> room(ZOVDQ_MAX_ENTRY_LIMIT);
+    // No room: the receive only says that an entry is there, and takes
+    // none but an entry of no bytes.
+    char room[1];
     const std::string queue = link.options.item, system = link.options.system;
     for (;;) {
         {
@@ -62,21 +66,24 @@ void receiveLoop(Link &link, HWND server) {
             }
             if (stopped)
                 break;
-            length = static_cast<uint32_t>(room.size());
+            length = 0;
             rc = ZOVDQ_RECEIVE(0, queue.c_str(), system.c_str(), kAdviseWaitSeconds,
-                               ZOVDQ_SENDID_NO, room.data(), &length, nullptr);
+                               ZOVDQ_SENDID_NO, room, &length, nullptr);
         } while (rc == ZOVDQ_RC_NO_ENTRY || rc == ZOVDQ_RC_STOPPED);
         if (stopped)
             break;
+        const bool there = rc == 0 || rc == ZOVDQ_RC_ROOM_TOO_SMALL;
         {
             std::lock_guard lock(link.mu);
             if (rc == 0)
-                link.entry = std::string(room.data(), length);
+                link.entry = std::string();
+            if (there)
+                link.ready = true;
             else
                 link.error = rc;
         }
         PostMessage(server, kEntryMessage, static_cast<WPARAM>(link.id), 0);
-        if (rc != 0)
+        if (!there)
             break;
     }
     std::lock_guard lock(link.mu);
@@ -90,7 +97,7 @@ AdviseLinks::AdviseLinks(HWND server) : server_(server) {}
 
 AdviseLinks::~AdviseLinks() {
     while (!links_.empty())
-        end(links_.begin()->first, true);
+        end(links_.begin()->first);
 }
 
 Link *AdviseLinks::find(HWND client, const std::string &item) const {
@@ -132,21 +139,21 @@ bool AdviseLinks::Stop(HWND client, const std::string &item) {
     Link *link = find(client, item);
     if (link == nullptr)
         return false;
-    end(link->id, false);
+    end(link->id);
     return true;
 }
 
-bool AdviseLinks::StopAllOf(HWND client, bool clientGone) {
+bool AdviseLinks::StopAllOf(HWND client) {
     std::vector<int> ids;
     for (const auto &[id, link] : links_)
         if (link->options.client == client)
             ids.push_back(id);
     for (int id : ids)
-        end(id, clientGone);
+        end(id);
     return !ids.empty();
 }
 
-void AdviseLinks::end(int id, bool clientGone) {
+void AdviseLinks::end(int id) {
     auto it = links_.find(id);
     if (it == links_.end())
         return;
@@ -168,57 +175,50 @@ void AdviseLinks::end(int id, bool clientGone) {
         ZOVDQ_STOP(0, link.options.system.c_str());
     }
     link.thread.join();
-    if (link.entry) {
-        const std::string entry = *link.entry;
-        link.entry.reset();
-        if (clientGone || !deliver(link, entry))
-            ZOVDQ_SEND(0, link.options.item.c_str(), link.options.system.c_str(), entry.data(),
-                       static_cast<uint32_t>(entry.size()));
-    }
+    if (link.entry) // an entry of no bytes, taken
+        ZOVDQ_SEND(0, link.options.item.c_str(), link.options.system.c_str(), link.entry->data(),
+                   static_cast<uint32_t>(link.entry->size()));
     links_.erase(it);
 }
 
-bool AdviseLinks::deliver(Link &link, const std::string &entry) {
-    const WORD flags = static_cast<WORD>(kRelease | (link.options.ackReq ? kAckReq : 0));
-    const HGLOBAL data = MakeDataBlock(flags, link.options.cfFormat, entry);
-    const ATOM item = GlobalAddAtom(link.options.item.c_str());
-    if (data != 0 && item != 0 &&
-        PostMessage(link.options.client, WM_DDE_DATA, server_, MAKELPARAM(data, item)))
-        return true;
-    if (data != 0)
-        GlobalFree(data);
-    if (item != 0)
-        GlobalDeleteAtom(item);
-    return false;
-}
-
-void AdviseLinks::OnEntry(WPARAM id) {
+bool AdviseLinks::TakeOffer(WPARAM id, Offer &out) {
     auto it = links_.find(static_cast<int>(id));
     if (it == links_.end())
-        return;
+        return false;
     Link &link = *it->second;
-    std::optional<std::string> entry;
+    bool ready;
     int16_t error;
+    std::optional<std::string> entry;
     {
         std::lock_guard lock(link.mu);
+        ready = link.ready;
+        link.ready = false;
         entry.swap(link.entry);
         error = link.error;
     }
     if (error != 0) {
-        end(link.id, false); // the queue has gone, or the store failed
-        return;
+        end(link.id); // the queue has gone, or the store failed
+        return false;
     }
-    if (!entry)
+    if (!ready)
+        return false;
+    out = Offer{.client = link.options.client,
+                .queue = link.options.item,
+                .system = link.options.system,
+                .flags = static_cast<WORD>(link.options.ackReq ? kAckReq : 0),
+                .cfFormat = link.options.cfFormat,
+                .item = 0,
+                .link = link.id,
+                .held = std::move(entry)};
+    return true;
+}
+
+void AdviseLinks::Next(int id, bool delivered) {
+    auto it = links_.find(id);
+    if (it == links_.end())
         return;
-    if (!deliver(link, *entry)) {
-        // The client cannot be reached: the entry goes back, the link ends.
-        ZOVDQ_SEND(0, link.options.item.c_str(), link.options.system.c_str(), entry->data(),
-                   static_cast<uint32_t>(entry->size()));
-        PostMessage(server_, kClientGoneMessage, link.options.client, 0);
-        end(link.id, true);
-        return;
-    }
-    if (link.options.ackReq) {
+    Link &link = *it->second;
+    if (delivered && link.options.ackReq) {
         link.awaitingAck = true;
         return;
     }

@@ -1,15 +1,16 @@
 // advise_links.h: the server's advise links, each with a thread that waits
 // for the next entry of its queue.
 //
-// A link's thread receives one entry at a time (a waiting receive, which
-// takes no CPU time while nothing arrives) and hands it to the server's
-// window with kEntryMessage; the window posts it to the client as DATA. The
-// thread receives the next one only when the link lets it: at once, or,
-// when the advise asked for acknowledgements, once the client has
-// acknowledged the item. So an entry leaves its queue only when it can go
-// out, and an entry taken when its link ends is not lost: it goes to the
-// client while the conversation lasts, and back onto its queue otherwise (sent
-// again, so a FIFO queue then gives it out after the entries sent meanwhile).
+// A link's thread waits for an entry (a waiting receive, which takes no CPU
+// time while nothing arrives) and tells the server's window with
+// kEntryMessage; the window hands the link's offer to the entry deliveries
+// (entry_delivery.h), which take or look at the entry and post it to the
+// client as DATA, one delivery per queue at a time. The thread's receive has
+// no room, so it takes nothing: it only says that an entry is there (an
+// entry of no bytes fits no room, so that one is taken and held, and goes
+// back onto its queue if it is not delivered). The thread waits again only
+// when the link lets it: once the delivery has ended, or, when the advise
+// asked for acknowledgements, once the client has acknowledged the item.
 #pragma once
 
 #include "platform/win16.h"
@@ -26,6 +27,8 @@ inline constexpr UINT kEntryMessage = WM_USER + 1;
 // Posted to the server window when a client cannot be reached any more
 // (wParam: the client): its conversation is then forgotten.
 inline constexpr UINT kClientGoneMessage = WM_USER + 2;
+// The report of an entry's post (platform/delivery.h; wParam: its tag).
+inline constexpr UINT kDeliveryReportMessage = WM_USER + 3;
 // A link's receive waits at most this long before it looks again whether
 // the link still stands.
 inline constexpr int32_t kAdviseWaitSeconds = 5;
@@ -44,6 +47,8 @@ struct LinkOptions {
     int16_t cfFormat = 0;
 };
 
+struct Offer;
+
 class AdviseLinks {
   public:
     explicit AdviseLinks(HWND server);
@@ -56,11 +61,15 @@ class AdviseLinks {
     void Start(const LinkOptions &options);
     // Ends the client's link for the item; false if there is none.
     bool Stop(HWND client, const std::string &item);
-    // Ends every link of a client; false if it had none. clientGone: an entry
-    // in hand goes back to its queue instead of to the client.
-    bool StopAllOf(HWND client, bool clientGone);
-    // A link's thread has an entry (or has failed): sends it out.
-    void OnEntry(WPARAM id);
+    // Ends every link of a client; false if it had none.
+    bool StopAllOf(HWND client);
+    // A link's thread has an entry, or has failed (the link then ends):
+    // the offer to deliver; false if there is none.
+    bool TakeOffer(WPARAM id, Offer &out);
+    // The link's delivery has ended: its thread waits for the next entry,
+    // at once or, if the entry was delivered and the advise asked for
+    // acknowledgements, once the client has acknowledged it.
+    void Next(int id, bool delivered);
     // The client acknowledged data of the item; false if it has no such link.
     bool Acknowledged(HWND client, const std::string &item);
     // Whether the client's link for the item waits for an acknowledgement.
@@ -68,9 +77,7 @@ class AdviseLinks {
 
   private:
     Link *find(HWND client, const std::string &item) const;
-    void end(int id, bool clientGone);
-    // Posts an entry of the link to its client; false if that fails.
-    bool deliver(Link &link, const std::string &entry);
+    void end(int id);
 
     HWND server_;
     int next_ = 1;

@@ -20,7 +20,12 @@
 //   POKE <queue>                    sends the value, up to its NUL
 //   EXECUTE                         the commands of execute_commands.h; the
 //                                   ACK returns the command block
-//   TERMINATE                       TERMINATE back; the conversation ends
+//   TERMINATE                       TERMINATE back, only for a conversation
+//                                   the server has; the conversation ends
+//
+// An entry leaves its queue only once its client has it (entry_delivery.h);
+// a client that did not take one is named once on standard error, and its
+// conversation ends.
 //
 // A negative ACK carries a return code in bAppReturnCode: the library's
 // (zovdq/zovdq.h; an empty queue is ZOVDQ_RC_NO_ENTRY, 26) or one of the

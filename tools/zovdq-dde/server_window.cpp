@@ -7,13 +7,17 @@
 
 #include "tools/zovdq-dde/advise_links.h"
 #include "tools/zovdq-dde/dde_records.h"
+#include "tools/zovdq-dde/entry_delivery.h"
 #include "tools/zovdq-dde/execute_commands.h"
 
 #include "dde/query_struct.h"
 #include "platform/dde.h"
+#include "platform/delivery.h"
 #include "zovdq/zovdq.h"
 
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -27,8 +31,15 @@ struct Server {
     HWND hwnd = 0;
     std::string defaultSystem;
     std::map<HWND, std::string> conversations; // client window -> system
+    // Client window -> its name for messages, taken when it initiates
+    // (its process may have left the bus by the time it is named).
+    std::map<HWND, std::string> clientNames;
     std::unique_ptr<AdviseLinks> links;
-    std::vector<char> room = std::vector<char>(ZOVDQ_MAX_ENTRY_LIMIT);
+    std::unique_ptr<EntryDeliveries> deliveries;
+    bool closing = false; // SIGTERM or SIGINT: ends once no post waits for its report
+    // Messages of clients that came while an entry posted to them waited
+    // for its report, by client, in order.
+    std::map<HWND, std::deque<MSG>> deferred;
 };
 Server g_server;
 
@@ -86,6 +97,9 @@ void onInitiate(HWND client, ATOM app, ATOM topic) {
     if (!validSystem(system))
         return;
     g_server.conversations[client] = system;
+    char name[300];
+    DescribeWindow(client, name, sizeof name);
+    g_server.clientNames[client] = name;
     // The initiate's atoms stay the client's; the answer has atoms of its own.
     SendMessage(client, WM_DDE_ACK, g_server.hwnd,
                 MAKELPARAM(GlobalAddAtom(kApplication), GlobalAddAtom(system.c_str())));
@@ -130,22 +144,14 @@ void onRequest(HWND client, UINT format, ATOM item) {
         return ack(client, false, 0, item, true);
     if (format != CF_TEXT)
         return ack(client, false, ZOVDQDDE_RC_FORMAT, item);
-    uint32_t length = static_cast<uint32_t>(g_server.room.size());
-    const int16_t rc = ZOVDQ_RECEIVE(0, name.c_str(), system->c_str(), ZOVDQ_WAIT_NONE,
-                                     ZOVDQ_SENDID_NO, g_server.room.data(), &length, nullptr);
-    if (rc != 0)
-        return ack(client, false, rc, item);
-    const std::string entry(g_server.room.data(), length);
-    HGLOBAL data = MakeDataBlock(static_cast<WORD>(kResponse | kRelease), CF_TEXT, entry);
-    if (data != 0 && PostMessage(client, WM_DDE_DATA, g_server.hwnd, MAKELPARAM(data, item)))
-        return;
-    // The answer cannot go out: the entry goes back onto its queue.
-    ZOVDQ_SEND(0, name.c_str(), system->c_str(), entry.data(), length);
-    if (data == 0)
-        return ack(client, false, ZOVDQ_RC_NO_MEMORY, item);
-    GlobalFree(data);
-    GlobalDeleteAtom(item);
-    PostMessage(g_server.hwnd, kClientGoneMessage, client, 0);
+    g_server.deliveries->Deliver(Offer{.client = client,
+                                       .queue = name,
+                                       .system = *system,
+                                       .flags = kResponse,
+                                       .cfFormat = CF_TEXT,
+                                       .item = item,
+                                       .link = 0,
+                                       .held = std::nullopt});
 }
 
 void onAdvise(HWND client, HGLOBAL options, ATOM item) {
@@ -176,8 +182,8 @@ void onUnadvise(HWND client, ATOM item) {
     if (conversation(client, item) == nullptr)
         return;
     const std::string name = AtomText(item);
-    const bool ended = name.empty() ? g_server.links->StopAllOf(client, false)
-                                    : g_server.links->Stop(client, name);
+    const bool ended =
+        name.empty() ? g_server.links->StopAllOf(client) : g_server.links->Stop(client, name);
     ack(client, ended, ended ? 0 : ZOVDQDDE_RC_NO_LINK, item);
 }
 
@@ -214,29 +220,129 @@ void onAck(HWND client, ATOM item) {
 // The conversation ends: its links stop, and entries in hand go back.
 void forget(HWND client) {
     if (g_server.links)
-        g_server.links->StopAllOf(client, true);
+        g_server.links->StopAllOf(client);
+    if (g_server.deliveries)
+        g_server.deliveries->DropClient(client);
     g_server.conversations.erase(client);
+    g_server.clientNames.erase(client);
 }
 
+// A client that did not take an entry posted to it: said once, and its
+// conversation ends (it is told, should it still be there).
+void clientFailed(const Offer &offer) {
+    if (g_server.conversations.count(offer.client) == 0)
+        return; // forgotten already, and said so
+    std::fprintf(stderr,
+                 "zovdq-dde: %s did not take the data of item %s (its entry stays on the "
+                 "queue); its conversation ends\n",
+                 g_server.clientNames[offer.client].c_str(), offer.queue.c_str());
+    forget(offer.client);
+    PostMessage(offer.client, WM_DDE_TERMINATE, g_server.hwnd, 0);
+}
+
+void deliveryEnded(const Offer &offer, Outcome outcome, int16_t rc, ATOM item) {
+    switch (outcome) {
+    case Outcome::Delivered:
+        if (offer.link != 0 && g_server.links)
+            g_server.links->Next(offer.link, true);
+        break;
+    case Outcome::Nothing:
+        if (offer.link != 0 && g_server.links)
+            g_server.links->Next(offer.link, false);
+        else if (offer.link == 0)
+            ack(offer.client, false, rc, item);
+        break;
+    case Outcome::NotDelivered: clientFailed(offer); break;
+    }
+}
+
+void onEntry(WPARAM link) {
+    Offer offer;
+    if (g_server.links && g_server.links->TakeOffer(link, offer))
+        g_server.deliveries->Deliver(std::move(offer));
+}
+
+// Answered only for a conversation the server has: a terminate that
+// answers the server's own, or one that comes after the conversation has
+// ended, gets none, so that two sides never trade terminates for ever.
 void onTerminate(HWND client) {
+    if (g_server.conversations.count(client) == 0)
+        return;
     forget(client);
-    if (client != 0)
-        PostMessage(client, WM_DDE_TERMINATE, g_server.hwnd, 0);
+    PostMessage(client, WM_DDE_TERMINATE, g_server.hwnd, 0);
 }
 
-// SIGTERM or SIGINT: every client is told, then the server ends.
+// SIGTERM or SIGINT: every client is told, then the server ends, once the
+// entries on their way have arrived or not (those that did not stay on
+// their queues).
 void shutDown(HWND hwnd) {
+    if (g_server.closing)
+        return;
+    g_server.closing = true;
     for (const auto &[client, system] : g_server.conversations) {
-        g_server.links->StopAllOf(client, true);
+        g_server.links->StopAllOf(client);
         PostMessage(client, WM_DDE_TERMINATE, hwnd, 0);
     }
     g_server.conversations.clear();
+    g_server.clientNames.clear();
     g_server.links.reset();
-    DestroyWindow(hwnd);
+    g_server.deliveries->DropWaiting();
+    if (g_server.deliveries->Idle())
+        DestroyWindow(hwnd);
+}
+
+LRESULT ServerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The most messages kept for one client while its entry is on its way.
+constexpr size_t kMaxDeferred = 1000;
+
+// A client's message waits while an entry posted to it waits for its
+// report: the client sent it after it had the entry (an acknowledgement of
+// that very data, say), but the report may come in after it. So everything
+// a client asks after it had an entry finds that entry taken.
+bool deferred(HWND hwnd, UINT msg, WPARAM client, LPARAM lParam) {
+    if (msg <= WM_DDE_INITIATE || msg > WM_DDE_LAST || client == 0 ||
+        !g_server.deliveries->PostedTo(client))
+        return false;
+    std::deque<MSG> &waiting = g_server.deferred[client];
+    if (waiting.size() >= kMaxDeferred)
+        return false; // a flood is not kept: handled at once
+    waiting.push_back(MSG{hwnd, msg, client, lParam, 0, {0, 0}});
+    return true;
+}
+
+void onReport(HWND hwnd, WPARAM tag, LPARAM arrived) {
+    g_server.deliveries->OnReport(tag, arrived);
+    for (auto it = g_server.deferred.begin(); it != g_server.deferred.end();) {
+        const HWND client = it->first;
+        std::deque<MSG> msgs;
+        if (g_server.deliveries->PostedTo(client)) {
+            ++it;
+            continue;
+        }
+        msgs.swap(it->second);
+        it = g_server.deferred.erase(it);
+        while (!msgs.empty()) {
+            const MSG m = msgs.front();
+            msgs.pop_front();
+            ServerProc(hwnd, m.message, m.wParam, m.lParam);
+            if (g_server.deliveries->PostedTo(client)) {
+                // A request asked again: the rest waits for that one.
+                auto &rest = g_server.deferred[client];
+                rest.insert(rest.begin(), msgs.begin(), msgs.end());
+                break;
+            }
+        }
+        it = g_server.deferred.upper_bound(client);
+    }
+    if (g_server.closing && g_server.deliveries->Idle())
+        DestroyWindow(hwnd);
 }
 
 LRESULT ServerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const WORD lo = LOWORD(lParam), hi = HIWORD(lParam);
+    if (deferred(hwnd, msg, wParam, lParam))
+        return 0;
     switch (msg) {
     case WM_DDE_INITIATE: onInitiate(wParam, lo, hi); return 0;
     case WM_DDE_REQUEST: onRequest(wParam, lo, hi); return 0;
@@ -253,10 +359,8 @@ LRESULT ServerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_DDE_TERMINATE: onTerminate(wParam); return 0;
     case kClientGoneMessage: forget(wParam); return 0;
-    case kEntryMessage:
-        if (g_server.links)
-            g_server.links->OnEntry(wParam);
-        return 0;
+    case kEntryMessage: onEntry(wParam); return 0;
+    case kDeliveryReportMessage: onReport(hwnd, wParam, lParam); return 0;
     case WM_CLOSE: shutDown(hwnd); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -277,6 +381,8 @@ HWND CreateServerWindow(const std::string &defaultSystem) {
         return 0;
     g_server.hwnd = hwnd;
     g_server.links = std::make_unique<AdviseLinks>(hwnd);
+    g_server.deliveries =
+        std::make_unique<EntryDeliveries>(hwnd, kDeliveryReportMessage, deliveryEnded);
     return hwnd;
 }
 
