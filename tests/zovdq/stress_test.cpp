@@ -4,6 +4,7 @@
 #include "tests/zovdq/pg_host.h"
 #include "tests/zovdq/process.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -26,9 +27,18 @@ std::vector<std::string> lines(const std::string &path) {
 
 class StressTest : public StoreTest {
   protected:
-    pid_t sender(const std::string &prefix, long count) {
-        return startProcess({ZOVDQ_WORKER, "send", "SYSA", "Q", prefix, std::to_string(count),
-                             home + "/sent-" + prefix});
+    // longer: every 7th entry this many bytes long (0: none)
+    pid_t sender(const std::string &prefix, long count, int longer = 0) {
+        std::vector<std::string> args = {ZOVDQ_WORKER,
+                                         "send",
+                                         "SYSA",
+                                         "Q",
+                                         prefix,
+                                         std::to_string(count),
+                                         home + "/sent-" + prefix};
+        if (longer > 0)
+            args.push_back(std::to_string(longer));
+        return startProcess(args);
     }
     pid_t receiver(int n, int idle, bool retryBusy = false) {
         std::vector<std::string> args = {
@@ -110,10 +120,11 @@ TEST_P(StressTest, EveryEntrySentIsReceivedExactlyOnce) {
 }
 
 // Eight senders and eight receivers, killed at random and started again; on
-// PostgreSQL the server also ends random sessions of theirs.
+// PostgreSQL the server also ends random sessions of theirs, and every 7th
+// entry is longer than a slot of the SQLite store's board (3,072 bytes).
 TEST_P(StressTest, KilledProcessesLoseNothingAndDoubleNothing) {
     constexpr int kWorkers = 8;
-    ASSERT_EQ(create("Q"), 0);
+    ASSERT_EQ(create("Q", 8192), 0);
     std::mt19937 random(12345);
     std::vector<std::string> prefixes;
     std::map<pid_t, std::string> senders; // running senders and their prefixes
@@ -122,7 +133,7 @@ TEST_P(StressTest, KilledProcessesLoseNothingAndDoubleNothing) {
     auto newSender = [&] {
         std::string prefix = "S" + std::to_string(prefixes.size());
         prefixes.push_back(prefix);
-        senders[sender(prefix, 1000000)] = prefix;
+        senders[sender(prefix, 1000000, onPostgres() ? 4000 : 0)] = prefix;
     };
     auto newReceiver = [&] {
         // Sixteen processes started and killed at random on a small, loaded
@@ -174,6 +185,9 @@ TEST_P(StressTest, KilledProcessesLoseNothingAndDoubleNothing) {
     std::set<std::string> sentEntries = sent(prefixes);
     std::map<std::string, int> got = received(nextReceiver);
     EXPECT_GT(sentEntries.size(), 100u) << "the senders got work done";
+    long longer = std::count_if(sentEntries.begin(), sentEntries.end(),
+                                [](const std::string &e) { return e.size() > 3072; });
+    EXPECT_TRUE(!onPostgres() || longer > 0) << "long entries were sent";
     for (const auto &[entry, count] : got) {
         EXPECT_EQ(count, 1) << entry << " doubled";
         EXPECT_EQ(entry[0], 'S') << entry;
