@@ -57,16 +57,18 @@ Status initPostgresHost(const std::string &system) {
         return st;
     const std::string &host = conn->host();
     PgResult res;
-    // One set-up at a time; the transaction makes it all or nothing.
+    // The transaction makes it all or nothing. One set-up at a time: each
+    // locks the schema's table of versions, which no other role may lock (an
+    // advisory lock any role could hold); of two first set-ups at once, the
+    // second fails and changes nothing.
     Status st = conn->exec("BEGIN", "beginning the set-up");
-    if (st.ok())
-        st = conn->run("SELECT pg_advisory_xact_lock(2053066352)", PgParams(), res,
-                       "waiting for another set-up");
     if (st.ok())
         st = conn->run("SELECT to_regclass('zovdq.meta') IS NOT NULL", PgParams(), res,
                        "reading the schema");
     bool existed = st.ok() && res.boolean(0);
     int version = 0;
+    if (st.ok() && existed)
+        st = conn->exec("LOCK TABLE zovdq.meta IN EXCLUSIVE MODE", "waiting for another set-up");
     if (st.ok() && existed) {
         st = conn->run("SELECT version FROM zovdq.meta", PgParams(), res,
                        "reading the schema version");

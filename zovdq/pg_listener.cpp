@@ -1,7 +1,10 @@
 // pg_listener.cpp: a receive's wait on a PostgreSQL host. A send notifies the
 // queue's channel at its commit (zovdq.send); the wait polls the listening
 // connection's socket beside the stop signal, so it takes no CPU time until
-// a send, a stop or its deadline.
+// a send, a stop or its deadline. Any role may notify the channel too (NOTIFY
+// needs no right), as often as it likes: the looks that notifications ask
+// for are paced, a few at once and then a few a second, so that a waiter
+// that they wake for nothing does bounded work whatever others notify.
 #include "zovdq/pg_listener.h"
 
 #include "zovdq/refusals.h"
@@ -19,6 +22,12 @@ using Clock = std::chrono::steady_clock;
 // After a listening connection is lost and cannot be made again, the wait
 // looks this often, rather than not at all, until the host is back.
 constexpr auto kRetry = std::chrono::seconds(1);
+
+// The looks that notifications may ask of a wait at once, and then how often
+// one more: an entry sent while the pace holds a wait back waits up to
+// kLookEvery for its receive.
+constexpr int kLooksAtOnce = 10;
+constexpr auto kLookEvery = std::chrono::milliseconds(50);
 
 // Reads what the server sent; whether a notification came. False too when
 // the connection is gone (then `lost` is set).
@@ -44,7 +53,7 @@ class PgWatch final : public EntryWatch {
   public:
     PgWatch(std::shared_ptr<ListenerPool> pool, QueueName queue, std::string role)
         : pool_(std::move(pool)), queue_(std::move(queue)), role_(std::move(role)),
-          conn_(pool_->take()) {}
+          conn_(pool_->take()), due_(Clock::now()) {}
     ~PgWatch() override {
         // Sends to the queue need not notify a session that waits no more.
         PgResult res;
@@ -59,10 +68,17 @@ class PgWatch final : public EntryWatch {
     Woke wait(Clock::time_point deadline, bool forever, const StopSignal &stop) override;
 
   private:
+    // A notification came: the look that it asks for, once the pace lets it.
+    Woke paced(Clock::time_point deadline, bool forever, const StopSignal &stop);
+
     std::shared_ptr<ListenerPool> pool_;
     QueueName queue_;
     std::string role_;
     std::unique_ptr<PgConnection> conn_;
+    // The pace of the looks (a leaky bucket): each look moves this on by
+    // kLookEvery from when it came; a look comes at once while this is less
+    // than kLooksAtOnce steps ahead.
+    Clock::time_point due_;
 };
 
 Status PgWatch::arm() {
@@ -110,14 +126,37 @@ EntryWatch::Woke PgWatch::wait(Clock::time_point deadline, bool forever, const S
             return Woke::Maybe;
         if (!lost && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
             bool gone = false;
-            if (drain(conn_->get(), gone))
-                return Woke::Maybe;
+            bool notified = drain(conn_->get(), gone);
             if (gone) {
                 conn_->drop();
                 return Woke::Maybe; // the caller's receive says what became of the host
             }
+            if (notified)
+                return paced(deadline, forever, stop);
         }
     }
+}
+
+EntryWatch::Woke PgWatch::paced(Clock::time_point deadline, bool forever, const StopSignal &stop) {
+    Clock::time_point now = Clock::now();
+    Clock::time_point earliest = due_ - kLooksAtOnce * kLookEvery;
+    if (now < earliest) {
+        // Held back: the socket is left alone meanwhile (what comes on it is
+        // read at once afterwards), only a stop ends the pause early.
+        Clock::time_point until = forever ? earliest : std::min(earliest, deadline);
+        while ((now = Clock::now()) < until) {
+            pollfd fd = {stop.fd(), POLLIN, 0};
+            int n = poll(&fd, 1, timeoutMs(until));
+            if (n > 0 && (fd.revents & POLLIN))
+                return Woke::Stopped;
+            if (n < 0 && errno != EINTR)
+                break;
+        }
+        if (!forever && now >= deadline)
+            return Woke::TimedOut;
+    }
+    due_ = std::max(due_, now) + kLookEvery;
+    return Woke::Maybe;
 }
 
 } // namespace

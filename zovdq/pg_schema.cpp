@@ -1,11 +1,20 @@
-// pg_schema.cpp: the schema "zovdq" of a PostgreSQL host, version 3.
+// pg_schema.cpp: the schema "zovdq" of a PostgreSQL host, version 4.
 //
 // Tables belong to the role that ran `zovdq host init`; no other role has any
 // privilege on them. Ordinary roles reach the data only through the SECURITY
 // DEFINER functions below, which take the user profile from session_user (the
 // role the connection authenticated as, which a client cannot change) and
-// check each queue's owner and authority themselves. Every function pins its
-// search_path, so a caller's own objects cannot stand in for the schema's.
+// check each queue's owner and authority themselves: no function takes the
+// right, profile or authority that it checks from its caller. Every function
+// pins its search_path, so a caller's own objects cannot stand in for the
+// schema's. create_queue checks every value as the library does (a role with
+// psql does not go through the library).
+//
+// Locks: a queue's lock is its row in zovdq.queues, which no role can lock
+// itself (it has no privilege on the table), taken by a function only once
+// the caller's authority is checked: a send holds it FOR KEY SHARE, a delete
+// and the registration of a waiting receive alone. No function takes an
+// advisory lock (any role that can connect could hold one).
 //
 // Return codes of the functions are the library's (ZOVDQ_RC_*): 0, 11 key
 // length, 20 exists, 21 not found, 22 not keyed, 23 keyed, 24 too long, 25 not
@@ -13,15 +22,20 @@
 // kinds: 0 any, 1 plain, 2 keyed; orders: 0 EQ, 1 NE, 2 LT, 3 LE, 4 GT, 5 GE.
 //
 // A send notifies the channel zovdq_q<queue id> at its commit; waiting
-// receives listen on it (zovdq.listen). A forced queue's requests commit
-// synchronously, any other queue's asynchronously.
+// receives listen on it (zovdq.listen). Any role may notify or listen on a
+// channel (PostgreSQL checks no right for either): a waiter only looks
+// again when woken, and the library bounds how often. A forced queue's
+// requests commit synchronously, any other queue's asynchronously.
 //
 // Versions: 1 the first; 2 entries keep the time they were sent (sent_at),
 // queues can be listed and browsed, and a receive has a receipt (what it took,
 // which a client whose connection dropped asks for), so that it can take its
 // entry in one call of its own; 3 a queue's advisory lock is keyed by its
 // name, so that a send takes it before it looks the queue up and does its
-// work in one statement. The statements below bring a host of any
+// work in one statement; 4 a queue's lock is its row, taken after the
+// authority check, check_queue checks USE itself (it took the right from
+// its caller), a receipt is asked for without locking another role's, and
+// create_queue checks its values. The statements below bring a host of any
 // earlier version (or none) to this one and change nothing on a host that
 // has it.
 #include "zovdq/pg_schema.h"
@@ -47,11 +61,10 @@ namespace zovdq {
 // The same as an assignment (to a text variable "commit_as"), not PERFORM:
 // PL/pgSQL evaluates it without starting the executor.
 #define COMMIT_AS(force) "commit_as := " COMMIT_LEVEL(force)
-// Takes the advisory lock of queue p_library/p_name, by its name, so that a
-// send takes it before it looks the queue up: shared by sends, alone for
-// deletes and for registering a waiting receive. An assignment too.
-#define LOCK_QUEUE(how)                                                                            \
-    "commit_as := " how "(2053066352, hashtext(p_library || '/' || p_name))::text"
+// A queue name part as the library makes it (ASCII letters folded), an SQL
+// condition on a text expression: 1 to 10 characters, the first a letter or
+// '$', '#', '@', the others also digits, '_' or '.'.
+#define NAME_PART_OK(part) "(" part " COLLATE \"C\" ~ '^[A-Z$#@][A-Z0-9$#@_.]{0,9}$')"
 // Entries of queue q for a browse, in the order given, as zovdq.browse
 // returns them: the send time in milliseconds since 1970 UTC (null unknown).
 #define BROWSE_ROWS(test, order)                                                                   \
@@ -82,8 +95,7 @@ CREATE TABLE IF NOT EXISTS zovdq.queues(
     UNIQUE (library, name));
 
 -- Entries of a queue that is gone never stay behind: a send holds the
--- queue's advisory lock (class 2053066352, a hash of the queue's library and
--- name) shared, a delete holds it alone.
+-- queue's row FOR KEY SHARE, a delete deletes the row before the entries.
 CREATE TABLE IF NOT EXISTS zovdq.entries(
     id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
     queue_id bigint NOT NULL,
@@ -100,8 +112,8 @@ CREATE INDEX IF NOT EXISTS entries_by_key ON zovdq.entries(queue_id, key, id)
 -- The sessions that listen for a waiting receive, and the queue they wait
 -- on. A send notifies only a queue that has one: a notification is the
 -- dearest part of a commit, and the cluster's notifying commits take turns.
--- A session that registers holds the queue's advisory lock alone, so that
--- every send after it sees it and every send before it is committed.
+-- A session that registers holds the queue's row alone, so that every send
+-- after it sees it and every send before it is committed.
 CREATE UNLOGGED TABLE IF NOT EXISTS zovdq.waiters(
     queue_id bigint NOT NULL,
     pid integer NOT NULL,
@@ -126,8 +138,10 @@ CREATE TABLE IF NOT EXISTS zovdq.receipts(
 
 REVOKE ALL ON zovdq.meta, zovdq.queues, zovdq.entries, zovdq.waiters, zovdq.receipts FROM PUBLIC;
 
--- Version 1's take, which version 2's replaces.
+-- Version 1's take, which version 2's replaces; the check that took the
+-- right it checks from its caller, up to version 3.
 DROP FUNCTION IF EXISTS zovdq.take(text, text, boolean, smallint, bytea, integer);
+DROP FUNCTION IF EXISTS zovdq.check_queue(text, text, smallint, smallint);
 
 -- The functions are PL/pgSQL, whose plans each session keeps; an SQL
 -- function that cannot be inlined would be planned again on every call.
@@ -135,26 +149,53 @@ CREATE OR REPLACE FUNCTION zovdq.version() RETURNS integer
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
 $$ BEGIN RETURN (SELECT version FROM zovdq.meta); END $$;
 
+-- A new queue, owned by the caller, after the library's checks of each
+-- value, with its return codes: 3 name, 4 maximum length, 5 sequence (0
+-- FIFO, 1 LIFO, 2 keyed), 6 force, 7 authority, 8 send id, 9 description
+-- (up to 50 bytes, no NUL), 10 key length (1 to 256 for a keyed queue, else
+-- 0); 20 when it exists.
 CREATE OR REPLACE FUNCTION zovdq.create_queue(p_library text, p_name text, p_max_length integer,
     p_sequence smallint, p_key_length smallint, p_force boolean, p_authority smallint,
     p_sender_id boolean, p_description bytea) RETURNS smallint
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
+    rc smallint;
     commit_as text;
 BEGIN
+    rc := CASE
+        WHEN NOT coalesce()sql" NAME_PART_OK("p_library") R"sql( AND )sql" NAME_PART_OK(
+    "p_name") R"sql(, false)
+            THEN 3
+        WHEN p_max_length IS NULL OR p_max_length NOT BETWEEN 1 AND 1048576 THEN 4
+        WHEN p_sequence IS NULL OR p_sequence NOT IN (0, 1, 2) THEN 5
+        WHEN p_force IS NULL THEN 6
+        WHEN p_authority IS NULL OR p_authority NOT BETWEEN 0 AND 3 THEN 7
+        WHEN p_sender_id IS NULL THEN 8
+        WHEN octet_length(p_description) > 50 OR position('\x00'::bytea IN p_description) > 0
+            THEN 9
+        WHEN p_key_length IS NULL OR CASE WHEN p_sequence = 2 THEN p_key_length NOT BETWEEN 1 AND 256
+                                          ELSE p_key_length <> 0 END THEN 10
+        ELSE 0 END;
+    IF rc <> 0 THEN
+        RETURN rc;
+    END IF;
     )sql" COMMIT_AS("p_force") R"sql(;
     INSERT INTO zovdq.queues(library, name, max_length, sequence, key_length, force, authority,
                              sender_id, description, owner)
     VALUES (p_library, p_name, p_max_length, p_sequence, p_key_length, p_force, p_authority,
-            p_sender_id, p_description, session_user)
+            p_sender_id, coalesce(p_description, ''), session_user)
     ON CONFLICT (library, name) DO NOTHING;
     RETURN CASE WHEN FOUND THEN 0 ELSE 20 END;
 END $$;
 
--- The queue's attributes when the caller has the right to it (the owner's
--- name is not given away).
-CREATE OR REPLACE FUNCTION zovdq.check_queue(p_library text, p_name text, p_right smallint,
-    p_kind smallint, OUT rc smallint, OUT max_length integer, OUT sequence smallint,
+-- The queue's attributes when the caller may query it (USE), of the kind
+-- p_kind, and the right that the caller has to it (granted: 3 for its owner,
+-- else its authority), with which the library tells a request that needs
+-- more before it waits; the request itself is checked again when it comes.
+-- The owner's name is not given away. Only a caller with USE learns more
+-- than whether the queue exists: the kind (22, 23) and granted.
+CREATE OR REPLACE FUNCTION zovdq.check_queue(p_library text, p_name text, p_kind smallint,
+    OUT rc smallint, OUT granted smallint, OUT max_length integer, OUT sequence smallint,
     OUT key_length smallint, OUT force boolean, OUT authority smallint, OUT sender_id boolean,
     OUT description bytea)
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
@@ -163,7 +204,10 @@ DECLARE
     q zovdq.queues;
 BEGIN
     SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
-    rc := )sql" REFUSAL("p_right", "p_kind") R"sql(;
+    rc := )sql" REFUSAL("1", "p_kind") R"sql(;
+    IF rc IN (0, 22, 23) THEN
+        granted := CASE WHEN q.owner = session_user::text THEN 3 ELSE q.authority END;
+    END IF;
     IF rc = 0 THEN
         max_length := q.max_length; sequence := q.sequence; key_length := q.key_length;
         force := q.force; authority := q.authority; sender_id := q.sender_id;
@@ -194,13 +238,18 @@ DECLARE
     rc smallint;
     commit_as text;
 BEGIN
-    SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name FOR UPDATE;
+    SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
     rc := )sql" REFUSAL("3", "0") R"sql(;
     IF rc = 0 THEN
-        )sql" LOCK_QUEUE("pg_advisory_xact_lock") R"sql(;
         )sql" COMMIT_AS("q.force") R"sql(;
-        DELETE FROM zovdq.entries WHERE queue_id = q.id;
+        -- The row first, which waits for the sends that hold it; the entries
+        -- then, in a snapshot that has every one of theirs. A send after it
+        -- finds the queue gone.
         DELETE FROM zovdq.queues WHERE id = q.id;
+        IF NOT FOUND THEN
+            RETURN 21; -- deleted meanwhile
+        END IF;
+        DELETE FROM zovdq.entries WHERE queue_id = q.id;
         DELETE FROM zovdq.waiters WHERE queue_id = q.id;
         PERFORM pg_notify('zovdq_q' || q.id, '');
     END IF;
@@ -218,36 +267,35 @@ BEGIN
         FROM 27 FOR 10);
 END $$;
 
--- The queue's advisory lock, shared, then one statement in a snapshot taken
--- after it: the queue, the caller's right, the entry's fit, the commit
--- level, the insert, and whether a receive waits on the queue. Only a send
--- that this refuses looks at the queue again to tell why.
+-- The queue's row, looked up, checked (the caller's right, the entry's
+-- fit) and only then locked FOR KEY SHARE; then, in a snapshot taken after
+-- the lock, the insert and whether a receive waits on the queue. Only a
+-- send that the look-up refuses looks at the queue again to tell why.
 CREATE OR REPLACE FUNCTION zovdq.send(p_library text, p_name text, p_keyed boolean, p_key bytea,
     p_data bytea, p_sender bytea, OUT rc smallint, OUT max_length integer,
     OUT key_length smallint)
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     queue bigint;
+    stamp boolean;
+    forced boolean;
     waited boolean;
     commit_as text;
 BEGIN
-    )sql" LOCK_QUEUE("pg_advisory_xact_lock_shared") R"sql(;
-    -- The commit level in the subquery's output, computed for the queue's
-    -- row alone (a volatile output keeps the subquery from being merged).
-    INSERT INTO zovdq.entries(queue_id, key, data, sender, sent_at)
-    SELECT s.id, CASE WHEN p_keyed THEN p_key END, p_data,
-           CASE WHEN s.sender_id AND octet_length(p_sender) = 36 THEN zovdq.stamped(p_sender) END,
-           statement_timestamp()
-    FROM (SELECT q.id, q.sender_id, )sql" COMMIT_LEVEL("q.force") R"sql( AS level
-          FROM zovdq.queues q
-          WHERE q.library = p_library AND q.name = p_name
-            AND )sql" REFUSAL("2::smallint", "CASE WHEN p_keyed THEN 2 ELSE 1 END") R"sql( = 0
-            AND octet_length(p_data) <= q.max_length
-            AND (NOT p_keyed OR octet_length(p_key) = q.key_length)) s
-    RETURNING entries.queue_id,
-              EXISTS (SELECT 1 FROM zovdq.waiters w WHERE w.queue_id = entries.queue_id)
-    INTO queue, waited;
+    SELECT q.id, q.sender_id, q.force INTO queue, stamp, forced
+    FROM zovdq.queues q
+    WHERE q.library = p_library AND q.name = p_name
+      AND )sql" REFUSAL("2::smallint", "CASE WHEN p_keyed THEN 2 ELSE 1 END") R"sql( = 0
+      AND octet_length(p_data) <= q.max_length
+      AND (NOT p_keyed OR octet_length(p_key) = q.key_length)
+    FOR KEY SHARE OF q;
     IF FOUND THEN
+        )sql" COMMIT_AS("forced") R"sql(;
+        INSERT INTO zovdq.entries(queue_id, key, data, sender, sent_at)
+        VALUES (queue, CASE WHEN p_keyed THEN p_key END, p_data,
+                CASE WHEN stamp AND octet_length(p_sender) = 36 THEN zovdq.stamped(p_sender) END,
+                statement_timestamp())
+        RETURNING EXISTS (SELECT 1 FROM zovdq.waiters w WHERE w.queue_id = queue) INTO waited;
         rc := 0;
         IF waited THEN
             commit_as := pg_notify('zovdq_q' || queue, '')::text;
@@ -266,7 +314,7 @@ BEGIN
     ELSIF p_keyed AND octet_length(p_key) IS DISTINCT FROM key_length::integer THEN
         rc := 11;
     ELSE
-        rc := 21; -- made since the insert looked
+        rc := 21; -- made since the look-up
     END IF;
 END $$;
 
@@ -295,8 +343,12 @@ BEGIN
         RETURN;
     END IF;
     key_length := q.key_length;
-    IF p_keyed AND octet_length(p_key) <> q.key_length THEN
+    IF p_keyed AND octet_length(p_key) IS DISTINCT FROM q.key_length::integer THEN
         rc := 11;
+        RETURN;
+    END IF;
+    IF p_keyed AND (p_order BETWEEN 0 AND 5) IS NOT TRUE THEN
+        rc := 12;
         RETURN;
     END IF;
     IF NOT p_keyed AND q.sequence = 1 THEN
@@ -368,7 +420,8 @@ END $$;
 -- p_client: taken (and the entry it took) or not. A receive still running
 -- for a connection that dropped is waited for (the row's lock, or the
 -- receipt's key another transaction is inserting); one that has not begun
--- is given up, so that it takes nothing when it comes.
+-- is given up, so that it takes nothing when it comes. Only the caller's
+-- own receipt is locked or changed: another role's is neither.
 CREATE OR REPLACE FUNCTION zovdq.receipt(p_client uuid, p_token bigint, OUT taken boolean,
     OUT length integer, OUT data bytea, OUT key bytea, OUT sender bytea)
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
@@ -376,12 +429,19 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     r zovdq.receipts;
 BEGIN
-    INSERT INTO zovdq.receipts AS x (client, owner, token, fence, at)
-    VALUES (p_client, session_user, 0, p_token, now())
-    ON CONFLICT (client) DO UPDATE SET fence = greatest(x.fence, p_token)
-    WHERE x.owner = session_user
-    RETURNING * INTO r;
-    taken := FOUND AND r.token = p_token;
+    FOR attempt IN 1..2 LOOP
+        UPDATE zovdq.receipts x SET fence = greatest(x.fence, p_token)
+        WHERE x.client = p_client AND x.owner = session_user
+        RETURNING * INTO r;
+        EXIT WHEN FOUND;
+        INSERT INTO zovdq.receipts(client, owner, token, fence, at)
+        VALUES (p_client, session_user, 0, p_token, now())
+        ON CONFLICT (client) DO NOTHING
+        RETURNING * INTO r;
+        EXIT WHEN FOUND;
+        -- Made meanwhile by another transaction: look again, once.
+    END LOOP;
+    taken := r.client IS NOT NULL AND r.token = p_token;
     IF taken THEN
         length := octet_length(r.data);
         data := r.data;
@@ -403,11 +463,16 @@ BEGIN
     SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
     rc := )sql" REFUSAL("2", "0") R"sql(;
     IF rc = 0 THEN
+        -- The queue's row alone: the sends that hold it are committed, and
+        -- those after it see this registration.
+        PERFORM 1 FROM zovdq.queues WHERE id = q.id FOR UPDATE;
+        IF NOT FOUND THEN
+            RETURN 21; -- deleted meanwhile
+        END IF;
         UNLISTEN *;
         DELETE FROM zovdq.waiters w
         WHERE w.pid = pg_backend_pid()
            OR NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = w.pid);
-        )sql" LOCK_QUEUE("pg_advisory_xact_lock") R"sql(;
         INSERT INTO zovdq.waiters VALUES (q.id, pg_backend_pid());
         EXECUTE format('LISTEN %I', 'zovdq_q' || q.id);
     END IF;
@@ -450,6 +515,8 @@ BEGIN
     refused := )sql" REFUSAL("2::smallint", "CASE WHEN p_keyed THEN 2 ELSE 0 END") R"sql(;
     IF refused = 0 AND p_keyed AND octet_length(p_key) IS DISTINCT FROM q.key_length::integer THEN
         refused := 11;
+    ELSIF refused = 0 AND p_keyed AND (p_order BETWEEN 0 AND 5) IS NOT TRUE THEN
+        refused := 12;
     END IF;
     IF refused <> 0 THEN
         RETURN QUERY SELECT refused, q.key_length, NULL::bytea, NULL::bytea, NULL::bytea,
@@ -516,7 +583,7 @@ REVOKE ALL ON ALL FUNCTIONS IN SCHEMA zovdq FROM PUBLIC;
 
 #undef REFUSAL
 #undef COMMIT_AS
-#undef LOCK_QUEUE
+#undef NAME_PART_OK
 #undef COMMIT_LEVEL
 #undef BROWSE_ROWS
 

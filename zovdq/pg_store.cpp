@@ -36,7 +36,7 @@ const Statement kHello = {
     "hello", "SELECT zovdq.version(), session_user::text, set_config('lock_timeout', $1, false)"};
 const Statement kCreate = {"create",
                            "SELECT zovdq.create_queue($1, $2, $3, $4, $5, $6, $7, $8, $9)"};
-const Statement kCheck = {"check", "SELECT * FROM zovdq.check_queue($1, $2, $3, $4)"};
+const Statement kCheck = {"check", "SELECT * FROM zovdq.check_queue($1, $2, $3)"};
 const Statement kClear = {"clear", "SELECT zovdq.clear_queue($1, $2)"};
 const Statement kDelete = {"delete", "SELECT zovdq.delete_queue($1, $2)"};
 const Statement kSend = {"send", "SELECT * FROM zovdq.send($1, $2, $3, $4, $5, $6)"};
@@ -223,22 +223,29 @@ Status PgStore::remove(const QueueName &queue, const std::string &) {
     return answer(res, queue);
 }
 
+// The host checks USE, and tells what the caller may do with a queue it may
+// query; a request that needs more (a receive request needs CHANGE) is
+// refused here before it waits, and checked by the host again when it comes.
 Status PgStore::check(const QueueName &queue, const std::string &, Right right, Kind kind,
                       QueueAttrs &out) {
     PgParams params = queueParams(queue);
-    params.number(rightCode(right)).number(kindCode(kind));
+    params.number(kindCode(kind));
     PgResult res;
     if (Status st = run(kCheck, params, res, "reading the data queue"); !st.ok())
         return st;
-    if (Status st = answer(res, queue); !st.ok())
-        return st;
-    out.maxLength = static_cast<uint32_t>(res.int32(1));
-    out.sequence = res.int16(2);
-    out.keyLength = res.int16(3);
-    out.force = res.boolean(4);
-    out.authority = res.int16(5);
-    out.senderId = res.boolean(6);
-    out.description = res.bytes(7);
+    int16_t rc = res.int16(0);
+    if ((rc == 0 || rc == ZOVDQ_RC_NOT_KEYED || rc == ZOVDQ_RC_KEYED) &&
+        res.int16(1) < rightCode(right))
+        rc = ZOVDQ_RC_NOT_AUTHORIZED;
+    if (rc != 0)
+        return refusal(rc, queue, role_);
+    out.maxLength = static_cast<uint32_t>(res.int32(2));
+    out.sequence = res.int16(3);
+    out.keyLength = res.int16(4);
+    out.force = res.boolean(5);
+    out.authority = res.int16(6);
+    out.senderId = res.boolean(7);
+    out.description = res.bytes(8);
     out.owner.clear(); // the host keeps it to itself
     return {};
 }

@@ -74,12 +74,18 @@
  *   profile is the PostgreSQL role the connection authenticates as, and the
  *   server itself checks every request against the queue's owner and
  *   authority: ordinary roles reach the data only through the functions of
- *   the schema zovdq, never the tables. A section with a profile, or without
+ *   the schema zovdq, never the tables, and no function takes the right it
+ *   checks from its caller. The server checks every value of a new queue as
+ *   the library does and refuses one with the library's return code (for a
+ *   role that calls the functions itself, with psql). A queue's locks are
+ *   its row's, which no role can lock itself, taken by the functions only
+ *   once the queue's authority lets the caller in: a role without it cannot
+ *   hold the queue's requests up. A section with a profile, or without
  *   a conninfo, gets ZOVDQ_RC_HOSTS_FILE. A queue's owner is the whole role
  *   name; sender information shows it as the profile with ASCII letters
  *   folded, cut to 10 characters (the host writes that part itself).
  *   Set-up, by the database's owner: `zovdq host init SYSB` creates the
- *   schema, or upgrades it to this library's version, 3, in one transaction
+ *   schema, or upgrades it to this library's version, 4, in one transaction
  *   that keeps every queue and entry (running it again changes nothing),
  *   and `zovdq host grant SYSB ROLE` lets a tester's role use the host. A
  *   host without the schema, or with an older version than this library's,
@@ -88,7 +94,14 @@
  *   alike. A role not granted gets ZOVDQ_RC_NOT_AUTHORIZED.
  *   Receives on such a host skip the entries that other receives are taking
  *   instead of waiting for them; a waiting receive sleeps on LISTEN/NOTIFY
- *   and wakes on a send from any machine. A conversation holds one
+ *   and wakes on a send from any machine. PostgreSQL checks no right for
+ *   LISTEN or NOTIFY: any role that may connect to the database can listen
+ *   on a queue's channel (zovdq_q and the queue's number) and so learn when
+ *   the queue gets entries (not what they are, nor who sent them), and can
+ *   notify it. A waiting receive that notifications wake for nothing looks
+ *   again up to 11 times at once, then at most 20 times a second, however
+ *   often others notify: during such a flood an entry sent may wait up to
+ *   50 ms for its receive. A conversation holds one
  *   connection, and one more for each of its receives that waits at the
  *   same time (kept, idle, for the next wait until ZOVDQ_STOP). A list or a
  *   browse (ZOVDQ_LISTQUEUES, ZOVDQ_BROWSE) is one snapshot of the host, a

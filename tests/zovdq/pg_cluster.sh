@@ -7,8 +7,9 @@
 # folder only (no TCP) and trusts local connections. It runs as an unprivileged
 # user: the caller, or "postgres" when the caller is root. Without "durable" it
 # runs without fsync, for quick tests. It has the roles zovdq_owner (owner of
-# the database zovdq_template, set up by `zovdq host init`) and the testers
-# zovdq_a and zovdq_b (granted by `zovdq host grant`); tests clone the template.
+# the database zovdq_template, set up by `zovdq host init`), the testers
+# zovdq_a and zovdq_b (granted by `zovdq host grant`) and zovdq_c, a role that
+# may connect and was never granted; tests clone the template.
 set -euo pipefail
 
 usage() {
@@ -76,7 +77,7 @@ start_cluster() {
 
     psql() { command psql -X -q -v ON_ERROR_STOP=1 -h "$dir" -U postgres -d postgres "$@"; }
     psql -c "CREATE ROLE zovdq_owner LOGIN" -c "CREATE ROLE zovdq_a LOGIN" \
-        -c "CREATE ROLE zovdq_b LOGIN" -c "CREATE DATABASE zovdq_template OWNER zovdq_owner"
+        -c "CREATE ROLE zovdq_b LOGIN" -c "CREATE ROLE zovdq_c LOGIN" -c "CREATE DATABASE zovdq_template OWNER zovdq_owner"
     mkdir -p "$dir/config/zovdq"
     cat >"$dir/config/zovdq/hosts.conf" <<EOF
 [TEMPLATE]

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-// The cluster's roles: the owner of every database, and two testers.
+// The cluster's roles: the owner of every database, two testers, and a role
+// that may connect but was never granted the host's use.
 inline constexpr const char *kOwnerRole = "zovdq_owner";
 inline constexpr const char *kRoleA = "zovdq_a";
 inline constexpr const char *kRoleB = "zovdq_b";
+inline constexpr const char *kRoleC = "zovdq_c";
 
 // The cluster's socket folder; empty when the test run started none.
 std::string clusterSocket();

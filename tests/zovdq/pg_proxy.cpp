@@ -1,9 +1,11 @@
 // pg_proxy.cpp: the dropping proxy. One thread polls the listening socket
 // and every relayed connection. It reads the server's side as PostgreSQL's
 // messages (a type byte and a length), so that it knows where an answer ends:
-// at a ReadyForQuery ('Z') message.
+// at a ReadyForQuery ('Z') message. What a client does not read yet waits in
+// the proxy, so that one client that reads late holds no other up.
 #include "tests/zovdq/pg_proxy.h"
 
+#include <cerrno>
 #include <cstring>
 #include <poll.h>
 #include <stdexcept>
@@ -40,7 +42,23 @@ struct Link {
     std::string header;   // the current message's type and length, while incomplete
     std::size_t rest = 0; // bytes of the current message's body still to come
     std::string held;     // the server's bytes not forwarded yet (a drop is armed)
+    std::string unread;   // the server's bytes forwarded that the client did not take yet
 };
+
+// Forwards bytes to the link's client, as far as it takes them now (its
+// socket does not block); false when the client is gone.
+bool toClient(Link &link, const char *p, std::size_t n) {
+    link.unread.append(p, n);
+    while (!link.unread.empty()) {
+        ssize_t w = write(link.client, link.unread.data(), link.unread.size());
+        if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        if (w <= 0)
+            return false;
+        link.unread.erase(0, static_cast<std::size_t>(w));
+    }
+    return true;
+}
 
 // The offsets just past each ReadyForQuery message that ends in `chunk`.
 std::vector<std::size_t> answerEnds(Link &link, const char *chunk, std::size_t n) {
@@ -111,7 +129,8 @@ void PgProxy::serve() {
     for (;;) {
         std::vector<pollfd> fds = {{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
         for (const Link &l : links) {
-            fds.push_back({l.client, POLLIN, 0});
+            fds.push_back(
+                {l.client, static_cast<short>(POLLIN | (l.unread.empty() ? 0 : POLLOUT)), 0});
             fds.push_back({l.server, POLLIN, 0});
         }
         if (poll(fds.data(), fds.size(), -1) < 0)
@@ -119,12 +138,12 @@ void PgProxy::serve() {
         if (fds[0].revents)
             break;
         if (fds[1].revents & POLLIN) {
-            int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_un addr = address(socket_);
             if (client >= 0 && server >= 0 &&
                 connect(server, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) {
-                links.push_back({client, server, {}, 0, {}});
+                links.push_back({client, server, {}, 0, {}, {}});
             } else {
                 close(client);
                 close(server);
@@ -135,10 +154,15 @@ void PgProxy::serve() {
             const pollfd &fromClient = fds[2 + 2 * i], &fromServer = fds[3 + 2 * i];
             char buf[65536];
             Link &link = links[i];
-            if (fromClient.revents) {
+            if ((fromClient.revents & POLLOUT) && !toClient(link, "", 0)) {
+                drop(i);
+                break;
+            }
+            if (fromClient.revents & ~POLLOUT) {
                 ssize_t n = read(link.client, buf, sizeof buf);
-                if (n <= 0 || armed_ == kDropRequest ||
-                    !writeAll(link.server, buf, static_cast<std::size_t>(n))) {
+                bool none = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+                if (!none && (n <= 0 || armed_ == kDropRequest ||
+                              !writeAll(link.server, buf, static_cast<std::size_t>(n)))) {
                     if (n > 0)
                         armed_ = kNone;
                     drop(i);
@@ -152,8 +176,9 @@ void PgProxy::serve() {
                     break;
                 }
                 std::vector<std::size_t> ends = answerEnds(link, buf, static_cast<std::size_t>(n));
+                answers_ += static_cast<long>(ends.size());
                 if (armed_ != kDropAnswer) {
-                    if (!writeAll(link.client, buf, static_cast<std::size_t>(n))) {
+                    if (!toClient(link, buf, static_cast<std::size_t>(n))) {
                         drop(i);
                         break;
                     }
@@ -170,7 +195,7 @@ void PgProxy::serve() {
                         break;
                     }
                     --pass_;
-                    writeAll(link.client, link.held.data() + sent, base + end - sent);
+                    toClient(link, link.held.data() + sent, base + end - sent);
                     sent = base + end;
                 }
                 if (gone) {

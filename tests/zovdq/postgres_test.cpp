@@ -51,14 +51,14 @@ class PostgresTest : public ZovdqTest {
                            "AND application_name = 'zovdq'",
                            {database, role});
     }
-    // The pid of a session of the role that waits for an advisory lock, once
-    // there is one (empty when none came within 10 s).
-    std::string advisoryWaiter(const std::string &role) const {
+    // The pid of a session of the role that waits for a lock, once there is
+    // one (empty when none came within 10 s).
+    std::string lockWaiter(const std::string &role) const {
         PgSession admin("postgres", "postgres");
         std::string pid;
         for (int i = 0; i < 2000 && pid.empty(); ++i) {
             pid = admin.value("SELECT pid FROM pg_stat_activity WHERE datname = $1 AND "
-                              "usename = $2 AND wait_event = 'advisory'",
+                              "usename = $2 AND wait_event_type = 'Lock'",
                               {database, role});
             if (pid.empty())
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -74,12 +74,15 @@ class PostgresTest : public ZovdqTest {
 };
 
 TEST_F(PostgresTest, AnotherRoleReachesNothingByPsqlThatTheAuthorityDoesNotGrant) {
-    ASSERT_EQ(create("PRIV", 100, 0, 0, ZOVDQ_AUTH_EXCLUDE), 0) << message();
+    ASSERT_EQ(ZOVDQ_CREATE(0, "PRIV", "SYSA", 100, 0, 0, ZOVDQ_AUTH_EXCLUDE, 0, "A secret"), 0)
+        << message();
     ASSERT_EQ(create("SHARED", 100, 0, 0, ZOVDQ_AUTH_USE), 0) << message();
     ASSERT_EQ(send("PRIV", "secret"), 0);
     ASSERT_EQ(send("SHARED", "shared"), 0);
     struct Case {
-        const char *sql, *expect; // expect: the output, or "" for a refusal by the server
+        // expect: the output; "" for a refusal by the server, "!text" for an
+        // error that says text
+        const char *sql, *expect;
     };
     const Case cases[] = {
         {"SELECT data FROM zovdq.entries", ""},
@@ -88,6 +91,7 @@ TEST_F(PostgresTest, AnotherRoleReachesNothingByPsqlThatTheAuthorityDoesNotGrant
         {"UPDATE zovdq.queues SET authority = 3", ""},
         {"INSERT INTO zovdq.meta VALUES (false, 1)", ""},
         {"SET ROLE zovdq_a", ""},
+        {"SELECT 1 FROM zovdq.queues FOR KEY SHARE", ""},
         {"SELECT zovdq.grant_use('zovdq_b')", ""},
         {"SELECT rc FROM zovdq.take('QGPL', 'PRIV', false, 0::smallint, NULL, 100)", "25"},
         {"SELECT rc, data IS NULL FROM zovdq.take('QGPL', 'SHARED', false, 0::smallint, NULL, "
@@ -96,12 +100,14 @@ TEST_F(PostgresTest, AnotherRoleReachesNothingByPsqlThatTheAuthorityDoesNotGrant
         {"SELECT zovdq.clear_queue('QGPL', 'PRIV')", "25"},
         {"SELECT zovdq.clear_queue('QGPL', 'SHARED')", "25"},
         {"SELECT zovdq.delete_queue('QGPL', 'SHARED')", "25"},
-        {"SELECT rc, max_length FROM zovdq.check_queue('QGPL', 'PRIV', 1::smallint, "
+        // The right it checks is its own (USE), not the caller's.
+        {"SELECT rc, granted, max_length, description FROM zovdq.check_queue('QGPL', 'PRIV', "
          "0::smallint)",
-         "25|"},
-        {"SELECT rc, max_length FROM zovdq.check_queue('QGPL', 'SHARED', 1::smallint, "
-         "0::smallint)",
-         "0|100"},
+         "25|||"},
+        {"SELECT rc, granted, max_length FROM zovdq.check_queue('QGPL', 'SHARED', 0::smallint)",
+         "0|1|100"},
+        {"SELECT description FROM zovdq.check_queue('QGPL', 'PRIV', 0::smallint, 0::smallint)",
+         "!does not exist"},
         {"SELECT rc FROM zovdq.send('QGPL', 'PRIV', false, NULL, 'x', NULL)", "25"},
         {"SELECT zovdq.listen('QGPL', 'PRIV')", "25"},
         {"SELECT rc, data IS NULL FROM zovdq.browse('QGPL', 'PRIV', false, 0::smallint, NULL, "
@@ -115,7 +121,10 @@ TEST_F(PostgresTest, AnotherRoleReachesNothingByPsqlThatTheAuthorityDoesNotGrant
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
         ProcessResult r = psql(kRoleB, c.sql);
-        if (*c.expect) {
+        if (c.expect[0] == '!') {
+            EXPECT_NE(r.status, 0) << r.out;
+            EXPECT_NE(r.err.find(c.expect + 1), std::string::npos) << r.err;
+        } else if (*c.expect) {
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.out, std::string(c.expect) + "\n");
         } else {
@@ -243,7 +252,7 @@ TEST_F(PostgresTest, ReceiveWhoseConnectionDropsBeforeItsCommitTakesNothing) {
             std::string got;
             return receive("Q", got);
         });
-        std::string pid = advisoryWaiter(kRoleA);
+        std::string pid = lockWaiter(kRoleA);
         ASSERT_FALSE(pid.empty()) << "the receive never reached its commit";
         terminate(pid);
         EXPECT_EQ(receiver.get(), ZOVDQ_RC_CONNECTION_LOST) << message();
@@ -266,7 +275,7 @@ TEST_F(PostgresTest, ASendThatWaitsForTheDeleteOfItsQueueStoresNothing) {
     ASSERT_EQ(deleter.value("BEGIN"), "");
     ASSERT_EQ(deleter.value("SELECT zovdq.delete_queue('QGPL', 'Q')"), "0");
     auto sender = std::async(std::launch::async, [] { return send("Q", "during"); });
-    ASSERT_FALSE(advisoryWaiter(kRoleA).empty()) << "the send did not wait for the delete";
+    ASSERT_FALSE(lockWaiter(kRoleA).empty()) << "the send did not wait for the delete";
     ASSERT_EQ(deleter.value("COMMIT"), "");
     EXPECT_EQ(sender.get(), ZOVDQ_RC_QUEUE_NOT_FOUND);
     PgSession owner(database, kOwnerRole);
@@ -345,6 +354,141 @@ TEST_F(PostgresTest, ReceiptsAreTheRolesOwnAndOnePerConnection) {
                                client + "', 3)")
                   .out,
               "t|three\n");
+    // Another role's asking locks nothing: the connection's next receive
+    // writes its receipt at once.
+    PgSession other(database, kRoleB);
+    ASSERT_EQ(other.value("BEGIN"), "");
+    EXPECT_EQ(other.value("SELECT taken FROM zovdq.receipt($1, 4)", {client}), "f");
+    ASSERT_EQ(send("Q", "four"), 0) << message();
+    EXPECT_EQ(receive("Q", got), 0) << message();
+    other.query("ROLLBACK");
+}
+
+// A queue's locks are taken by the schema's functions alone, on its row, and
+// only for a caller whom its authority lets in: neither a role never granted,
+// holding the advisory locks that schema version 3 took by a known hash, nor
+// another role's refused delete in an open transaction holds the owner up.
+TEST_F(PostgresTest, NoOtherRoleHoldsAQueueUp) {
+    ASSERT_EQ(create("Q"), 0) << message();
+    ASSERT_EQ(create("R"), 0) << message();
+    PgSession stranger(database, kRoleC);
+    ASSERT_TRUE(stranger.ok());
+    ASSERT_EQ(stranger.value("SELECT pg_advisory_lock(2053066352, hashtext('QGPL/Q'))"), "");
+    ASSERT_EQ(stranger.value("SELECT pg_advisory_lock(2053066352)"), "");
+    EXPECT_EQ(send("Q", "sent"), 0) << message();
+    std::string got;
+    EXPECT_EQ(receive("Q", got), 0) << message();
+    EXPECT_EQ(ZOVDQ_DELETE(0, "Q", "SYSA"), 0) << message();
+    ASSERT_EQ(create("Q"), 0) << message();
+    EXPECT_EQ(receive("Q", got, 1), ZOVDQ_RC_NO_ENTRY) << message() << ": the wait listened";
+    ProcessResult r = zovdq({"host", "init", "SYSO"});
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    PgSession other(database, kRoleB);
+    ASSERT_EQ(other.value("BEGIN"), "");
+    ASSERT_EQ(other.value("SELECT zovdq.delete_queue('QGPL', 'R')"), "25");
+    EXPECT_EQ(ZOVDQ_DELETE(0, "R", "SYSA"), 0) << message();
+    other.query("ROLLBACK");
+}
+
+// A role that calls the schema's functions itself (psql) gets the library's
+// checks of every value of a new queue, with its return codes, and no queue.
+TEST_F(PostgresTest, TheServerChecksEveryValueOfANewQueue) {
+    // library, name, maximum length, sequence, key length, force, authority,
+    // send id, description (in hex)
+    using Args = std::vector<std::string>;
+    const Args plain = {"QGPL", "Q", "100", "0", "0", "f", "0", "f", ""};
+    auto with = [](Args args, std::size_t i, std::string value) {
+        args[i] = std::move(value);
+        return args;
+    };
+    std::string fifty;
+    for (int i = 0; i < 50; ++i)
+        fifty += i % 3 == 0 ? "1b" : i % 3 == 1 ? "0d" : "0a";
+    struct Case {
+        const char *what;
+        Args args;
+        int rc;
+    };
+    const Case cases[] = {
+        {"escape in name", with(plain, 1, "A\x1b]0;X"), 3},
+        {"CR LF in name", with(plain, 1, "A\r\nB"), 3},
+        {"control in library", with(plain, 0, "\x1b[2J"), 3},
+        {"lower case", with(plain, 1, "q"), 3},
+        {"digit first", with(plain, 1, "1Q"), 3},
+        {"empty name", with(plain, 1, ""), 3},
+        {"name of 11", with(plain, 1, "ABCDEFGHIJK"), 3},
+        {"name of 300", with(plain, 1, std::string(300, 'A')), 3},
+        {"name of 5000", with(plain, 1, std::string(5000, 'A')), 3},
+        {"library of 11", with(plain, 0, "ABCDEFGHIJK"), 3},
+        {"max length -1", with(plain, 2, "-1"), 4},
+        {"max length 0", with(plain, 2, "0"), 4},
+        {"max length past 1 MiB", with(plain, 2, "1048577"), 4},
+        {"sequence 9", with(plain, 3, "9"), 5},
+        {"sequence -1", with(plain, 3, "-1"), 5},
+        {"authority 4", with(plain, 6, "4"), 7},
+        {"authority -1", with(plain, 6, "-1"), 7},
+        {"description of 51", with(plain, 8, fifty + "41"), 9},
+        {"NUL in description", with(plain, 8, "410042"), 9},
+        {"key length -7", with(with(plain, 3, "2"), 4, "-7"), 10},
+        {"key length 257", with(with(plain, 3, "2"), 4, "257"), 10},
+        {"keyed without a key length", with(plain, 3, "2"), 10},
+        {"a key length, not keyed", with(plain, 4, "5"), 10},
+        {"the largest of each",
+         {"$LIB_.@#9Z", "#QUEUE.@_9", "1048576", "1", "0", "t", "3", "t", fifty},
+         0},
+        {"keyed, its longest key", {"QGPL", "@K", "1", "2", "256", "f", "0", "f", ""}, 0},
+    };
+    PgSession other(database, kRoleB);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(other.value("SELECT zovdq.create_queue($1, $2, $3::integer, $4::smallint, "
+                              "$5::smallint, $6::boolean, $7::smallint, $8::boolean, "
+                              "decode($9, 'hex'))",
+                              c.args),
+                  std::to_string(c.rc));
+    }
+    PgSession owner(database, kOwnerRole);
+    EXPECT_EQ(owner.value("SELECT string_agg(library || '/' || name, ',' ORDER BY name) FROM "
+                          "zovdq.queues"),
+              "$LIB_.@#9Z/#QUEUE.@_9,QGPL/@K");
+}
+
+// Another role may notify a queue's channel as often as it likes (NOTIFY
+// needs no right): a waiting receive that it wakes finds nothing each time,
+// and looks a few times at once, then a few times a second. (A bound on
+// looks per second of the time that the flood took, however long that was.)
+TEST_F(PostgresTest, NotificationsFromOthersCostAWaiterBoundedLooks) {
+    std::string folder = home + "/proxy";
+    std::filesystem::create_directories(folder);
+    PgProxy proxy(clusterSocket(), folder);
+    writeHosts(sections(
+        "[SYSP]\nstore = postgresql\nconninfo = " + conninfo(database, kRoleA, folder) + "\n"));
+    ASSERT_EQ(create("Q"), 0) << message();
+    PgSession owner(database, kOwnerRole);
+    std::string channel = "zovdq_q" + owner.value("SELECT id FROM zovdq.queues");
+    auto waiter = std::async(std::launch::async, [] {
+        std::string got;
+        int16_t rc = receive("Q", got, 60, "SYSP");
+        return rc == 0 ? got : "return code " + std::to_string(rc);
+    });
+    for (int i = 0; i < 2000 && owner.value("SELECT count(*) FROM zovdq.waiters") != "1"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    long before = proxy.answers();
+    auto start = std::chrono::steady_clock::now();
+    PgSession stranger(database, kRoleC);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(stranger.value("SELECT pg_notify($1, '')", {channel}), "");
+    ASSERT_EQ(send("Q", "real"), 0) << message();
+    EXPECT_EQ(waiter.get(), "real");
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    long looks = proxy.answers() - before;
+    // 11 at once, then 20 a second; beside them the look before the flood
+    // that may end after it began, and the end of the wait.
+    EXPECT_LE(looks, 11 + 20 * seconds + 5) << "in " << seconds << " s";
+    std::printf("%ld looks in %.2f s of 2000 notifications\n", looks, seconds);
+    ZOVDQ_STOP(0, "SYSP");
 }
 
 // A cluster of its own, which the test restarts.
@@ -401,8 +545,16 @@ TEST_F(PostgresTest, AHostOfSchemaVersionOneIsUpgradedAndItsEntriesHaveNoSendTim
     ASSERT_EQ(send("Q", "old"), 0);
     // The host as version 1 left it: entries without send times, no list or
     // browse functions.
+    // And, as up to version 3, a check of the queue that took the right it
+    // checks from its caller.
     ProcessResult r = psql(kOwnerRole, "ALTER TABLE zovdq.entries DROP COLUMN sent_at; "
                                        "DROP FUNCTION zovdq.browse, zovdq.list_queues; "
+                                       "DROP FUNCTION IF EXISTS zovdq.check_queue(text, text, "
+                                       "smallint, smallint); "
+                                       "CREATE FUNCTION zovdq.check_queue(text, text, smallint, "
+                                       "smallint, OUT rc smallint) LANGUAGE sql AS 'SELECT 0'; "
+                                       "GRANT EXECUTE ON FUNCTION zovdq.check_queue(text, text, "
+                                       "smallint, smallint) TO zovdq_b; "
                                        "UPDATE zovdq.meta SET version = 1");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
@@ -411,8 +563,10 @@ TEST_F(PostgresTest, AHostOfSchemaVersionOneIsUpgradedAndItsEntriesHaveNoSendTim
 
     r = zovdq({"host", "init", "SYSO"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("was upgraded to data queue schema version 3"), std::string::npos)
+    EXPECT_NE(r.out.find("was upgraded to data queue schema version 4"), std::string::npos)
         << r.out;
+    r = psql(kRoleB, "SELECT rc FROM zovdq.check_queue('QGPL', 'Q', 0::smallint, 0::smallint)");
+    EXPECT_NE(r.err.find("does not exist"), std::string::npos) << r.out << r.err;
     ASSERT_EQ(send("Q", "new"), 0) << message();
     std::vector<std::pair<std::string, int64_t>> entries;
     ASSERT_EQ(ZOVDQ_BROWSE(0, "Q", "SYSA", nullptr, "EQ", 0, collectSentAt, &entries), 0)
