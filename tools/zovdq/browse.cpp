@@ -2,6 +2,7 @@
 // functions ZOVDQ_LISTQUEUES and ZOVDQ_BROWSE.
 #include "tools/zovdq/browse.h"
 
+#include "tools/common/control_bytes.h"
 #include "tools/zovdq/json_text.h"
 #include "tools/zovdq/output.h"
 #include "zovdq/zovdq.h"
@@ -49,9 +50,13 @@ int listOne(void *context, const ZOVDQ_QUEUEINFO *q) {
             std::printf("%-21s %-5s %7s %6s %5s %6s %-7s %10s %-10s %s\n", "QUEUE", "TYPE",
                         "MAXLEN", "KEYLEN", "FORCE", "SENDID", "AUTH", "ENTRIES", "OWNER",
                         "DESCRIPTION");
-        std::printf("%-21s %-5s %7u %6d %5d %6d %-7s %10u %-10s %s\n", name.c_str(),
-                    typeOf(q->sequence), q->maxLength, q->keyLength, q->force, q->sendId,
-                    authorityOf(q->authority), q->entries, q->owner, q->description);
+        // Names, owners and descriptions come from the host, where another
+        // role may have put any bytes in them: none reaches the terminal raw.
+        std::printf("%-21s %-5s %7u %6d %5d %6d %-7s %10u %-10s %s\n",
+                    tools::Escape_Controls(name).c_str(), typeOf(q->sequence), q->maxLength,
+                    q->keyLength, q->force, q->sendId, authorityOf(q->authority), q->entries,
+                    tools::Escape_Controls(q->owner).c_str(),
+                    tools::Escape_Controls(q->description).c_str());
     }
     ++state.count;
     return 0;
@@ -97,13 +102,17 @@ int browseOne(void *context, const ZOVDQ_ENTRYINFO *e) {
     }
     std::printf("Entry %d: length %u", state.count, e->length);
     if (e->keyLength > 0)
-        std::printf(", key %s", key.c_str());
+        std::printf(", key %s", tools::Escape_Controls(key).c_str());
     std::printf(", sent %s%s\n", sent.empty() ? "(not known)" : sent.c_str(),
                 e->asHost ? ", as the host holds it (no conversion)" : "");
-    if (e->hasSender)
-        std::printf("Job Name = %.10s  User Name = %.10s  Job Number = %.6s  User Profile = "
-                    "%.10s\n",
-                    s, s + 10, s + 20, s + 26);
+    if (e->hasSender) {
+        auto field = [&](int at, int width) {
+            return tools::Escape_Controls(std::string(s + at, width));
+        };
+        std::printf("Job Name = %s  User Name = %s  Job Number = %s  User Profile = %s\n",
+                    field(0, 10).c_str(), field(10, 10).c_str(), field(20, 6).c_str(),
+                    field(26, 10).c_str());
+    }
     bool ok = state.args->hex
                   ? writeDump(stdout, data, e->length)
                   : writeRaw(stdout, data, e->length) && std::fputc('\n', stdout) != EOF;

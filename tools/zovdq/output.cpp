@@ -1,6 +1,7 @@
 // output.cpp: the zovdq tool's output.
 #include "tools/zovdq/output.h"
 
+#include "tools/common/control_bytes.h"
 #include "zovdq/zovdq.h"
 
 #include <cerrno>
@@ -89,10 +90,15 @@ bool writeDump(std::FILE *out, const char *data, std::size_t length) {
 }
 
 void writeSender(std::FILE *out, const char *senderInfo, const std::string &key) {
+    // The fields come from the host and the key from the sender: any bytes.
+    auto field = [&](int at, int width) {
+        return tools::Escape_Controls(std::string(senderInfo + at, width));
+    };
     std::fprintf(out,
-                 "Job Name = %.10s\nUser Name = %.10s\nJob Number = %.6s\n"
-                 "User Profile = %.10s\nFrom Key = %s\n",
-                 senderInfo, senderInfo + 10, senderInfo + 20, senderInfo + 26, key.c_str());
+                 "Job Name = %s\nUser Name = %s\nJob Number = %s\n"
+                 "User Profile = %s\nFrom Key = %s\n",
+                 field(0, 10).c_str(), field(10, 10).c_str(), field(20, 6).c_str(),
+                 field(26, 10).c_str(), tools::Escape_Controls(key).c_str());
 }
 
 int finishOutput(int status) {

@@ -1,6 +1,7 @@
 // requests.cpp: one library request per subcommand of the zovdq tool.
 #include "tools/zovdq/requests.h"
 
+#include "tools/common/control_bytes.h"
 #include "tools/zovdq/output.h"
 #include "zovdq/zovdq.h"
 
@@ -63,7 +64,8 @@ int runQuery(const std::string &system, const std::string &queue) {
         return reportFailure(system, rc);
     std::printf("Maximum Length = %u\nSequence = %d\nForce = %d\nSendId = %d\n"
                 "Description = %s\nKey Length = %d\n",
-                maxLength, sequence, force, sendId, description, keyLength);
+                maxLength, sequence, force, sendId, tools::Escape_Controls(description).c_str(),
+                keyLength);
     return 0;
 }
 
