@@ -10,6 +10,7 @@
 
 int16_t Batch_Status = BATCH_RAN;
 BatchProgressHook Batch_Progress_Hook = nullptr;
+BatchLineHook Batch_Line_Hook = nullptr;
 
 namespace {
 
@@ -33,11 +34,26 @@ bool Control_Command(int16_t cmd_code) {
     return false;
 }
 
+int32_t Position() {
+    return InFilePos != nullptr ? static_cast<int32_t>(InFilePos - InFileBuf) : 0;
+}
+
+// Tells Batch_Line_Hook of a line read that started at `start` with `left`
+// characters still to read; a "line" that starts at the end of the input
+// holds nothing and is none.
+void Report_Line(int32_t start, int32_t left, LPCSTR testid, LPCSTR command, int16_t cmd_code,
+                 bool skipped) {
+    if (Batch_Line_Hook != nullptr && left > 0) {
+        Batch_Line_Hook(BatchLine{start, left, Position(), testid, command, cmd_code, skipped});
+    }
+}
+
 void Run_Lines() {
     char testid[TESTID_SIZE];
     char command[COMMAND_SIZE];
     char tc;
     do {
+        const int32_t start = Position(), left = InFileLen - Char_Count;
         get_id(testid, &tc);
         get_cmd(command);
         const int16_t cmd_code = parse_cmd(command);
@@ -46,16 +62,21 @@ void Run_Lines() {
             get_comment();
             if (cmd_code >= 1 && cmd_code <= 18) {
                 get_parms(cmd_code);
+                Report_Line(start, left, testid, command, cmd_code, false);
                 out_header(testid, command);
                 Flush_Log();
-                DQ_RC = Run_Batch_Request(cmd_code, command);
+                DQ_RC = Run_Batch_Request(cmd_code, command, testid);
                 out_parms(cmd_code);
             } else if (cmd_code == BATCH_INVALID) {
+                Report_Line(start, left, testid, command, cmd_code, false);
                 wsprintf(outputdata, "Invalid command detected : %s", command);
                 Batch_Box(outputdata, nullptr, MB_ICONERROR);
             } else {
+                Report_Line(start, left, testid, command, cmd_code, false);
                 rewound = Control_Command(cmd_code);
             }
+        } else {
+            Report_Line(start, left, testid, command, cmd_code, true);
         }
         if (!rewound) {
             tc = Skip_Line(tc);

@@ -54,7 +54,7 @@ void Get_Var() {
     const int16_t Issue = DisplayParams(cmd_code, command, SearchVar);
     if (Issue == IDOK && cmd_code >= 1 && cmd_code <= 18) {
         wType = static_cast<WORD>(cmd_code);
-        DQ_RC = Run_Batch_Request(cmd_code, command);
+        DQ_RC = Run_Batch_Request(cmd_code, command, SearchVar);
         Show_Results();
     }
 }

@@ -164,7 +164,7 @@ TEST_F(ToolTest, FailOnErrorExitsThreeExactlyWhenARequestFailed) {
         {create + send + empty + empty + drop, true, 3},
         {create + send + empty + empty + drop, false, 0},
         {create + create + drop, true, 3}, // the second create finds the queue
-        {Line("X1", "QNOSUCH", "x|") + Line("", "", "blank|"), true, 0}, // no request ran
+        {Line("", "", "blank|"), true, 0}, // no request, nothing that could not be read
     };
     for (const Case &c : cases) {
         ZOVDQ_DELETE(0, "FAILQ", "SYSA");
@@ -181,6 +181,49 @@ TEST_F(ToolTest, FailOnErrorExitsThreeExactlyWhenARequestFailed) {
     EXPECT_EQ(Tool("--fail-on-error --yes --variation R1 " + Quote(file)).status, 3);
     EXPECT_EQ(Tool("--fail-on-error --variation R1 " + Quote(file)).status,
               0); // answered Cancel
+}
+
+// Under --fail-on-error a line that the run cannot read fails it, named by
+// its line number on standard error; lines that are read as the format has
+// them (continuation lines, CR LF, a last line without its line feed) pass.
+TEST_F(ToolTest, FailOnErrorFailsOnLinesThatCannotBeRead) {
+    const std::string create = Line("C1", "QCRTDTAQ", "c|LINEQ|SYSA|64|0|0|0|0|d|");
+    const std::string drop = Line("D1", "QDLTDTAQ", "d|LINEQ|SYSA|");
+    struct Case {
+        std::string batch;
+        std::string err; // "" when the run passes
+    } cases[] = {
+        {create + Line("X1", "QNOSUCH", "x|") + drop, "line 2 (X1): invalid command \"QNOSUCH\""},
+        {create + "\n" + drop, "line 2: an empty line"},
+        {create + "\r\n" + drop, "line 2: the line ends after column 1"},
+        {create + "|S1              |SPACE\n" + drop, "line 2 (S1): the line ends after column 23"},
+        {create + Line("S2", "SPACE", "no closing delimiter") + drop,
+         "line 2 (S2): a field ends at the line's end"},
+        {create + Line("K1", "SKIPON", "|") + "|K2  |QNOSUCH\n" + Line("K3", "SKIPOFF", "|") + drop,
+         "line 3: the line ends after column 13"},
+        // Read as the format has them: no fault.
+        {create + Line("S3", "QSNDDTAQ", "two lines||") + "      |LINEQ|2|SYSA|OK|\n" + drop, ""},
+        {create + Line("K4", "SKIPON", "|") + Line("K5", "QNOSUCH", "|") +
+             Line("K6", "SKIPOFF", "|") + drop,
+         ""},
+        {create + "|D2              |QDLTDTAQ   |d|LINEQ|SYSA|\r\n", ""},
+        {create + "|D3              |QDLTDTAQ   |d|LINEQ|SYSA|", ""},
+    };
+    for (const Case &c : cases) {
+        ZOVDQ_DELETE(0, "LINEQ", "SYSA");
+        const std::string file = dir.Write("lines.bat", c.batch);
+        const Result r =
+            Tool_Errors("--fail-on-error " + Quote(file) + " " + Quote(log), dir.File("lines.err"));
+        if (c.err.empty()) {
+            EXPECT_EQ(r.status, 0) << c.batch << r.err;
+            EXPECT_EQ(r.err, "") << c.batch;
+        } else {
+            EXPECT_EQ(r.status, 3) << c.batch;
+            EXPECT_NE(r.err.find("tarnel-batch: " + c.err), std::string::npos) << c.batch << r.err;
+        }
+        // Without the option the run passes as before.
+        EXPECT_EQ(Tool(Quote(file) + " " + Quote(log)).status, 0) << c.batch;
+    }
 }
 
 TEST_F(ToolTest, StatsCountEachCommandAndTheRun) {

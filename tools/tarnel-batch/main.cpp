@@ -11,7 +11,7 @@
 // the run ended, 1 when the batch file could not be loaded or the log not
 // created or not written in full (said on standard error), 2 for a usage
 // error, 3 (with --fail-on-error) when the run ended and one of its requests
-// returned a code other than 0.
+// returned a code other than 0 or one of its lines could not be read.
 #include "batch/batch.h"
 #include "batch/result_log.h"
 #include "buffers/buffers.h"
@@ -21,6 +21,7 @@
 #include "tarnel_version.h"
 #include "tools/common/flag_values.h"
 #include "tools/tarnel-batch/progress_line.h"
+#include "tools/tarnel-batch/run_results.h"
 #include "tools/tarnel-batch/run_stats.h"
 #include "tools/tarnel-batch/terminal_answers.h"
 
@@ -66,7 +67,8 @@ int main(int argc, char **argv) {
                  "Exit status: 0 when the run ended; 1 when the batch file could not be "
                  "loaded, or the log not created or not written in full; 2 for a usage error; "
                  "3 with --fail-on-error, when the run ended and a request returned a code "
-                 "other than 0.",
+                 "other than 0, or a line could not be read as a variation or a control "
+                 "command (each such line named on standard error with its line number).",
                  "tarnel-batch"};
     std::string batchFile, logFile, variation;
     std::string ansiBatch, ansiLog, ansiVariation;
@@ -81,7 +83,10 @@ int main(int argc, char **argv) {
                  "after the run, write on standard error each command's count of requests and "
                  "failures, its time per request (p50, p99, max) and the run's total");
     app.add_flag("--fail-on-error", failOnError,
-                 "exit 3 when a request of the run returned a code other than 0");
+                 "exit 3 when a request of the run returned a code other than 0, or a line "
+                 "could not be read as a variation or a control command: an invalid command, "
+                 "an empty line, a line that ends before its comment or a field that ends at "
+                 "the line's end (the next line is then read as part of it)");
     try {
         tools::Refuse_Flag_Values(argc, argv, {"--stats", "--fail-on-error"});
         app.parse(argc, argv);
@@ -113,7 +118,7 @@ int main(int argc, char **argv) {
     policy.yes = yes;
     policy.stdinTty = isatty(STDIN_FILENO) != 0;
     Install_Answers(policy);
-    Start_Run_Stats();
+    Start_Run_Results();
     const auto start = std::chrono::steady_clock::now();
 
     if (var->count() > 0) {
@@ -151,5 +156,9 @@ int main(int argc, char **argv) {
         const std::chrono::duration<double> run = std::chrono::steady_clock::now() - start;
         Write_Run_Stats(stderr, run.count());
     }
-    return failOnError && Any_Request_Failed() ? kRequestFailed : 0;
+    if (!failOnError) {
+        return 0;
+    }
+    Write_Line_Faults(stderr);
+    return Any_Variation_Failed() || !Line_Faults().empty() ? kRequestFailed : 0;
 }

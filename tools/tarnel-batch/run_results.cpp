@@ -1,0 +1,102 @@
+// run_results.cpp: the lines and requests of a run, as tarnel-batch keeps them.
+#include "tools/tarnel-batch/run_results.h"
+
+#include "batch/batch.h"
+#include "platform/kernel/codepage.h"
+#include "shell/request_state.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::vector<LineFault> faults;
+std::vector<VariationResult> variations;
+int currentLine = 0; // the line of the request about to run
+
+// The line number of the byte at `offset` of the input.
+int Line_Number(int32_t offset) {
+    return 1 + static_cast<int>(std::count(InFileBuf, InFileBuf + offset, '\n'));
+}
+
+// Columns 1 to 29 hold the delimiter, the id, a passed-over column and the
+// command; a line that is read on (not passed over) has its comment from
+// column 31. A line feed before that makes the reader take the rest of the
+// line's fields, and the line after it, from the following line.
+constexpr int32_t kIdEnd = 17;
+constexpr int32_t kCommandEnd = 29;
+constexpr int32_t kCommentStart = 30;
+
+// Why the run could not read the line, or "" when it could.
+std::string Fault_Of(const BatchLine &l) {
+    const char *line = InFileBuf + l.start;
+    const char *end = std::find(line, line + l.left, '\n');
+    const int32_t length = static_cast<int32_t>(end - line);
+    if (end != line + l.left && length < (l.skipped ? kCommandEnd : kCommentStart)) {
+        return length == 0 ? std::string("an empty line: the next line is read from the wrong "
+                                         "columns")
+                           : "the line ends after column " + std::to_string(length) +
+                                 ", before its comment: the next line is read as part of it";
+    }
+    if (l.code == 0 && !l.skipped) {
+        return "invalid command \"" + win16::AnsiToUtf8(l.command) + "\"";
+    }
+    if (!l.skipped && l.fieldEnd > l.start && InFileBuf[l.fieldEnd - 1] == '\n') {
+        return "a field ends at the line's end, not at the delimiter: the next line is read "
+               "as part of it";
+    }
+    return "";
+}
+
+// Whether the line ends inside its id columns, so that its id was read from
+// the next line too.
+bool Id_Cut(const BatchLine &l) {
+    const char *line = InFileBuf + l.start;
+    return std::find(line, line + std::min(l.left, kIdEnd), '\n') !=
+           line + std::min(l.left, kIdEnd);
+}
+
+void On_Line(const BatchLine &l) {
+    currentLine = Line_Number(l.start);
+    const std::string reason = Fault_Of(l);
+    if (!reason.empty()) {
+        faults.push_back({currentLine, Id_Cut(l) ? "" : win16::AnsiToUtf8(l.testid), reason});
+    }
+}
+
+void On_Request(int16_t, LPCSTR command, LPCSTR testid, int16_t rc, int64_t nanoseconds) {
+    variations.push_back(
+        {currentLine, win16::AnsiToUtf8(testid), win16::AnsiToUtf8(command), rc, nanoseconds});
+    currentLine = 0;
+}
+
+} // namespace
+
+void Start_Run_Results() {
+    faults.clear();
+    variations.clear();
+    currentLine = 0;
+    Batch_Line_Hook = On_Line;
+    Batch_Request_Hook = On_Request;
+}
+
+const std::vector<LineFault> &Line_Faults() {
+    return faults;
+}
+
+const std::vector<VariationResult> &Variations() {
+    return variations;
+}
+
+bool Any_Variation_Failed() {
+    return std::any_of(variations.begin(), variations.end(),
+                       [](const VariationResult &v) { return v.rc != 0; });
+}
+
+void Write_Line_Faults(std::FILE *out) {
+    for (const LineFault &f : faults) {
+        std::fprintf(out, "tarnel-batch: line %d%s%s%s: %s\n", f.line, f.testid.empty() ? "" : " (",
+                     f.testid.c_str(), f.testid.empty() ? "" : ")", f.reason.c_str());
+    }
+}
