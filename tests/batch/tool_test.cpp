@@ -226,6 +226,45 @@ TEST_F(ToolTest, FailOnErrorFailsOnLinesThatCannotBeRead) {
     }
 }
 
+// A comment may state the return code its variation expects ("RC = N", as
+// the recorder writes it): under --fail-on-error the variation passes when
+// it gets that code, and fails on any other, 0 included.
+TEST_F(ToolTest, FailOnErrorHoldsEachVariationToTheCodeItsCommentExpects) {
+    const std::string create =
+        Line("C1", "QCRTDTAQ", "Create Data Queue, RC = 0|EXPQ|SYSA|64|0|0|0|0|d|");
+    const std::string drop = Line("D1", "QDLTDTAQ", "d|EXPQ|SYSA|");
+    const auto receive = [](const std::string &comment) {
+        return Line("R1", "QRCVDTAQ", comment + "|EXPQ|SYSA|0|0|"); // the queue is empty: 26
+    };
+    struct Case {
+        std::string comment;
+        int status;
+    } cases[] = {
+        {"Receive from Data Queue, RC = 26", 0},
+        {"RC=26 when empty", 0},
+        {"empty RC =  +26, then RC = 0", 0}, // the first one counts
+        {"Receive from Data Queue", 3},      // none stated: 0 expected
+        {"Receive from Data Queue, RC = 0", 3},
+        {"SRC = 26", 3},   // not a return code
+        {"RC = 99999", 3}, // no 16-bit code: none stated
+    };
+    for (const Case &c : cases) {
+        ZOVDQ_DELETE(0, "EXPQ", "SYSA");
+        const std::string file = dir.Write("exp.bat", create + receive(c.comment) + drop);
+        EXPECT_EQ(Tool("--fail-on-error " + Quote(file) + " " + Quote(log)).status, c.status)
+            << c.comment;
+    }
+    // A variation that expects a failure and succeeds fails.
+    ZOVDQ_DELETE(0, "EXPQ", "SYSA");
+    const std::string file =
+        dir.Write("exp.bat", create + Line("Q1", "QQRYDTAQ", "RC = 21|EXPQ|SYSA|") + drop);
+    EXPECT_EQ(Tool("--fail-on-error " + Quote(file) + " " + Quote(log)).status, 3);
+    // A single variation too.
+    ZOVDQ_DELETE(0, "EXPQ", "SYSA");
+    const std::string one = dir.Write("one.bat", receive("RC = 21"));
+    EXPECT_EQ(Tool("--fail-on-error --yes --variation R1 " + Quote(one)).status, 0);
+}
+
 TEST_F(ToolTest, StatsCountEachCommandAndTheRun) {
     ZOVDQ_DELETE(0, "STATQ", "SYSA");
     std::string batch = Line("C1", "QCRTDTAQ", "c|STATQ|SYSA|64|0|0|0|0|d|");

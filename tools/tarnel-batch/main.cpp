@@ -11,7 +11,8 @@
 // the run ended, 1 when the batch file could not be loaded or the log not
 // created or not written in full (said on standard error), 2 for a usage
 // error, 3 (with --fail-on-error) when the run ended and one of its requests
-// returned a code other than 0 or one of its lines could not be read.
+// returned another code than its comment expects ("RC = N", else 0) or one
+// of its lines could not be read.
 #include "batch/batch.h"
 #include "batch/result_log.h"
 #include "buffers/buffers.h"
@@ -66,8 +67,8 @@ int main(int argc, char **argv) {
                  "  tarnel-batch --variation NAME [--yes] [--stats] [--fail-on-error] BATCHFILE\n"
                  "Exit status: 0 when the run ended; 1 when the batch file could not be "
                  "loaded, or the log not created or not written in full; 2 for a usage error; "
-                 "3 with --fail-on-error, when the run ended and a request returned a code "
-                 "other than 0, or a line could not be read as a variation or a control "
+                 "3 with --fail-on-error, when the run ended and a request returned another "
+                 "code than its comment expects (0 when it states none), or a line could not be read as a variation or a control "
                  "command (each such line named on standard error with its line number).",
                  "tarnel-batch"};
     std::string batchFile, logFile, variation;
@@ -83,7 +84,9 @@ int main(int argc, char **argv) {
                  "after the run, write on standard error each command's count of requests and "
                  "failures, its time per request (p50, p99, max) and the run's total");
     app.add_flag("--fail-on-error", failOnError,
-                 "exit 3 when a request of the run returned a code other than 0, or a line "
+                 "exit 3 when a request of the run returned another code than the one its "
+                 "comment expects (\"RC = N\" anywhere in it, as the recorder writes it; 0 "
+                 "when it states none), or a line "
                  "could not be read as a variation or a control command: an invalid command, "
                  "an empty line, a line that ends before its comment or a field that ends at "
                  "the line's end (the next line is then read as part of it)");

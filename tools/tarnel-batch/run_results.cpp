@@ -6,6 +6,8 @@
 #include "shell/request_state.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <cstdio>
 #include <string>
 
@@ -66,12 +68,49 @@ void On_Line(const BatchLine &l) {
 }
 
 void On_Request(int16_t, LPCSTR command, LPCSTR testid, int16_t rc, int64_t nanoseconds) {
-    variations.push_back(
-        {currentLine, win16::AnsiToUtf8(testid), win16::AnsiToUtf8(command), rc, nanoseconds});
+    variations.push_back({currentLine, win16::AnsiToUtf8(testid), win16::AnsiToUtf8(command), rc,
+                          Expected_Rc(comment), nanoseconds});
     currentLine = 0;
 }
 
 } // namespace
+
+int16_t Expected_Rc(const char *text) {
+    const auto blanks = [](const char *p) {
+        while (*p == ' ' || *p == '\t') {
+            ++p;
+        }
+        return p;
+    };
+    const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    for (const char *at = std::strstr(text, "RC"); at != nullptr; at = std::strstr(at + 1, "RC")) {
+        if (at > text && std::isalnum(static_cast<unsigned char>(at[-1]))) {
+            continue; // part of a word
+        }
+        const char *p = blanks(at + 2);
+        if (*p != '=') {
+            continue;
+        }
+        p = blanks(p + 1);
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+') {
+            ++p;
+        }
+        if (!digit(*p)) {
+            continue;
+        }
+        long value = 0;
+        for (; digit(*p) && value <= 32768; ++p) {
+            value = value * 10 + (*p - '0');
+        }
+        value = negative ? -value : value;
+        if (value < -32768 || value > 32767 || digit(*p)) {
+            continue; // no 16-bit code
+        }
+        return static_cast<int16_t>(value);
+    }
+    return 0;
+}
 
 void Start_Run_Results() {
     faults.clear();
@@ -91,7 +130,7 @@ const std::vector<VariationResult> &Variations() {
 
 bool Any_Variation_Failed() {
     return std::any_of(variations.begin(), variations.end(),
-                       [](const VariationResult &v) { return v.rc != 0; });
+                       [](const VariationResult &v) { return !v.passed(); });
 }
 
 void Write_Line_Faults(std::FILE *out) {

@@ -19,15 +19,24 @@ struct VariationResult {
     int line = 0; // 0 for a single variation
     std::string testid, command;
     int16_t rc = 0;
+    int16_t expected = 0; // "RC = N" in the line's comment, else 0
     int64_t nanoseconds = 0;
+    bool passed() const { return rc == expected; }
 };
+
+// The return code that a comment states it expects: the first "RC = N"
+// in it (blanks around '=' optional, N a signed 16-bit number, "RC" not
+// part of a longer word), as the recorder writes its comments ("Send to
+// Data Queue, RC = 0"); 0 when it states none.
+int16_t Expected_Rc(const char *comment);
 
 // Starts keeping the lines and requests of the run (Batch_Line_Hook and
 // Batch_Request_Hook).
 void Start_Run_Results();
 const std::vector<LineFault> &Line_Faults();
 const std::vector<VariationResult> &Variations();
-// Whether a variation failed: a request returned a code other than 0.
+// Whether a variation failed: its request returned another code than the
+// one its comment expects.
 bool Any_Variation_Failed();
 // Writes a line on `out` for each line that could not be read.
 void Write_Line_Faults(std::FILE *out);

@@ -28,7 +28,7 @@ std::vector<CommandStats> Per_Command() {
             it = commands.end() - 1;
         }
         it->nanoseconds.push_back(v.nanoseconds);
-        if (v.rc != 0) {
+        if (!v.passed()) {
             ++it->failed;
         }
     }
