@@ -265,6 +265,101 @@ TEST_F(ToolTest, FailOnErrorHoldsEachVariationToTheCodeItsCommentExpects) {
     EXPECT_EQ(Tool("--fail-on-error --yes --variation R1 " + Quote(one)).status, 0);
 }
 
+// Reads a JUnit report as a CI system does (Python's xml.etree, not the
+// writer), checks the elements and attributes that the JUnit schema
+// requires, and prints one line per testcase: name, classname, and the
+// failure's or error's message.
+const char *const kJunitReader = R"(
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert root.tag == 'testsuites', root.tag
+suites = root.findall('testsuite')
+assert len(suites) == 1, suites
+suite = suites[0]
+for a in ('name', 'tests', 'failures', 'errors', 'time', 'timestamp', 'hostname'):
+    assert suite.get(a), 'testsuite lacks ' + a
+for e in ('properties', 'system-out', 'system-err'):
+    assert suite.find(e) is not None, 'testsuite lacks ' + e
+cases = suite.findall('testcase')
+assert int(suite.get('tests')) == len(cases)
+assert int(suite.get('failures')) == len(suite.findall('testcase/failure'))
+assert int(suite.get('errors')) == len(suite.findall('testcase/error'))
+for c in cases:
+    for a in ('name', 'classname', 'time'):
+        assert c.get(a) is not None, 'testcase lacks ' + a
+    float(c.get('time'))
+    line = c.get('name') + ' ' + c.get('classname')
+    for f in c.findall('failure') + c.findall('error'):
+        assert f.get('message') and f.get('type'), 'failure lacks message or type'
+        line += ' | ' + f.get('message') + ' | ' + (f.text or '')
+    print(line)
+)";
+
+// The same report as JSON, read by Python's json: one line per variation
+// and per line that could not be read.
+const char *const kJsonReader = R"(
+import sys, json
+r = json.load(open(sys.argv[1]))
+assert r['tests'] == len(r['variations']) + len(r['unreadable_lines'])
+assert r['failures'] == sum(1 for v in r['variations'] if not v['passed'])
+for v in r['variations']:
+    print(v['line'], v['test_id'], v['command'], v['rc'], v['expected'], v['passed'], v['message'] or '')
+for u in r['unreadable_lines']:
+    print(u['line'], u['test_id'], u['reason'])
+)";
+
+TEST_F(ToolTest, JunitAndJsonReportsAndTheFailedVariationsInTheStats) {
+    ZOVDQ_DELETE(0, "REPQ", "SYSA");
+    const std::string batch = Line("CRT0001", "QCRTDTAQ", "c|REPQ|SYSA|64|0|0|0|0|d|") +
+                              Line("RCV0002", "QRCVDTAQ", "empty, RC = 26|REPQ|SYSA|0|0|") +
+                              Line("BAD0003", "QNOSUCH", "x|") +
+                              Line("RCV0004", "QRCVDTAQ", "Receive <&\"'>|REPQ|SYSA|0|0|") +
+                              Line("DLT0005", "QDLTDTAQ", "d|REPQ|SYSA|");
+    const std::string junit = dir.File("report.xml"), json = dir.File("report.json");
+    const Result r = Tool_Errors("--stats --junit " + Quote(junit) + " --json " + Quote(json) +
+                                     " " + Quote(dir.Write("rep.bat", batch)) + " " + Quote(log),
+                                 dir.File("rep.err"));
+    EXPECT_EQ(r.status, 0) << r.err; // without --fail-on-error
+    EXPECT_NE(r.err.find("\nFAILED RCV0004: RC = 26, expected 0\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("FAILED RCV0002"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 3 (BAD0003): invalid command"), std::string::npos) << r.err;
+
+    const ShellResult xml =
+        RunShell("python3 -c " + Quote(kJunitReader) + " " + Quote(junit) + " 2>&1");
+    ASSERT_EQ(xml.status, 0) << xml.out << Read_File(junit);
+    const std::string message = "ZDQ0026"; // the host's message, whole
+    EXPECT_TRUE(std::regex_match(
+        xml.out, std::regex("CRT0001 QCRTDTAQ\nRCV0002 QRCVDTAQ\n"
+                            "RCV0004 QRCVDTAQ \\| RC = 26, expected 0 \\| " +
+                            message +
+                            "[^\n]+\nDLT0005 QDLTDTAQ\n"
+                            "BAD0003 unreadable line \\| invalid command \"QNOSUCH\" \\| line 3 "
+                            "BAD0003\n")))
+        << xml.out;
+
+    const ShellResult js =
+        RunShell("python3 -c " + Quote(kJsonReader) + " " + Quote(json) + " 2>&1");
+    ASSERT_EQ(js.status, 0) << js.out << Read_File(json);
+    EXPECT_TRUE(std::regex_match(js.out, std::regex("1 CRT0001 QCRTDTAQ 0 0 True \n"
+                                                    "2 RCV0002 QRCVDTAQ 26 26 True \n"
+                                                    "4 RCV0004 QRCVDTAQ 26 0 False ZDQ0026[^\n]+\n"
+                                                    "5 DLT0005 QDLTDTAQ 0 0 True \n"
+                                                    "3 BAD0003 invalid command \"QNOSUCH\"\n")))
+        << js.out;
+
+    // A report that cannot be made: nothing runs, exit 1 with the path and why.
+    std::remove(log.c_str());
+    const Result bad = Tool_Errors("--junit " + Quote(dir.File("no/such/dir/r.xml")) + " " +
+                                       Quote(dir.File("rep.bat")) + " " + Quote(log),
+                                   dir.File("bad.err"));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("cannot create " + dir.File("no/such/dir/r.xml") +
+                           ": No such file or directory"),
+              std::string::npos)
+        << bad.err;
+    EXPECT_FALSE(std::filesystem::exists(log));
+}
+
 TEST_F(ToolTest, StatsCountEachCommandAndTheRun) {
     ZOVDQ_DELETE(0, "STATQ", "SYSA");
     std::string batch = Line("C1", "QCRTDTAQ", "c|STATQ|SYSA|64|0|0|0|0|d|");
@@ -291,8 +386,10 @@ TEST_F(ToolTest, StatsCountEachCommandAndTheRun) {
     EXPECT_EQ(seen, (std::vector<std::string>{"QCRTDTAQ 1 0", "QSNDDTAQ 3 0", "QRCVDTAQ 4 1",
                                               "QDLTDTAQ 1 0"}))
         << r.err;
-    EXPECT_TRUE(std::regex_search(r.err, std::regex("\ntotal +9 +1 +requests [0-9.]+ s, run "
-                                                    "[0-9.]+ s\n$")))
+    // Then the variation that failed, by name.
+    EXPECT_TRUE(
+        std::regex_search(r.err, std::regex("\ntotal +9 +1 +requests [0-9.]+ s, run "
+                                            "[0-9.]+ s\nFAILED R3: RC = 26, expected 0\n$")))
         << r.err;
     // Nothing of it on standard output, and nothing without the option.
     EXPECT_EQ(r.out, "");

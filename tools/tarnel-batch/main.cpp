@@ -22,13 +22,16 @@
 #include "tarnel_version.h"
 #include "tools/common/flag_values.h"
 #include "tools/tarnel-batch/progress_line.h"
+#include "tools/tarnel-batch/run_reports.h"
 #include "tools/tarnel-batch/run_results.h"
 #include "tools/tarnel-batch/run_stats.h"
 #include "tools/tarnel-batch/terminal_answers.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -59,18 +62,67 @@ bool To_Ansi(const std::string &utf8, size_t room, const char *what, std::string
     return true;
 }
 
+// A report's file, made before the run and written after it.
+struct ReportFile {
+    std::string path;
+    std::FILE *stream = nullptr;
+
+    bool Create(const std::string &name) {
+        path = name;
+        stream = std::fopen(name.c_str(), "w");
+        if (stream == nullptr) {
+            std::fprintf(stderr, "tarnel-batch: cannot create %s: %s\n", name.c_str(),
+                         std::strerror(errno));
+        }
+        return stream != nullptr;
+    }
+    // Closes the file once `written`; false, said on standard error, when it
+    // could not all be written.
+    bool Finish(bool written) {
+        const int error = errno;
+        const bool closed = std::fclose(stream) == 0;
+        stream = nullptr;
+        if (written && closed) {
+            return true;
+        }
+        std::fprintf(stderr, "tarnel-batch: cannot write %s: %s\n", path.c_str(),
+                     std::strerror(written ? errno : error));
+        return false;
+    }
+    // A report of a run that never came to its end is not left behind.
+    ~ReportFile() {
+        if (stream != nullptr) {
+            std::fclose(stream);
+            std::remove(path.c_str());
+        }
+    }
+};
+
+// The local time, as a JUnit report's timestamp has it.
+std::string Local_Time_Now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &tm);
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    CLI::App app{"Runs Tarnel batch files without a window.\n"
-                 "  tarnel-batch [--stats] [--fail-on-error] BATCHFILE LOGFILE\n"
-                 "  tarnel-batch --variation NAME [--yes] [--stats] [--fail-on-error] BATCHFILE\n"
-                 "Exit status: 0 when the run ended; 1 when the batch file could not be "
-                 "loaded, or the log not created or not written in full; 2 for a usage error; "
-                 "3 with --fail-on-error, when the run ended and a request returned another "
-                 "code than its comment expects (0 when it states none), or a line could not be read as a variation or a control "
-                 "command (each such line named on standard error with its line number).",
-                 "tarnel-batch"};
+    CLI::App app{
+        "Runs Tarnel batch files without a window.\n"
+        "  tarnel-batch [--stats] [--fail-on-error] [--junit FILE] [--json FILE] BATCHFILE "
+        "LOGFILE\n"
+        "  tarnel-batch --variation NAME [--yes] [--stats] [--fail-on-error] BATCHFILE\n"
+        "Exit status: 0 when the run ended; 1 when the batch file could not be "
+        "loaded, or the log not created or not written in full; 2 for a usage error; "
+        "3 with --fail-on-error, when the run ended and a request returned another "
+        "code than its comment expects (0 when it states none), or a line could not be read as a "
+        "variation or a control "
+        "command (each such line named on standard error with its line number).",
+        "tarnel-batch"};
     std::string batchFile, logFile, variation;
     std::string ansiBatch, ansiLog, ansiVariation;
     bool yes = false, stats = false, failOnError = false;
@@ -82,7 +134,20 @@ int main(int argc, char **argv) {
     app.add_flag("--yes", yes, "answer OK to the Run Variation box")->needs(var);
     app.add_flag("--stats", stats,
                  "after the run, write on standard error each command's count of requests and "
-                 "failures, its time per request (p50, p99, max) and the run's total");
+                 "failures, its time per request (p50, p99, max) and the run's total, then "
+                 "\"FAILED TESTID: RC = N, expected M\" for each variation that failed");
+    std::string junitFile, jsonFile;
+    auto *junit = app.add_option("--junit", junitFile,
+                                 "after the run, write a JUnit XML report to FILE: one testsuite "
+                                 "for the batch file, one testcase per variation (its test id, "
+                                 "its command as classname, its time), with a failure for each "
+                                 "that got another code than it expects, and an error for each "
+                                 "line that could not be read");
+    junit->type_name("FILE");
+    auto *json = app.add_option("--json", jsonFile,
+                                "after the run, write the same report to "
+                                "FILE as one JSON object");
+    json->type_name("FILE");
     app.add_flag("--fail-on-error", failOnError,
                  "exit 3 when a request of the run returned another code than the one its "
                  "comment expects (\"RC = N\" anywhere in it, as the recorder writes it; 0 "
@@ -108,10 +173,27 @@ int main(int argc, char **argv) {
         if (!ansiLog.empty() && win16::SameFile(ansiBatch, ansiLog)) {
             throw CLI::ValidationError("LOGFILE", "\"" + logFile + "\" is the batch file");
         }
+        for (const std::string *report : {&junitFile, &jsonFile}) {
+            const std::string ansi = win16::Utf8ToAnsi(*report);
+            if (!report->empty() && (win16::SameFile(ansiBatch, ansi) ||
+                                     (!ansiLog.empty() && win16::SameFile(ansiLog, ansi)))) {
+                throw CLI::ValidationError("--junit/--json",
+                                           "\"" + *report + "\" is the batch file or the log");
+            }
+        }
     } catch (const CLI::ParseError &e) {
         const int rc = app.exit(e);
         return rc == 0 ? 0 : kUsageError;
     }
+
+    // The reports' files are made before the run, so that a run is never
+    // made whose report cannot be written.
+    ReportFile junitOut, jsonOut;
+    if ((!junitFile.empty() && !junitOut.Create(junitFile)) ||
+        (!jsonFile.empty() && !jsonOut.Create(jsonFile))) {
+        return 1;
+    }
+    const std::string started = Local_Time_Now();
 
     ResetRequestState();
     alloc_bufs();
@@ -155,13 +237,21 @@ int main(int argc, char **argv) {
     if (Batch_Status != BATCH_RAN) {
         return 1;
     }
+    const std::chrono::duration<double> run = std::chrono::steady_clock::now() - start;
     if (stats) {
-        const std::chrono::duration<double> run = std::chrono::steady_clock::now() - start;
         Write_Run_Stats(stderr, run.count());
+    }
+    if (stats || failOnError) {
+        Write_Failed_Variations(stderr);
+        Write_Line_Faults(stderr);
+    }
+    const RunReport report{batchFile, run.count(), started};
+    if ((junitOut.stream != nullptr && !junitOut.Finish(Write_Junit(junitOut.stream, report))) ||
+        (jsonOut.stream != nullptr && !jsonOut.Finish(Write_Json(jsonOut.stream, report)))) {
+        return 1;
     }
     if (!failOnError) {
         return 0;
     }
-    Write_Line_Faults(stderr);
     return Any_Variation_Failed() || !Line_Faults().empty() ? kRequestFailed : 0;
 }

@@ -4,6 +4,7 @@
 #include "batch/batch.h"
 #include "platform/kernel/codepage.h"
 #include "shell/request_state.h"
+#include "zovdq/zovdq.h"
 
 #include <algorithm>
 #include <cctype>
@@ -67,9 +68,29 @@ void On_Line(const BatchLine &l) {
     }
 }
 
+// The host's last message for the request's system (reading it changes
+// nothing: a QGETMSG line after it still gets it).
+std::string Host_Message() {
+    char message[ZOVDQ_MESSAGE_SIZE + 1] = {};
+    int16_t length = 0;
+    if (ZOVDQ_GETMESSAGE(0, Sys_Name, message, &length) != 0 || length < 0) {
+        length = 0;
+    }
+    message[length] = 0;
+    return win16::AnsiToUtf8(message);
+}
+
 void On_Request(int16_t, LPCSTR command, LPCSTR testid, int16_t rc, int64_t nanoseconds) {
-    variations.push_back({currentLine, win16::AnsiToUtf8(testid), win16::AnsiToUtf8(command), rc,
-                          Expected_Rc(comment), nanoseconds});
+    variations.push_back({currentLine,
+                          win16::AnsiToUtf8(testid),
+                          win16::AnsiToUtf8(command),
+                          rc,
+                          Expected_Rc(comment),
+                          nanoseconds,
+                          {}});
+    if (!variations.back().passed()) {
+        variations.back().message = Host_Message();
+    }
     currentLine = 0;
 }
 
@@ -137,5 +158,18 @@ void Write_Line_Faults(std::FILE *out) {
     for (const LineFault &f : faults) {
         std::fprintf(out, "tarnel-batch: line %d%s%s%s: %s\n", f.line, f.testid.empty() ? "" : " (",
                      f.testid.c_str(), f.testid.empty() ? "" : ")", f.reason.c_str());
+    }
+}
+
+std::string Variation_Name(const VariationResult &v) {
+    return !v.testid.empty() || v.line == 0 ? v.testid : "line " + std::to_string(v.line);
+}
+
+void Write_Failed_Variations(std::FILE *out) {
+    for (const VariationResult &v : variations) {
+        if (!v.passed()) {
+            std::fprintf(out, "FAILED %s: RC = %d, expected %d\n", Variation_Name(v).c_str(), v.rc,
+                         v.expected);
+        }
     }
 }

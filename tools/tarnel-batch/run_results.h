@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct VariationResult {
     int16_t rc = 0;
     int16_t expected = 0; // "RC = N" in the line's comment, else 0
     int64_t nanoseconds = 0;
+    std::string message; // the host's message, for a variation that failed (UTF-8)
     bool passed() const { return rc == expected; }
 };
 
@@ -40,3 +42,9 @@ const std::vector<VariationResult> &Variations();
 bool Any_Variation_Failed();
 // Writes a line on `out` for each line that could not be read.
 void Write_Line_Faults(std::FILE *out);
+// Writes "FAILED RCV0004: RC = 26, expected 0" on `out` for each variation
+// that failed (named "line N" when its test id is blank).
+void Write_Failed_Variations(std::FILE *out);
+// The name of a variation in the summaries and reports: its test id, or
+// "line N" when that is blank.
+std::string Variation_Name(const VariationResult &v);
