@@ -19,6 +19,7 @@ enum BatchStatus : int16_t {
     BATCH_NOT_LOADED = 1,   // the batch file could not be loaded
     BATCH_NO_LOG = 2,       // the result log could not be created
     BATCH_LOG_IS_BATCH = 3, // the result log named the batch file: nothing ran, no file touched
+    BATCH_NO_VARIATION = 4, // Get_Var found no line of that test id (its box said so)
 };
 extern int16_t Batch_Status;
 

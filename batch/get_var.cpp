@@ -44,6 +44,7 @@ void Get_Var() {
     Batch_Status = BATCH_RAN;
     if (!Find_Variation(SearchVar)) {
         MessageBox(hWnd1, "Variation not found.", nullptr, MB_ICONERROR);
+        Batch_Status = BATCH_NO_VARIATION;
         return;
     }
     get_cmd(command);

@@ -88,8 +88,40 @@ TEST_F(ToolTest, Variation) {
     EXPECT_EQ(r.out, box + "[Results...]\nReturn Code = 0\n\n");
 
     r = Tool("--variation NOPE " + file);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "[Error]\nVariation not found.\n\n");
+}
+
+// A file that cannot be used is named on standard error with the reason,
+// exit 1; the box of the run stays on standard output.
+TEST_F(ToolTest, FilesThatCannotBeUsedAreNamedWithTheReason) {
+    Batch(Fixture("example.bat"));
+    const std::string batch = Open_Name, missing = dir.File("missing.bat");
+    const std::string noDir = dir.File("no/dir/x.log"), folder = dir.File(".");
+    struct Case {
+        std::string args, out, err;
+    } cases[] = {
+        {Quote(missing) + " " + Quote(log), "[OPEN]\nFile processing error.\n\n",
+         "tarnel-batch: cannot read " + missing + ": No such file or directory\n"},
+        {Quote(folder) + " " + Quote(log), "",
+         "tarnel-batch: cannot read " + folder + ": Is a directory\n"},
+        {Quote(batch) + " " + Quote(noDir), "[OPEN]\nFile processing error.\n\n",
+         "tarnel-batch: cannot create " + noDir + ": No such file or directory\n"},
+        {Quote(batch) + " " + Quote(folder), "",
+         "tarnel-batch: cannot create " + folder + ": Is a directory\n"},
+        {"--variation X " + Quote(missing), "[OPEN]\nFile processing error.\n\n",
+         "tarnel-batch: cannot read " + missing + ": No such file or directory\n"},
+        {"--variation NOPE " + Quote(batch), "[Error]\nVariation not found.\n\n",
+         "tarnel-batch: " + batch + " holds no variation NOPE\n"},
+    };
+    for (const Case &c : cases) {
+        const Result r = Tool_Errors(c.args, dir.File("err"));
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
+        if (!c.out.empty()) {
+            EXPECT_EQ(r.out, c.out) << c.args;
+        }
+    }
 }
 
 TEST_F(ToolTest, ExitStatus) {

@@ -8,8 +8,9 @@
 //
 // Message boxes go to standard output, one block each; --stats writes the
 // requests' statistics to standard error after the run. Exit status: 0 when
-// the run ended, 1 when the batch file could not be loaded or the log not
-// created or not written in full (said on standard error), 2 for a usage
+// the run ended, 1 when the batch file could not be loaded, the log not
+// created or not written in full, or the variation not found (said on
+// standard error with the file's path and the reason), 2 for a usage
 // error, 3 (with --fail-on-error) when the run ended and one of its requests
 // returned another code than its comment expects ("RC = N", else 0) or one
 // of its lines could not be read.
@@ -21,6 +22,7 @@
 #include "shell/request_state.h"
 #include "tarnel_version.h"
 #include "tools/common/flag_values.h"
+#include "tools/tarnel-batch/file_reasons.h"
 #include "tools/tarnel-batch/progress_line.h"
 #include "tools/tarnel-batch/run_reports.h"
 #include "tools/tarnel-batch/run_results.h"
@@ -111,18 +113,18 @@ std::string Local_Time_Now() {
 } // namespace
 
 int main(int argc, char **argv) {
-    CLI::App app{
-        "Runs Tarnel batch files without a window.\n"
-        "  tarnel-batch [--stats] [--fail-on-error] [--junit FILE] [--json FILE] BATCHFILE "
-        "LOGFILE\n"
-        "  tarnel-batch --variation NAME [--yes] [--stats] [--fail-on-error] BATCHFILE\n"
-        "Exit status: 0 when the run ended; 1 when the batch file could not be "
-        "loaded, or the log not created or not written in full; 2 for a usage error; "
-        "3 with --fail-on-error, when the run ended and a request returned another "
-        "code than its comment expects (0 when it states none), or a line could not be read as a "
-        "variation or a control "
-        "command (each such line named on standard error with its line number).",
-        "tarnel-batch"};
+    CLI::App app{"Runs Tarnel batch files without a window.\n"
+                 "  tarnel-batch [--stats] [--fail-on-error] [--junit FILE] [--json FILE] "
+                 "BATCHFILE LOGFILE\n"
+                 "  tarnel-batch --variation NAME [--yes] [--stats] [--fail-on-error] BATCHFILE\n"
+                 "Exit status: 0 when the run ended; 1 when the batch file could not be loaded, "
+                 "the log or a report not created or not written in full, or the variation is "
+                 "not in the file (each said on standard error, with the path and the reason); "
+                 "2 for a usage error; 3 with --fail-on-error, when the run ended and a request "
+                 "returned another code than its comment expects (0 when it states none), or a "
+                 "line could not be read as a variation or a control command (each such line "
+                 "named on standard error with its line number).",
+                 "tarnel-batch"};
     std::string batchFile, logFile, variation;
     std::string ansiBatch, ansiLog, ansiVariation;
     bool yes = false, stats = false, failOnError = false;
@@ -234,8 +236,21 @@ int main(int argc, char **argv) {
                    stderr);
         return 1;
     }
-    if (Batch_Status != BATCH_RAN) {
+    switch (Batch_Status) {
+    case BATCH_RAN: break;
+    case BATCH_NOT_LOADED:
+        std::fprintf(stderr, "tarnel-batch: cannot read %s: %s\n", batchFile.c_str(),
+                     Why_Not_Readable(batchFile).c_str());
         return 1;
+    case BATCH_NO_LOG:
+        std::fprintf(stderr, "tarnel-batch: cannot create %s: %s\n", logFile.c_str(),
+                     Why_Not_Creatable(logFile).c_str());
+        return 1;
+    case BATCH_NO_VARIATION:
+        std::fprintf(stderr, "tarnel-batch: %s holds no variation %s\n", batchFile.c_str(),
+                     variation.c_str());
+        return 1;
+    default: return 1;
     }
     const std::chrono::duration<double> run = std::chrono::steady_clock::now() - start;
     if (stats) {
