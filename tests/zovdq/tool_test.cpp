@@ -66,24 +66,31 @@ TEST_P(ToolTest, KeyedLifoAndModeOptions) {
     EXPECT_NE(r.err.find("return code 14"), std::string::npos) << r.err;
 }
 
-TEST_P(ToolTest, FailuresExitOneWithTheReturnCodeAndMessage) {
+// Exit status 3 when a receive gets nothing (return code 26), 1 for every
+// other failure; each with the return code and the host's message.
+TEST_P(ToolTest, FailuresExitWithTheirStatusTheReturnCodeAndMessage) {
     ASSERT_EQ(zovdq({"create", "SYSA", "Q", "--max", "4"}).status, 0);
+    ASSERT_EQ(zovdq({"create", "SYSB", "MINE", "--max", "4"}).status, 0);
     struct Case {
         std::vector<std::string> args;
+        int status;
         const char *text;
     };
     const Case cases[] = {
-        {{"create", "SYSA", "Q"}, "return code 20: ZDQ0020 Data queue QGPL/Q exists"},
-        {{"query", "SYSA", "NOPE"}, "return code 21"},
-        {{"send", "SYSA", "Q", "--data", "12345"}, "return code 24"},
-        {{"send", "SYSA", "Q", "--put", "--data", "12345"}, "return code 24"},
-        {{"receive", "SYSA", "Q"}, "return code 26"},
-        {{"receive", "../x", "Q"}, "return code 2: ZDQ0002 System name '../x' is not valid"},
-        {{"send", "SYSA", "Q", "--file", "/nonexistent/file"}, "/nonexistent/file"},
+        {{"create", "SYSA", "Q"}, 1, "return code 20: ZDQ0020 Data queue QGPL/Q exists"},
+        {{"query", "SYSA", "NOPE"}, 1, "return code 21"},
+        {{"receive", "SYSA", "NOPE"}, 1, "return code 21"},
+        {{"receive", "SYSA", "MINE"}, 1, "return code 25"}, // no authority
+        {{"send", "SYSA", "Q", "--data", "12345"}, 1, "return code 24"},
+        {{"send", "SYSA", "Q", "--put", "--data", "12345"}, 1, "return code 24"},
+        {{"receive", "SYSA", "Q"}, 3, "return code 26"},
+        {{"receive", "SYSA", "Q", "--wait", "1"}, 3, "return code 26"},
+        {{"receive", "../x", "Q"}, 1, "return code 2: ZDQ0002 System name '../x' is not valid"},
+        {{"send", "SYSA", "Q", "--file", "/nonexistent/file"}, 1, "/nonexistent/file"},
     };
     for (const Case &c : cases) {
         auto r = zovdq(c.args);
-        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[2];
         EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
     }
     ASSERT_EQ(zovdq({"send", "SYSA", "Q", "--data", "12"}).status, 0);
@@ -110,6 +117,7 @@ TEST_F(ToolUsageTest, UsageErrorsExitTwo) {
     auto help = zovdq({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("receive"), std::string::npos);
+    EXPECT_NE(help.out.find("3 when a receive got no entry"), std::string::npos) << help.out;
 }
 
 } // namespace

@@ -23,9 +23,11 @@ int run(int argc, char **argv) {
     // A closed pipe is a failed write, reported as such, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
     CLI::App app{"zovdq: the data queue library from the shell, one request per run.\n"
-                 "Exit status: 0 when the library returned 0; 1 otherwise, with the return "
-                 "code and the host's message on standard error, or when standard output "
-                 "could not all be written; 2 for a usage error.\n"
+                 "Exit status: 0 when the library returned 0; 3 when a receive got no entry "
+                 "(return code 26: nothing within the wait time); "
+                 "1 for any other failure, with the return code and the host's message on "
+                 "standard error, or when standard output could not all be written; 2 for a "
+                 "usage error.\n"
                  "receive takes nothing when standard output is closed, not open for writing "
                  "or a pipe that nothing reads; a write that fails after the take says on "
                  "standard error that the entry was taken and its length (exit 1)."};
@@ -112,7 +114,8 @@ int run(int argc, char **argv) {
                     ->check(nonEmptyPath);
     receiveCmd->add_flag("--force", receive.force, "--out may replace existing files")->needs(out);
     receiveCmd->add_flag("--all", receive.all,
-                         "Take every entry, until none comes within the wait time; to standard "
+                         "Take every entry, until none comes within the wait time (a queue "
+                         "that drains to nothing is no failure: exit 0); to standard "
                          "output or --out FILE each is followed by a line feed (a hex dump by an "
                          "empty line)");
 

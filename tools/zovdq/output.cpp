@@ -117,7 +117,7 @@ int reportFailure(const std::string &system, int16_t rc) {
         length = 0;
     message[length < 0 ? 0 : length] = 0;
     std::fprintf(stderr, "zovdq: return code %d: %s\n", rc, message);
-    return 1;
+    return rc == ZOVDQ_RC_NO_ENTRY ? kExitNothingReceived : kExitFailed;
 }
 
 } // namespace zovdq_tool

@@ -35,7 +35,14 @@ void writeSender(std::FILE *out, const char *senderInfo, const std::string &key)
 // says so on standard error and ends with 1; any other status stays.
 int finishOutput(int status);
 
-// Reports a return code other than 0 with the host's message for it; returns exit status 1.
+// The tool's exit statuses.
+inline constexpr int kExitFailed = 1;          // a request failed, or its output was lost
+inline constexpr int kExitUsage = 2;           // the command line was not understood
+inline constexpr int kExitNothingReceived = 3; // a receive got no entry (return code 26)
+
+// Reports a return code other than 0 with the host's message for it on
+// standard error; returns its exit status: kExitNothingReceived for
+// ZOVDQ_RC_NO_ENTRY, else kExitFailed.
 int reportFailure(const std::string &system, int16_t rc);
 
 } // namespace zovdq_tool

@@ -95,7 +95,7 @@ int runReceive(const std::string &system, const std::string &queue, const Receiv
     if (target == Target::Directory && !args.all) {
         std::fprintf(stderr, "zovdq: --out %s is a directory: one file per entry needs --all\n",
                      args.out->c_str());
-        return 2;
+        return kExitUsage;
     }
     const std::string where = args.out ? *args.out : "standard output";
     // DIR/ that is not there yet is made (one level), as a copy to it would.
