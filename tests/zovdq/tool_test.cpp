@@ -12,6 +12,18 @@ namespace {
 using ToolTest = StoreTest;
 using ToolUsageTest = ZovdqTest;
 
+// Runs the tool with a pseudo-terminal as its standard output (Python's
+// pty module); status -1 when none can be had.
+ProcessResult zovdq_tool_on_pty(const std::vector<std::string> &args) {
+    std::vector<std::string> all{"/usr/bin/python3", "-c",
+                                 "import pty, sys, os\n"
+                                 "status = pty.spawn(sys.argv[1:])\n"
+                                 "sys.exit(os.waitstatus_to_exitcode(status))\n",
+                                 ZOVDQ_TOOL};
+    all.insert(all.end(), args.begin(), args.end());
+    return runProcess(all);
+}
+
 TEST_P(ToolTest, CreateSendReceiveQuery) {
     auto r = zovdq({"create", "SYSA", "TESTQ", "--max", "256", "--sender", "--description",
                     "Queue for tests"});
@@ -30,7 +42,8 @@ TEST_P(ToolTest, CreateSendReceiveQuery) {
     EXPECT_NE(r.err.find("Job Number = "), std::string::npos);
     EXPECT_NE(r.err.find("From Key = \n"), std::string::npos);
     r = zovdq({"receive", "SYSA", "TESTQ", "--hex"});
-    EXPECT_EQ(r.out, "00000000  46 52 4f 4d 20 46 49 4c 45                       |FROM FILE|\n");
+    EXPECT_EQ(r.out, "00000000  46 52 4f 4d 20 46 49 4c  45                       |FROM FILE|\n"
+                     "00000009\n");
     r = zovdq({"receive", "SYSA", "TESTQ"});
     EXPECT_EQ(r.out, "PUT");
 
@@ -118,6 +131,42 @@ TEST_F(ToolUsageTest, UsageErrorsExitTwo) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("receive"), std::string::npos);
     EXPECT_NE(help.out.find("3 when a receive got no entry"), std::string::npos) << help.out;
+}
+
+// Dumps print two hex digits per byte with offsets, as hexdump -C -v does
+// (0D 0A 42 is never "D  A42"); browse to a terminal shows control bytes
+// escaped, and to a pipe as they are.
+TEST_F(ToolUsageTest, DumpsShowEachByteAndATerminalGetsNoControlBytes) {
+    ASSERT_EQ(create("Q", 100), 0);
+    std::string all;
+    for (int c = 0; c < 0x28; ++c)
+        all += static_cast<char>(c);
+    const std::string dumped[] = {
+        "00000000  31 0d 0a 42                                       |1..B|\n"
+        "00000004\n",
+        "00000000  00 01 02 03 04 05 06 07  08 09 0a 0b 0c 0d 0e 0f  |................|\n"
+        "00000010  10 11 12 13 14 15 16 17  18 19 1a 1b 1c 1d 1e 1f  |................|\n"
+        "00000020  20 21 22 23 24 25 26 27                           | !\"#$%&'|\n"
+        "00000028\n"};
+    ASSERT_EQ(send("Q", "1\r\nB"), 0);
+    ASSERT_EQ(send("Q", all), 0);
+    auto r = zovdq({"browse", "SYSA", "Q", "--hex"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\n" + dumped[0] + "Entry 2:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n" + dumped[1]), std::string::npos) << r.out;
+    for (const std::string &dump : dumped)
+        EXPECT_EQ(zovdq({"receive", "SYSA", "Q", "--hex"}).out, dump);
+
+    const std::string controls("\x1b[2J\r\\x\0", 8);
+    ASSERT_EQ(send("Q", controls), 0);
+    EXPECT_NE(zovdq({"browse", "SYSA", "Q"}).out.find("\n" + controls + "\n"), std::string::npos)
+        << "a pipe gets the bytes";
+    // Under a terminal (a pseudo-terminal, as a shell has it).
+    const auto onTerminal = zovdq_tool_on_pty({"browse", "SYSA", "Q"});
+    if (onTerminal.status < 0)
+        GTEST_SKIP() << "no pseudo-terminal";
+    EXPECT_EQ(onTerminal.out.find('\x1b'), std::string::npos) << onTerminal.out;
+    EXPECT_NE(onTerminal.out.find("\\x1b[2J\\r\\\\x\\x00"), std::string::npos) << onTerminal.out;
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 
 namespace zovdq_tool {
 namespace {
@@ -64,6 +66,7 @@ int listOne(void *context, const ZOVDQ_QUEUEINFO *q) {
 
 struct BrowseState {
     const BrowseArgs *args = nullptr;
+    bool terminal = false; // standard output is a terminal
     int count = 0;
     bool failed = false;
 };
@@ -113,9 +116,17 @@ int browseOne(void *context, const ZOVDQ_ENTRYINFO *e) {
                     field(0, 10).c_str(), field(10, 10).c_str(), field(20, 6).c_str(),
                     field(26, 10).c_str());
     }
-    bool ok = state.args->hex
-                  ? writeDump(stdout, data, e->length)
-                  : writeRaw(stdout, data, e->length) && std::fputc('\n', stdout) != EOF;
+    bool ok;
+    if (state.args->hex) {
+        ok = writeHex(stdout, data, e->length);
+    } else if (state.terminal) {
+        // What a terminal shows is read by a person: no byte of an entry
+        // drives it.
+        const std::string shown = tools::Escape_Controls(std::string_view(data, e->length));
+        ok = writeRaw(stdout, shown.data(), shown.size()) && std::fputc('\n', stdout) != EOF;
+    } else {
+        ok = writeRaw(stdout, data, e->length) && std::fputc('\n', stdout) != EOF;
+    }
     if (!ok) {
         state.failed = true;
         return 1;
@@ -149,6 +160,7 @@ int runList(const std::string &system, bool json) {
 int runBrowse(const std::string &system, const std::string &queue, const BrowseArgs &args) {
     BrowseState state;
     state.args = &args;
+    state.terminal = isatty(STDOUT_FILENO) != 0;
     const int16_t rc =
         ZOVDQ_BROWSE(0, queue.c_str(), system.c_str(), args.key ? args.key->c_str() : nullptr,
                      args.order.c_str(), args.limit.value_or(0), browseOne, &state);

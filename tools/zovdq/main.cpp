@@ -105,7 +105,8 @@ int run(int argc, char **argv) {
     receiveCmd->add_option("--room", receive.room, "Room for the entry (default 1048576)");
     receiveCmd->add_flag("--sender", receive.sender,
                          "Sender information and key on standard error");
-    receiveCmd->add_flag("--hex", receive.hex, "Hex dump instead of the bytes");
+    receiveCmd->add_flag("--hex", receive.hex,
+                         "Hex dump as hexdump -C prints it instead of the bytes");
     auto *out = receiveCmd
                     ->add_option("--out", receive.out,
                                  "Write the entry to FILE instead (never over an existing file "
@@ -148,8 +149,9 @@ int run(int argc, char **argv) {
     browseCmd->add_option("--limit", browse.limit, "Show at most N entries")
         ->check(CLI::Range(uint32_t{1}, uint32_t{1000000000}));
     browseCmd->add_flag("--hex", browse.hex,
-                        "Data as a hex dump in the layout of Tarnel's buffer view (with --json: "
-                        "also as \"hex\")");
+                        "Data as a hex dump as hexdump -C prints it (with --json: also as "
+                        "\"hex\"); without it, data on a terminal shows control bytes escaped "
+                        "(\\x00, \\r, \\\\)");
     browseCmd->add_flag("--json", browse.json, "One JSON array of objects");
 
     // NaN passes every comparison of a range: it is refused first.

@@ -50,6 +50,8 @@ bool writeHex(std::FILE *out, const char *data, std::size_t length) {
     for (std::size_t line = 0; line < length; line += 16) {
         std::fprintf(out, "%08zx ", line);
         for (std::size_t i = line; i < line + 16; ++i) {
+            if (i == line + 8)
+                std::fputc(' ', out);
             if (i < length)
                 std::fprintf(out, " %02x", static_cast<unsigned char>(data[i]));
             else
@@ -62,31 +64,9 @@ bool writeHex(std::FILE *out, const char *data, std::size_t length) {
         }
         std::fputs("|\n", out);
     }
+    if (length > 0)
+        std::fprintf(out, "%08zx\n", length);
     return flushed(out);
-}
-
-bool writeDump(std::FILE *out, const char *data, std::size_t length) {
-    static const int kHexColumns[16] = {7,  9,  13, 15, 19, 21, 25, 27,
-                                        31, 33, 37, 39, 43, 45, 49, 51};
-    std::fputs(" "
-               "       0 1   2 3   4 5   6 7   8 9   A B   C D   E F        ASCII     \n",
-               out);
-    for (std::size_t line = 0; line * 16 < length; ++line) {
-        std::string text(75, ' ');
-        char number[16];
-        std::snprintf(number, sizeof number, "%5zX", line);
-        text.replace(1, 5, number);
-        for (std::size_t k = 0; k < 16 && line * 16 + k < length; ++k) {
-            const unsigned char c = static_cast<unsigned char>(data[line * 16 + k]);
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%2X", c);
-            text.replace(static_cast<std::size_t>(kHexColumns[k]), 2, hex);
-            text[59 + k] = c == 0 ? ' ' : (c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '.');
-        }
-        text.erase(text.find_last_not_of(' ') + 1);
-        std::fputs((text + "\n").c_str(), out);
-    }
-    return std::fflush(out) == 0 && !std::ferror(out);
 }
 
 void writeSender(std::FILE *out, const char *senderInfo, const std::string &key) {
