@@ -41,7 +41,7 @@ extern BatchRequestHook Batch_Request_Hook;
 // returns its return code.
 int16_t Run_Batch_Request(int16_t code, LPCSTR command, LPCSTR testid);
 
-// A line as Execute_Batch read it, for Batch_Line_Hook.
+// A line as Execute_Batch (or Check_Batch) read it, for Batch_Line_Hook.
 struct BatchLine {
     int32_t start;    // where the line starts in the input block (InFileBuf)
     int32_t left;     // how many characters the reader still had from there (a RESET
@@ -58,6 +58,11 @@ struct BatchLine {
 // sets it to find the lines that a run cannot read.
 using BatchLineHook = void (*)(const BatchLine &line);
 extern BatchLineHook Batch_Line_Hook;
+// Reads Open_Name as Execute_Batch does, line by line with the control
+// commands that steer the reading (SKIPON, SKIPOFF, RESET, STOP), for
+// Batch_Line_Hook alone: it runs no request, writes no log and shows no box
+// but the load's. Sets Batch_Status.
+void Check_Batch();
 // Called just before a batch run shows a message box (null by default), so
 // that the console tool can clear its progress line first.
 extern void (*Batch_Before_Box)();

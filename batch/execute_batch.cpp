@@ -48,7 +48,16 @@ void Report_Line(int32_t start, int32_t left, LPCSTR testid, LPCSTR command, int
     }
 }
 
-void Run_Lines() {
+// The control commands that decide which lines are read (SPACE, PAUSE and
+// WAIT only write or show).
+bool Steers_Reading(int16_t cmd_code) {
+    return cmd_code == BATCH_STOP || cmd_code == BATCH_RESET || cmd_code == BATCH_SKIPON ||
+           cmd_code == BATCH_SKIPOFF;
+}
+
+// Runs the lines; a check (`check`) reads them the same way, with the
+// control commands that steer the reading, and runs, logs and shows nothing.
+void Run_Lines(bool check) {
     char testid[TESTID_SIZE];
     char command[COMMAND_SIZE];
     char tc;
@@ -63,17 +72,23 @@ void Run_Lines() {
             if (cmd_code >= 1 && cmd_code <= 18) {
                 get_parms(cmd_code);
                 Report_Line(start, left, testid, command, cmd_code, false);
-                out_header(testid, command);
-                Flush_Log();
-                DQ_RC = Run_Batch_Request(cmd_code, command, testid);
-                out_parms(cmd_code);
+                if (!check) {
+                    out_header(testid, command);
+                    Flush_Log();
+                    DQ_RC = Run_Batch_Request(cmd_code, command, testid);
+                    out_parms(cmd_code);
+                }
             } else if (cmd_code == BATCH_INVALID) {
                 Report_Line(start, left, testid, command, cmd_code, false);
-                wsprintf(outputdata, "Invalid command detected : %s", command);
-                Batch_Box(outputdata, nullptr, MB_ICONERROR);
+                if (!check) {
+                    wsprintf(outputdata, "Invalid command detected : %s", command);
+                    Batch_Box(outputdata, nullptr, MB_ICONERROR);
+                }
             } else {
                 Report_Line(start, left, testid, command, cmd_code, false);
-                rewound = Control_Command(cmd_code);
+                if (!check || Steers_Reading(cmd_code)) {
+                    rewound = Control_Command(cmd_code);
+                }
             }
         } else {
             Report_Line(start, left, testid, command, cmd_code, true);
@@ -108,10 +123,21 @@ void Execute_Batch() {
     } else {
         Batch_Status = BATCH_RAN;
         Begin_Log_Run();
-        Run_Lines();
+        Run_Lines(false);
         End_Log_Run();
     }
 
     ShowCursor(FALSE);
     SetCursor(hOldCursor);
+}
+
+void Check_Batch() {
+    CONTINUE = 1;
+    SKIP = 0;
+    if (!Read_Input_File()) {
+        Batch_Status = BATCH_NOT_LOADED;
+        return;
+    }
+    Batch_Status = BATCH_RAN;
+    Run_Lines(true);
 }

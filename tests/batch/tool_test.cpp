@@ -392,6 +392,68 @@ TEST_F(ToolTest, JunitAndJsonReportsAndTheFailedVariationsInTheStats) {
     EXPECT_FALSE(std::filesystem::exists(log));
 }
 
+// --check reads the file as a run would and runs nothing: each line with
+// its number, id, command and parameters as read, and why a line would not
+// run.
+TEST_F(ToolTest, CheckListsEachLineAsReadAndRunsNothing) {
+    ZOVDQ_DELETE(0, "TOOLQ", "SYSA");
+    const std::string toolBat = dir.Write("tool.bat", Fixture("tool.bat"));
+    const std::string example = dir.Write("example.bat", Fixture("example.bat"));
+    Result r = Tool_Errors("--check " + Quote(toolBat), dir.File("check.err"));
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "tarnel-batch: 1 line would not run as written\n");
+    const std::string expected[] = {
+        "    1  CRT0001           QCRTDTAQ     queue=\"TOOLQ\" system=\"SYSA\" max=256 sequence=0 "
+        "force=0 authority=0 sendid=0 description=\"Queue for the tool\"\n",
+        "    2  SND0002           QSNDDTAQ     queue=\"TOOLQ\" system=\"SYSA\" length=5 "
+        "data=\"WORLD\"\n",
+        "    4  PAU0003           PAUSE        control\n",
+        "    6  BAD0004           QNOSUCH      WILL NOT RUN: invalid command \"QNOSUCH\"\n",
+        "    7  RCV0005           QRCVDTAQ     queue=\"TOOLQ\" system=\"SYSA\" wait=0 sendid=0\n",
+    };
+    for (const std::string &line : expected) {
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    }
+    EXPECT_EQ(r.out.find("[Pause]"), std::string::npos) << "no box: " << r.out;
+    uint32_t max = 0;
+    int16_t seq, force, sendId, keyLength;
+    char description[ZOVDQ_DESCRIPTION_AREA_SIZE];
+    EXPECT_EQ(ZOVDQ_QUERY(0, "TOOLQ", "SYSA", &max, &seq, &force, &sendId, description, &keyLength),
+              ZOVDQ_RC_QUEUE_NOT_FOUND)
+        << "nothing ran";
+
+    // Skipped lines, a column slip, and what follows a STOP.
+    const std::string batch =
+        Line("K1", "SKIPON", "|") + Line("K2", "QDLTDTAQ", "d|Q|SYSA|") +
+        Line("K3", "SKIPOFF", "|") + Line("C1", "QCLRDTAQ", "comment|Q|SYSA") +
+        Line("D1", "QDLTDTAQ", "d|Q|SYSA|") + Line("S1", "STOP", "|") + Line("X1", "QNOSUCH", "|");
+    r = Tool_Errors("--check " + Quote(dir.Write("check.bat", batch)), dir.File("check.err"));
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.out.find("    2  K2                QDLTDTAQ     passed over (after SKIPON)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("    4  C1                QCLRDTAQ     WILL NOT RUN: a field ends at the "
+                         "line's end"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("    5  D1"), std::string::npos) << "read as part of line 4: " << r.out;
+    EXPECT_NE(r.out.find("    6  S1                STOP         control\n(STOP: the lines after it "
+                         "are not read)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("X1"), std::string::npos) << r.out;
+
+    // A file that reads whole: 0; one that cannot be loaded: 1, said why.
+    EXPECT_EQ(Tool("--check " + Quote(example)).status, 0);
+    r = Tool_Errors("--check " + Quote(dir.File("none.bat")), dir.File("check.err"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot read " + dir.File("none.bat")), std::string::npos) << r.err;
+    for (const std::string &usage : {"--check " + Quote(example) + " " + Quote(log),
+                                     "--check --variation X " + Quote(example)}) {
+        EXPECT_EQ(Tool(usage).status, 2) << usage;
+    }
+}
+
 TEST_F(ToolTest, StatsCountEachCommandAndTheRun) {
     ZOVDQ_DELETE(0, "STATQ", "SYSA");
     std::string batch = Line("C1", "QCRTDTAQ", "c|STATQ|SYSA|64|0|0|0|0|d|");

@@ -22,6 +22,7 @@
 #include "shell/request_state.h"
 #include "tarnel_version.h"
 #include "tools/common/flag_values.h"
+#include "tools/tarnel-batch/check_listing.h"
 #include "tools/tarnel-batch/file_reasons.h"
 #include "tools/tarnel-batch/progress_line.h"
 #include "tools/tarnel-batch/run_reports.h"
@@ -117,6 +118,7 @@ int main(int argc, char **argv) {
                  "  tarnel-batch [--stats] [--fail-on-error] [--junit FILE] [--json FILE] "
                  "BATCHFILE LOGFILE\n"
                  "  tarnel-batch --variation NAME [--yes] [--stats] [--fail-on-error] BATCHFILE\n"
+                 "  tarnel-batch --check BATCHFILE\n"
                  "Exit status: 0 when the run ended; 1 when the batch file could not be loaded, "
                  "the log or a report not created or not written in full, or the variation is "
                  "not in the file (each said on standard error, with the path and the reason); "
@@ -133,6 +135,13 @@ int main(int argc, char **argv) {
     app.add_option("LOGFILE", logFile, "the result log (for a batch run)");
     auto *var = app.add_option("--variation", variation,
                                "look up, show and run the variation of this test id");
+    bool check = false;
+    auto *checkFlag = app.add_flag(
+        "--check", check,
+        "read BATCHFILE as a run would and run nothing: list each line with its line number, "
+        "test id, command and parameters as read, and every line that would not run (passed "
+        "over, or one that cannot be read, with why); exit 3 when a line cannot be read");
+    checkFlag->excludes(var);
     app.add_flag("--yes", yes, "answer OK to the Run Variation box")->needs(var);
     app.add_flag("--stats", stats,
                  "after the run, write on standard error each command's count of requests and "
@@ -158,12 +167,15 @@ int main(int argc, char **argv) {
                  "an empty line, a line that ends before its comment or a field that ends at "
                  "the line's end (the next line is then read as part of it)");
     try {
-        tools::Refuse_Flag_Values(argc, argv, {"--stats", "--fail-on-error"});
+        tools::Refuse_Flag_Values(argc, argv, {"--stats", "--fail-on-error", "--check"});
         app.parse(argc, argv);
         if (var->count() > 0 && !logFile.empty()) {
             throw CLI::ValidationError("LOGFILE", "a variation writes no result log");
         }
-        if (var->count() == 0 && logFile.empty()) {
+        if (check && !logFile.empty()) {
+            throw CLI::ValidationError("LOGFILE", "a check writes no result log");
+        }
+        if (var->count() == 0 && !check && logFile.empty()) {
             throw CLI::RequiredError("LOGFILE");
         }
         if (!To_Ansi(batchFile, FILE_NAME_SIZE - 1, "batch file name", ansiBatch) ||
@@ -186,6 +198,19 @@ int main(int argc, char **argv) {
     } catch (const CLI::ParseError &e) {
         const int rc = app.exit(e);
         return rc == 0 ? 0 : kUsageError;
+    }
+
+    if (check) {
+        ResetRequestState();
+        alloc_bufs();
+        lstrcpyn(Open_Name, ansiBatch.c_str(), FILE_NAME_SIZE);
+        Install_Answers(AnswerPolicy{});
+        const int status = Check_Listing();
+        if (status == 1) {
+            std::fprintf(stderr, "tarnel-batch: cannot read %s: %s\n", batchFile.c_str(),
+                         Why_Not_Readable(batchFile).c_str());
+        }
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? status : 1;
     }
 
     // The reports' files are made before the run, so that a run is never

@@ -18,11 +18,6 @@ std::vector<LineFault> faults;
 std::vector<VariationResult> variations;
 int currentLine = 0; // the line of the request about to run
 
-// The line number of the byte at `offset` of the input.
-int Line_Number(int32_t offset) {
-    return 1 + static_cast<int>(std::count(InFileBuf, InFileBuf + offset, '\n'));
-}
-
 // Columns 1 to 29 hold the delimiter, the id, a passed-over column and the
 // command; a line that is read on (not passed over) has its comment from
 // column 31. A line feed before that makes the reader take the rest of the
@@ -31,8 +26,13 @@ constexpr int32_t kIdEnd = 17;
 constexpr int32_t kCommandEnd = 29;
 constexpr int32_t kCommentStart = 30;
 
-// Why the run could not read the line, or "" when it could.
-std::string Fault_Of(const BatchLine &l) {
+} // namespace
+
+int Line_Number_Of(int32_t offset) {
+    return 1 + static_cast<int>(std::count(InFileBuf, InFileBuf + offset, '\n'));
+}
+
+std::string Line_Fault_Of(const BatchLine &l) {
     const char *line = InFileBuf + l.start;
     const char *end = std::find(line, line + l.left, '\n');
     const int32_t length = static_cast<int32_t>(end - line);
@@ -52,19 +52,20 @@ std::string Fault_Of(const BatchLine &l) {
     return "";
 }
 
-// Whether the line ends inside its id columns, so that its id was read from
-// the next line too.
-bool Id_Cut(const BatchLine &l) {
+std::string Test_Id_Of(const BatchLine &l) {
     const char *line = InFileBuf + l.start;
-    return std::find(line, line + std::min(l.left, kIdEnd), '\n') !=
-           line + std::min(l.left, kIdEnd);
+    const int32_t columns = std::min(l.left, kIdEnd);
+    return std::find(line, line + columns, '\n') != line + columns ? std::string()
+                                                                   : win16::AnsiToUtf8(l.testid);
 }
 
+namespace {
+
 void On_Line(const BatchLine &l) {
-    currentLine = Line_Number(l.start);
-    const std::string reason = Fault_Of(l);
+    currentLine = Line_Number_Of(l.start);
+    const std::string reason = Line_Fault_Of(l);
     if (!reason.empty()) {
-        faults.push_back({currentLine, Id_Cut(l) ? "" : win16::AnsiToUtf8(l.testid), reason});
+        faults.push_back({currentLine, Test_Id_Of(l), reason});
     }
 }
 

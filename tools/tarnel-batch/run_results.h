@@ -32,6 +32,15 @@ struct VariationResult {
 // Data Queue, RC = 0"); 0 when it states none.
 int16_t Expected_Rc(const char *comment);
 
+struct BatchLine;
+// Why a run cannot read the line (see --fail-on-error), or "" when it can.
+std::string Line_Fault_Of(const BatchLine &line);
+// The line's test id (UTF-8); blank when the line ends inside its id
+// columns, so that what was read as its id came from the next line too.
+std::string Test_Id_Of(const BatchLine &line);
+// The line number of a line that starts at `offset` of the input, from 1.
+int Line_Number_Of(int32_t offset);
+
 // Starts keeping the lines and requests of the run (Batch_Line_Hook and
 // Batch_Request_Hook).
 void Start_Run_Results();
