@@ -2,6 +2,7 @@
 #include "tests/zovdq/home.h"
 #include "tests/zovdq/process.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -56,6 +57,82 @@ TEST_P(ToolTest, CreateSendReceiveQuery) {
     r = zovdq({"level"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Functional Level = 1\n");
+}
+
+// Whether every line of the text is one JSON value (Python's json reads it).
+bool jsonLines(const std::string &text) {
+    return runProcess({"/usr/bin/python3", "-c",
+                       "import json, sys\n"
+                       "lines = sys.stdin.read().splitlines()\n"
+                       "assert lines\n"
+                       "for line in lines: json.loads(line)\n"},
+                      text)
+               .status == 0;
+}
+
+// --json on each subcommand that makes one request: one object per answer
+// with "rc" and the host's "message", on a failure too; entries as base64
+// with a text where every byte is printable, sender fields trimmed.
+TEST_P(ToolTest, JsonAnswersFromEachRequest) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string answer; // a part of the one line of JSON
+    };
+    const Case cases[] = {
+        {{"create", "SYSA", "JQ", "--sender", "--description", "d\"q", "--json"},
+         "",
+         0,
+         "{\"rc\":0,\"message\":\"ZDQ0000 Data queue QGPL/JQ created"},
+        {{"create", "SYSA", "JQ", "--json"}, "", 1, "{\"rc\":20,\"message\":\"ZDQ0020 "},
+        {{"create", "SYSA", "KQ", "--keyed", "2", "--json"}, "", 0, "{\"rc\":0,"},
+        {{"query", "SYSA", "JQ", "--json"},
+         "",
+         0,
+         "\"max_length\":65535,\"type\":\"FIFO\",\"sequence\":0,\"force\":false,"
+         "\"sender_id\":true,\"description\":\"d\\\"q\",\"key_length\":0}"},
+        {{"send", "SYSA", "JQ", "--data", "hi there", "--json"}, "", 0, ",\"length\":8}"},
+        {{"send", "SYSA", "JQ", "--json"}, std::string("a\0b\xff", 4), 0, ",\"length\":4}"},
+        {{"send", "SYSA", "KQ", "--key", "K1", "--data", "keyed", "--json"}, "", 0, "\"rc\":0"},
+        {{"receive", "SYSA", "JQ", "--sender", "--json"},
+         "",
+         0,
+         ",\"length\":8,\"data\":\"aGkgdGhlcmU=\",\"text\":\"hi there\",\"sender\":{\"job\":"
+         "\"ZOVDQ\",\"user\":\""},
+        {{"receive", "SYSA", "JQ", "--json"},
+         "",
+         0,
+         ",\"length\":4,\"data\":\"YQBi/w==\",\"sender\":null}"},
+        {{"receive", "SYSA", "KQ", "--key", "K1", "--json"},
+         "",
+         0,
+         "\"data\":\"a2V5ZWQ=\",\"text\":\"keyed\",\"key\":\"K1\",\"sender\":null}"},
+        {{"receive", "SYSA", "JQ", "--json"}, "", 3, "{\"rc\":26,\"message\":\"ZDQ0026 "},
+        {{"clear", "SYSA", "JQ", "--json"}, "", 0, "{\"rc\":0,\"message\":\"ZDQ0000 "},
+        {{"delete", "SYSA", "JQ", "--json"}, "", 0, "{\"rc\":0,\"message\":\"ZDQ0000 "},
+        {{"delete", "SYSA", "JQ", "--json"}, "", 1, "{\"rc\":21,"},
+        {{"level", "--json"}, "", 0, "{\"rc\":0,\"message\":\"\",\"level\":1}"},
+    };
+    for (const Case &c : cases) {
+        const auto r = zovdq(c.args, c.input);
+        SCOPED_TRACE(c.args[0] + " " + c.args.back() + ": " + r.out + r.err);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+        EXPECT_TRUE(jsonLines(r.out));
+        EXPECT_NE(r.out.find(c.answer), std::string::npos);
+    }
+    // Sender fields trimmed: no blank ends a value.
+    ASSERT_EQ(zovdq({"create", "SYSA", "SQ", "--sender"}).status, 0);
+    ASSERT_EQ(zovdq({"send", "SYSA", "SQ", "--data", "x"}).status, 0);
+    ASSERT_EQ(zovdq({"send", "SYSA", "SQ", "--data", "y"}).status, 0);
+    const auto all = zovdq({"receive", "SYSA", "SQ", "--all", "--sender", "--json"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 2) << all.out;
+    EXPECT_TRUE(jsonLines(all.out)) << all.out;
+    EXPECT_EQ(all.out.find(" \""), std::string::npos) << all.out;
+    // The data goes to standard output: not with --out.
+    EXPECT_EQ(zovdq({"receive", "SYSA", "SQ", "--json", "--out", home + "/x"}).status, 2);
 }
 
 TEST_P(ToolTest, KeyedLifoAndModeOptions) {

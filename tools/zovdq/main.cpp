@@ -3,6 +3,7 @@
 #include "tools/common/flag_values.h"
 #include "tools/zovdq/bench.h"
 #include "tools/zovdq/browse.h"
+#include "tools/zovdq/json_answer.h"
 #include "tools/zovdq/output.h"
 #include "tools/zovdq/requests.h"
 #include "zovdq/zovdq.h"
@@ -61,6 +62,15 @@ int run(int argc, char **argv) {
         "FILE");
 
     std::string system, queue;
+    // --json of the subcommands that make one request: one JSON object as
+    // the answer, with the return code and the host's message.
+    bool answerJson = false;
+    auto jsonAnswer = [&](CLI::App *sub, const std::string &what) {
+        sub->add_flag("--json", answerJson,
+                      "Answer with one JSON object on standard output: \"rc\" and \"message\" "
+                      "(the host's), " +
+                          what + "; on a failure too");
+    };
     auto target = [&](CLI::App *sub) {
         sub->add_option("SYSTEM", system, "System name")->required();
         sub->add_option("QUEUE", queue, "Data queue name, QUEUE or LIB/QUEUE")->required();
@@ -78,13 +88,18 @@ int run(int argc, char **argv) {
                           "Others: 0 EXCLUDE, 1 USE, 2 CHANGE, 3 ALL (default 0)");
     createCmd->add_flag("--sender", create.sender, "Entries carry sender information");
     createCmd->add_option("--description", create.description, "Up to 50 characters");
+    jsonAnswer(createCmd, "nothing more");
 
     CLI::App *clearCmd = app.add_subcommand("clear", "Remove every entry of a data queue");
     target(clearCmd);
+    jsonAnswer(clearCmd, "nothing more");
     CLI::App *deleteCmd = app.add_subcommand("delete", "Delete a data queue");
     target(deleteCmd);
+    jsonAnswer(deleteCmd, "nothing more");
     CLI::App *queryCmd = app.add_subcommand("query", "Show a data queue's attributes");
     target(queryCmd);
+    jsonAnswer(queryCmd, "\"max_length\", \"type\", \"sequence\", \"force\", \"sender_id\", "
+                         "\"description\", \"key_length\"");
 
     SendArgs send;
     CLI::App *sendCmd = app.add_subcommand("send", "Send an entry (standard input by default)");
@@ -94,6 +109,7 @@ int run(int argc, char **argv) {
     auto *data = sendCmd->add_option("--data", send.data, "The entry's data");
     auto *file = sendCmd->add_option("--file", send.file, "Read the entry from a file");
     data->excludes(file);
+    jsonAnswer(sendCmd, "\"length\"");
 
     ReceiveArgs receive;
     CLI::App *receiveCmd = app.add_subcommand("receive", "Receive an entry to standard output");
@@ -120,7 +136,12 @@ int run(int argc, char **argv) {
                          "output or --out FILE each is followed by a line feed (a hex dump by an "
                          "empty line)");
 
+    jsonAnswer(receiveCmd,
+               "the entry's \"length\", \"data\" (base64), \"text\" (when every byte is "
+               "printable), \"key\" (keyed) and \"sender\" (with --sender; its fields "
+               "trimmed, else null); with --all one such line per entry");
     CLI::App *levelCmd = app.add_subcommand("level", "Show the library's functional level");
+    jsonAnswer(levelCmd, "\"level\"");
 
     bool listJson = false;
     CLI::App *listCmd = app.add_subcommand(
@@ -218,6 +239,7 @@ int run(int argc, char **argv) {
         return 2;
     }
 
+    setJsonAnswers(answerJson);
     if (*levelCmd)
         return runLevel();
     if (*initCmd)

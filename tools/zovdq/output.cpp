@@ -2,6 +2,7 @@
 #include "tools/zovdq/output.h"
 
 #include "tools/common/control_bytes.h"
+#include "tools/zovdq/json_answer.h"
 #include "zovdq/zovdq.h"
 
 #include <cerrno>
@@ -97,6 +98,8 @@ int reportFailure(const std::string &system, int16_t rc) {
         length = 0;
     message[length < 0 ? 0 : length] = 0;
     std::fprintf(stderr, "zovdq: return code %d: %s\n", rc, message);
+    if (jsonAnswers())
+        writeAnswer(system, rc);
     return rc == ZOVDQ_RC_NO_ENTRY ? kExitNothingReceived : kExitFailed;
 }
 

@@ -35,7 +35,8 @@ inline constexpr int kExitUsage = 2;           // the command line was not under
 inline constexpr int kExitNothingReceived = 3; // a receive got no entry (return code 26)
 
 // Reports a return code other than 0 with the host's message for it on
-// standard error; returns its exit status: kExitNothingReceived for
+// standard error (and, for --json, as the answer on standard output);
+// returns its exit status: kExitNothingReceived for
 // ZOVDQ_RC_NO_ENTRY, else kExitFailed.
 int reportFailure(const std::string &system, int16_t rc);
 

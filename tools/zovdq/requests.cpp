@@ -2,6 +2,8 @@
 #include "tools/zovdq/requests.h"
 
 #include "tools/common/control_bytes.h"
+#include "tools/zovdq/json_answer.h"
+#include "tools/zovdq/json_text.h"
 #include "tools/zovdq/output.h"
 #include "zovdq/zovdq.h"
 
@@ -15,8 +17,14 @@
 namespace zovdq_tool {
 namespace {
 
+// The exit status of a request that returned rc; with --json a request
+// that succeeded answers with its code and message.
 int result(const std::string &system, int16_t rc) {
-    return rc == 0 ? 0 : reportFailure(system, rc);
+    if (rc != 0)
+        return reportFailure(system, rc);
+    if (jsonAnswers())
+        writeAnswer(system, rc);
+    return 0;
 }
 
 // Reads the input, but no more than one byte past the longest entry that
@@ -62,6 +70,18 @@ int runQuery(const std::string &system, const std::string &queue) {
                              &sendId, description, &keyLength);
     if (rc != 0)
         return reportFailure(system, rc);
+    if (jsonAnswers()) {
+        static const char *const types[] = {"FIFO", "LIFO", "KEYED"};
+        char members[512];
+        std::snprintf(members, sizeof members,
+                      "\"max_length\":%u,\"type\":\"%s\",\"sequence\":%d,\"force\":%s,"
+                      "\"sender_id\":%s,\"description\":%s,\"key_length\":%d",
+                      maxLength, sequence >= 0 && sequence <= 2 ? types[sequence] : "?", sequence,
+                      force ? "true" : "false", sendId ? "true" : "false",
+                      jsonText(description).c_str(), keyLength);
+        writeAnswer(system, rc, members);
+        return 0;
+    }
     std::printf("Maximum Length = %u\nSequence = %d\nForce = %d\nSendId = %d\n"
                 "Description = %s\nKey Length = %d\n",
                 maxLength, sequence, force, sendId, tools::Escape_Controls(description).c_str(),
@@ -105,6 +125,10 @@ int runSend(const std::string &system, const std::string &queue, const SendArgs 
         rc = key ? ZOVDQ_SENDKEYED(0, queue.c_str(), system.c_str(), data.data(), length, key)
                  : ZOVDQ_SEND(0, queue.c_str(), system.c_str(), data.data(), length);
     }
+    if (rc == 0 && jsonAnswers()) {
+        writeAnswer(system, rc, "\"length\":" + std::to_string(length));
+        return 0;
+    }
     return result(system, rc);
 }
 
@@ -113,14 +137,21 @@ int runLevel() {
     int16_t rc = ZOVDQ_GETCAPABILITY(0, &level);
     if (rc != 0) {
         std::fprintf(stderr, "zovdq: return code %d\n", rc);
-        return 1;
+        if (jsonAnswers())
+            writeAnswer("", rc);
+        return kExitFailed;
     }
-    std::printf("Functional Level = %d\n", level);
+    if (jsonAnswers())
+        writeAnswer("", rc, "\"level\":" + std::to_string(level));
+    else
+        std::printf("Functional Level = %d\n", level);
     return 0;
 }
 
 int runSetMode(const std::string &system, uint32_t mode) {
-    return result(system, ZOVDQ_SETMODE(0, system.c_str(), mode));
+    // It only prepares the request that follows, which answers.
+    const int16_t rc = ZOVDQ_SETMODE(0, system.c_str(), mode);
+    return rc == 0 ? 0 : reportFailure(system, rc);
 }
 
 } // namespace zovdq_tool
