@@ -136,7 +136,14 @@ TEST_F(ToolTest, ExitStatus) {
           file + " " + Quote(dir.File(std::string(130, 'x'))), "--bogus " + file}) {
         EXPECT_EQ(Tool(usage).status, 2) << usage;
     }
-    EXPECT_EQ(Tool("--help").status, 0);
+    const Result help = Tool("--help");
+    EXPECT_EQ(help.status, 0);
+    // Wrapped to 80 columns when standard output is no terminal.
+    std::size_t at = 0, end;
+    while ((end = help.out.find('\n', at)) != std::string::npos) {
+        EXPECT_LE(end - at, 80u) << help.out.substr(at, end - at);
+        at = end + 1;
+    }
 }
 
 // A log named for the batch file itself, by any of its names, would

@@ -13,14 +13,25 @@ namespace {
 using ToolTest = StoreTest;
 using ToolUsageTest = ZovdqTest;
 
-// Runs the tool with a pseudo-terminal as its standard output (Python's
-// pty module); status -1 when none can be had.
-ProcessResult zovdq_tool_on_pty(const std::vector<std::string> &args) {
+// Runs the tool with a pseudo-terminal of `columns` as its standard output
+// (Python's pty module); status -1 when none can be had.
+ProcessResult zovdq_tool_on_pty(const std::vector<std::string> &args, int columns = 80) {
     std::vector<std::string> all{"/usr/bin/python3", "-c",
-                                 "import pty, sys, os\n"
-                                 "status = pty.spawn(sys.argv[1:])\n"
-                                 "sys.exit(os.waitstatus_to_exitcode(status))\n",
-                                 ZOVDQ_TOOL};
+                                 "import fcntl, os, pty, struct, sys, termios\n"
+                                 "pid, fd = pty.fork()\n"
+                                 "if pid == 0:\n"
+                                 "    size = struct.pack('HHHH', 24, int(sys.argv[1]), 0, 0)\n"
+                                 "    fcntl.ioctl(1, termios.TIOCSWINSZ, size)\n"
+                                 "    os.execv(sys.argv[2], sys.argv[2:])\n"
+                                 "out = b''\n"
+                                 "while True:\n"
+                                 "    try: chunk = os.read(fd, 65536)\n"
+                                 "    except OSError: break\n"
+                                 "    if not chunk: break\n"
+                                 "    out += chunk\n"
+                                 "sys.stdout.buffer.write(out.replace(b'\\r\\n', b'\\n'))\n"
+                                 "sys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))\n",
+                                 std::to_string(columns), ZOVDQ_TOOL};
     all.insert(all.end(), args.begin(), args.end());
     return runProcess(all);
 }
@@ -133,6 +144,72 @@ TEST_P(ToolTest, JsonAnswersFromEachRequest) {
     EXPECT_EQ(all.out.find(" \""), std::string::npos) << all.out;
     // The data goes to standard output: not with --out.
     EXPECT_EQ(zovdq({"receive", "SYSA", "SQ", "--json", "--out", home + "/x"}).status, 2);
+}
+
+// The longest line of a text.
+std::size_t widest(const std::string &text) {
+    std::size_t most = 0, at = 0, end;
+    while ((end = text.find('\n', at)) != std::string::npos) {
+        most = std::max(most, end - at);
+        at = end + 1;
+    }
+    return most;
+}
+
+// Help for a terminal: wrapped to its width (80 when not a terminal), the
+// hosts file said once, the nearest subcommand for a misspelt one.
+TEST_F(ToolUsageTest, HelpFitsTheTerminalAndNamesTheNearestSubcommand) {
+    const auto piped = zovdq({"receive", "--help"});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_LE(widest(piped.out), 80u) << piped.out;
+    EXPECT_GT(widest(piped.out), 60u) << piped.out;
+    const auto narrow = zovdq_tool_on_pty({"receive", "--help"}, 60);
+    if (narrow.status >= 0) {
+        EXPECT_LE(widest(narrow.out), 60u) << narrow.out;
+        EXPECT_NE(narrow.out.find("--json"), std::string::npos) << narrow.out;
+    }
+    const auto main = zovdq({"--help"});
+    EXPECT_LE(widest(main.out), 80u) << main.out;
+    EXPECT_NE(main.out.find("store = postgresql"), std::string::npos) << main.out;
+    for (const char *sub : {"receive", "list", "bench"}) {
+        const auto help = zovdq({sub, "--help"});
+        EXPECT_EQ(help.out.find("store = postgresql"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("zovdq --help"), std::string::npos) << help.out;
+    }
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"recieve", "SYSA", "Q"}, "zovdq: no subcommand recieve; did you mean receive?\n"},
+        {{"--mode", "1", "lsit", "SYSA"}, "zovdq: no subcommand lsit; did you mean list?\n"},
+        {{"host", "grnat", "SYSA", "bob"}, "zovdq: no subcommand grnat; did you mean grant?\n"},
+        {{"frobnicate"}, "zovdq: no subcommand frobnicate\n"},
+    };
+    for (const Case &c : cases) {
+        const auto r = zovdq(c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+    }
+}
+
+// ZOVDQ_SYSTEM names the system of a subcommand whose SYSTEM is left out;
+// list says when a system has no queues.
+TEST_F(ToolUsageTest, TheSystemMayComeFromTheEnvironment) {
+    auto r = zovdq({"list", "SYSA"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "No data queues on SYSA that the user profile may query.\n");
+    EXPECT_EQ(zovdq({"create", "Q"}).status, 2) << "no SYSTEM and no ZOVDQ_SYSTEM";
+    EXPECT_EQ(zovdq({"list"}).status, 2);
+    ASSERT_EQ(setenv("ZOVDQ_SYSTEM", "SYSA", 1), 0);
+    r = zovdq({"create", "Q", "--max", "10"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(zovdq({"send", "Q", "--data", "via env"}).status, 0);
+    EXPECT_EQ(zovdq({"receive", "SYSA", "Q"}).out, "via env") << "a SYSTEM given still counts";
+    EXPECT_NE(zovdq({"list"}).out.find("QGPL/Q "), std::string::npos);
+    unsetenv("ZOVDQ_SYSTEM");
+    std::string entry;
+    EXPECT_EQ(receive("Q", entry), ZOVDQ_RC_NO_ENTRY) << "the queue is SYSA's";
 }
 
 TEST_P(ToolTest, KeyedLifoAndModeOptions) {

@@ -22,6 +22,7 @@
 #include "shell/request_state.h"
 #include "tarnel_version.h"
 #include "tools/common/flag_values.h"
+#include "tools/common/help_text.h"
 #include "tools/tarnel-batch/check_listing.h"
 #include "tools/tarnel-batch/file_reasons.h"
 #include "tools/tarnel-batch/progress_line.h"
@@ -195,6 +196,9 @@ int main(int argc, char **argv) {
                                            "\"" + *report + "\" is the batch file or the log");
             }
         }
+    } catch (const CLI::CallForHelp &) {
+        std::fputs(tools::Wrap_Help(app.help(), tools::Help_Width()).c_str(), stdout);
+        return 0;
     } catch (const CLI::ParseError &e) {
         const int rc = app.exit(e);
         return rc == 0 ? 0 : kUsageError;

@@ -154,6 +154,9 @@ int runList(const std::string &system, bool json) {
         return reportFailure(system, rc);
     if (json)
         std::fputs(state.count == 0 ? "[]\n" : "]\n", stdout);
+    else if (state.count == 0)
+        std::printf("No data queues on %s that the user profile may query.\n",
+                    tools::Escape_Controls(system).c_str());
     return ended(true);
 }
 
