@@ -423,6 +423,16 @@ ZOVDQ_API int16_t ZOVDQ_SETMODE(ZOVDQ_HWND hwnd, const char *system, uint32_t mo
  * message that says why. */
 ZOVDQ_API int16_t ZOVDQ_GETMESSAGE(ZOVDQ_HWND hwnd, const char *system, char *message,
                                    int16_t *messageLength);
+/* Extension function: the same message whole. ZOVDQ_GETMESSAGE cuts it to
+ * 151 characters; a host's message can be longer (the whole reason libpq
+ * gives why a shared host cannot be reached, say). message: size bytes,
+ * receives as much of the message as fits followed by a NUL (nothing when
+ * size is 0); *length = the message's whole length without the NUL, so a
+ * caller whose area was too small calls again with length + 1 bytes. A
+ * message is kept up to 4096 bytes. The tools print their host's messages
+ * this way. */
+ZOVDQ_API int16_t ZOVDQ_GETMESSAGETEXT(ZOVDQ_HWND hwnd, const char *system, char *message,
+                                       uint32_t size, uint32_t *length);
 /* Ends the conversation: drops its pending requests, wakes its waiting
  * receives (ZOVDQ_RC_STOPPED), sets the mode back to 0 and closes the store
  * connection. Returns a put's deferred error, if one is pending. */

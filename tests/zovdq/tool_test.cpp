@@ -212,6 +212,45 @@ TEST_F(ToolUsageTest, TheSystemMayComeFromTheEnvironment) {
     EXPECT_EQ(receive("Q", entry), ZOVDQ_RC_NO_ENTRY) << "the queue is SYSA's";
 }
 
+// The host's message whole: libpq's reason a shared host cannot be reached
+// is longer than the 152-byte message area of ZOVDQ_GETMESSAGE, which still
+// cuts it; ZOVDQ_GETMESSAGETEXT and the tool give all of it.
+TEST_F(ToolUsageTest, TheHostsMessageIsPrintedWhole) {
+    writeHosts("[SYSX]\nstore = postgresql\n"
+               "conninfo = host=/nonexistent/zovdq-test-socket-folder port=5\n");
+    const std::string ending = "accepting connections on that socket?";
+    auto r = zovdq({"query", "SYSX", "Q"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("return code 46: ZDQ0046 Host SYSX cannot be reached: "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(ending + "\n"), std::string::npos) << r.err;
+    r = zovdq({"query", "SYSX", "Q", "--json"});
+    EXPECT_NE(r.out.find(ending + "\"}"), std::string::npos) << r.out;
+
+    uint32_t max = 0;
+    int16_t seq, force, sendId, keyLength;
+    char description[ZOVDQ_DESCRIPTION_AREA_SIZE];
+    ASSERT_EQ(ZOVDQ_QUERY(0, "Q", "SYSX", &max, &seq, &force, &sendId, description, &keyLength),
+              ZOVDQ_RC_CONNECTION_LOST);
+    const std::string cut = message("SYSX");
+    EXPECT_EQ(cut.size(), ZOVDQ_MESSAGE_SIZE - 1u) << "the API's area is as it was";
+    uint32_t length = 0;
+    ASSERT_EQ(ZOVDQ_GETMESSAGETEXT(0, "SYSX", nullptr, 0, &length), 0);
+    EXPECT_GT(length, cut.size());
+    std::string whole(length + 1, '\0');
+    char small[8];
+    uint32_t again = 0;
+    ASSERT_EQ(ZOVDQ_GETMESSAGETEXT(0, "SYSX", small, sizeof small, &again), 0);
+    EXPECT_EQ(again, length);
+    EXPECT_EQ(std::string(small), cut.substr(0, 7));
+    ASSERT_EQ(ZOVDQ_GETMESSAGETEXT(0, "SYSX", whole.data(), whole.size(), &length), 0);
+    whole.resize(length);
+    EXPECT_EQ(whole.substr(0, cut.size()), cut);
+    EXPECT_EQ(whole.substr(whole.size() - ending.size()), ending);
+    EXPECT_EQ(ZOVDQ_GETMESSAGETEXT(0, "SYSX", small, sizeof small, nullptr), ZOVDQ_RC_NULL_POINTER);
+}
+
 TEST_P(ToolTest, KeyedLifoAndModeOptions) {
     ASSERT_EQ(zovdq({"create", "SYSA", "KQ", "--keyed", "2", "--force"}).status, 0);
     ASSERT_EQ(zovdq({"create", "SYSA", "LQ", "--lifo", "--authority", "3"}).status, 0);

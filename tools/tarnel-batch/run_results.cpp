@@ -4,6 +4,7 @@
 #include "batch/batch.h"
 #include "platform/kernel/codepage.h"
 #include "shell/request_state.h"
+#include "tools/common/host_message.h"
 #include "zovdq/zovdq.h"
 
 #include <algorithm>
@@ -69,18 +70,6 @@ void On_Line(const BatchLine &l) {
     }
 }
 
-// The host's last message for the request's system (reading it changes
-// nothing: a QGETMSG line after it still gets it).
-std::string Host_Message() {
-    char message[ZOVDQ_MESSAGE_SIZE + 1] = {};
-    int16_t length = 0;
-    if (ZOVDQ_GETMESSAGE(0, Sys_Name, message, &length) != 0 || length < 0) {
-        length = 0;
-    }
-    message[length] = 0;
-    return win16::AnsiToUtf8(message);
-}
-
 void On_Request(int16_t, LPCSTR command, LPCSTR testid, int16_t rc, int64_t nanoseconds) {
     variations.push_back({currentLine,
                           win16::AnsiToUtf8(testid),
@@ -90,7 +79,8 @@ void On_Request(int16_t, LPCSTR command, LPCSTR testid, int16_t rc, int64_t nano
                           nanoseconds,
                           {}});
     if (!variations.back().passed()) {
-        variations.back().message = Host_Message();
+        // Reading it changes nothing: a QGETMSG line after it still gets it.
+        variations.back().message = win16::AnsiToUtf8(tools::Host_Message(Sys_Name));
     }
     currentLine = 0;
 }

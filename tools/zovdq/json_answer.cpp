@@ -2,6 +2,7 @@
 #include "tools/zovdq/json_answer.h"
 
 #include "tools/zovdq/json_text.h"
+#include "tools/zovdq/output.h"
 #include "zovdq/zovdq.h"
 
 #include <cstdio>
@@ -75,12 +76,7 @@ std::string entryMembers(std::string_view data, const std::string *key, const ch
 }
 
 void writeAnswer(const std::string &system, int16_t rc, const std::string &members) {
-    char message[ZOVDQ_MESSAGE_SIZE + 1] = {};
-    int16_t length = 0;
-    if (system.empty() || ZOVDQ_GETMESSAGE(0, system.c_str(), message, &length) != 0 || length < 0)
-        length = 0;
-    message[length] = 0;
-    std::printf("{\"rc\":%d,\"message\":%s%s%s}\n", rc, jsonText(message).c_str(),
+    std::printf("{\"rc\":%d,\"message\":%s%s%s}\n", rc, jsonText(hostMessage(system)).c_str(),
                 members.empty() ? "" : ",", members.c_str());
 }
 

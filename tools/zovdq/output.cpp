@@ -2,9 +2,11 @@
 #include "tools/zovdq/output.h"
 
 #include "tools/common/control_bytes.h"
+#include "tools/common/host_message.h"
 #include "tools/zovdq/json_answer.h"
 #include "zovdq/zovdq.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -91,13 +93,12 @@ int finishOutput(int status) {
     return 1;
 }
 
+std::string hostMessage(const std::string &system) {
+    return system.empty() ? std::string() : tools::Host_Message(system.c_str());
+}
+
 int reportFailure(const std::string &system, int16_t rc) {
-    char message[ZOVDQ_MESSAGE_SIZE + 1] = {};
-    int16_t length = 0;
-    if (ZOVDQ_GETMESSAGE(0, system.c_str(), message, &length) != 0)
-        length = 0;
-    message[length < 0 ? 0 : length] = 0;
-    std::fprintf(stderr, "zovdq: return code %d: %s\n", rc, message);
+    std::fprintf(stderr, "zovdq: return code %d: %s\n", rc, hostMessage(system).c_str());
     if (jsonAnswers())
         writeAnswer(system, rc);
     return rc == ZOVDQ_RC_NO_ENTRY ? kExitNothingReceived : kExitFailed;

@@ -29,6 +29,10 @@ void writeSender(std::FILE *out, const char *senderInfo, const std::string &key)
 // says so on standard error and ends with 1; any other status stays.
 int finishOutput(int status);
 
+// The host's last message for the system, whole (ZOVDQ_GETMESSAGETEXT);
+// "" for none.
+std::string hostMessage(const std::string &system);
+
 // The tool's exit statuses.
 inline constexpr int kExitFailed = 1;          // a request failed, or its output was lost
 inline constexpr int kExitUsage = 2;           // the command line was not understood
