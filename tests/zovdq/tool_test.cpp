@@ -13,25 +13,37 @@ namespace {
 using ToolTest = StoreTest;
 using ToolUsageTest = ZovdqTest;
 
-// Runs the tool with a pseudo-terminal of `columns` as its standard output
-// (Python's pty module); status -1 when none can be had.
-ProcessResult zovdq_tool_on_pty(const std::vector<std::string> &args, int columns = 80) {
-    std::vector<std::string> all{"/usr/bin/python3", "-c",
-                                 "import fcntl, os, pty, struct, sys, termios\n"
-                                 "pid, fd = pty.fork()\n"
-                                 "if pid == 0:\n"
-                                 "    size = struct.pack('HHHH', 24, int(sys.argv[1]), 0, 0)\n"
-                                 "    fcntl.ioctl(1, termios.TIOCSWINSZ, size)\n"
-                                 "    os.execv(sys.argv[2], sys.argv[2:])\n"
-                                 "out = b''\n"
-                                 "while True:\n"
-                                 "    try: chunk = os.read(fd, 65536)\n"
-                                 "    except OSError: break\n"
-                                 "    if not chunk: break\n"
-                                 "    out += chunk\n"
-                                 "sys.stdout.buffer.write(out.replace(b'\\r\\n', b'\\n'))\n"
-                                 "sys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))\n",
-                                 std::to_string(columns), ZOVDQ_TOOL};
+// Runs the tool on a pseudo-terminal of `columns` (Python's pty module):
+// its standard input, output and error; `typed` is typed at it. A tool
+// that has not ended 20 s after its output stopped is killed (status -9),
+// so that a tool that waits for more input fails instead of hanging. Status
+// -1 when no pseudo-terminal can be had.
+ProcessResult zovdq_tool_on_pty(const std::vector<std::string> &args, int columns = 80,
+                                const std::string &typed = "") {
+    std::vector<std::string> all{
+        "/usr/bin/python3",
+        "-c",
+        "import fcntl, os, pty, select, signal, struct, sys, termios\n"
+        "pid, fd = pty.fork()\n"
+        "if pid == 0:\n"
+        "    size = struct.pack('HHHH', 24, int(sys.argv[1]), 0, 0)\n"
+        "    fcntl.ioctl(1, termios.TIOCSWINSZ, size)\n"
+        "    os.execv(sys.argv[3], sys.argv[3:])\n"
+        "os.write(fd, sys.argv[2].encode('latin-1'))\n"
+        "out = b''\n"
+        "while True:\n"
+        "    if not select.select([fd], [], [], 20)[0]:\n"
+        "        os.kill(pid, signal.SIGKILL)\n"
+        "        break\n"
+        "    try: chunk = os.read(fd, 65536)\n"
+        "    except OSError: break\n"
+        "    if not chunk: break\n"
+        "    out += chunk\n"
+        "sys.stdout.buffer.write(out.replace(b'\\r\\n', b'\\n'))\n"
+        "sys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]) % 256)\n",
+        std::to_string(columns),
+        typed,
+        ZOVDQ_TOOL};
     all.insert(all.end(), args.begin(), args.end());
     return runProcess(all);
 }
@@ -249,6 +261,18 @@ TEST_F(ToolUsageTest, TheHostsMessageIsPrintedWhole) {
     EXPECT_EQ(whole.substr(0, cut.size()), cut);
     EXPECT_EQ(whole.substr(whole.size() - ending.size()), ending);
     EXPECT_EQ(ZOVDQ_GETMESSAGETEXT(0, "SYSX", small, sizeof small, nullptr), ZOVDQ_RC_NULL_POINTER);
+}
+
+// send from a terminal ends at one Ctrl-D at the start of a line.
+TEST_F(ToolUsageTest, SendFromATerminalEndsAtOneCtrlD) {
+    ASSERT_EQ(create("Q", 100), 0);
+    const auto r = zovdq_tool_on_pty({"send", "SYSA", "Q"}, 80, "two\nlines\n\x04");
+    if (r.status == -1)
+        GTEST_SKIP() << "no pseudo-terminal";
+    EXPECT_EQ(r.status, 0) << "still reading after one Ctrl-D: " << r.out;
+    std::string entry;
+    EXPECT_EQ(receive("Q", entry), 0);
+    EXPECT_EQ(entry, "two\nlines\n");
 }
 
 TEST_P(ToolTest, KeyedLifoAndModeOptions) {

@@ -254,7 +254,9 @@ int run(int argc, char **argv) {
         "bench", "Load a host: create QUEUE (it must not exist), send and receive on it from "
                  "several threads, show entries per second and send-to-receive latency "
                  "(p50, p90, p99, p99.9, max; every second on standard error when it is a "
-                 "terminal), delete QUEUE. Exit 1 when the queue exists or a request failed");
+                 "terminal), delete QUEUE. Exit 1 when the queue exists or a request failed; "
+                 "interrupted (Ctrl-C, SIGTERM) it shows the figures so far, deletes QUEUE and "
+                 "exits 130 (143 for SIGTERM)");
     target(benchCmd);
     benchCmd->add_option("--producers", bench.producers, "Sending threads (default 1)")
         ->check(CLI::Range(1, kBenchMaxThreads));

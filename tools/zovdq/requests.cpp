@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -29,14 +30,23 @@ int result(const std::string &system, int16_t rc) {
 
 // Reads the input, but no more than one byte past the longest entry that
 // any queue takes: a longer input is refused without holding all of it.
-bool readEntry(std::FILE *in, std::string &out) {
+// It reads the descriptor itself, so that the first read that returns
+// nothing ends the entry: on a terminal, one Ctrl-D at the start of a line
+// (a buffered stream would read on after it and need a second).
+bool readEntry(int fd, std::string &out) {
     char buf[65536];
-    std::size_t n;
-    while (out.size() <= ZOVDQ_MAX_ENTRY_LIMIT &&
-           (n = std::fread(buf, 1, std::min(sizeof buf, ZOVDQ_MAX_ENTRY_LIMIT + 1 - out.size()),
-                           in)) > 0)
-        out.append(buf, n);
-    return !std::ferror(in);
+    while (out.size() <= ZOVDQ_MAX_ENTRY_LIMIT) {
+        const ssize_t n =
+            read(fd, buf, std::min(sizeof buf, ZOVDQ_MAX_ENTRY_LIMIT + 1 - out.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
 }
 
 } // namespace
@@ -94,15 +104,15 @@ int runSend(const std::string &system, const std::string &queue, const SendArgs 
     if (args.data) {
         data = *args.data;
     } else if (args.file) {
-        std::FILE *in = std::fopen(args.file->c_str(), "rb");
-        if (!in || !readEntry(in, data)) {
+        const int in = open(args.file->c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0 || !readEntry(in, data)) {
             std::fprintf(stderr, "zovdq: %s: %s\n", args.file->c_str(), std::strerror(errno));
-            if (in)
-                std::fclose(in);
+            if (in >= 0)
+                close(in);
             return 1;
         }
-        std::fclose(in);
-    } else if (!readEntry(stdin, data)) {
+        close(in);
+    } else if (!readEntry(STDIN_FILENO, data)) {
         std::fprintf(stderr, "zovdq: standard input: %s\n", std::strerror(errno));
         return 1;
     }
