@@ -295,6 +295,15 @@ int run(int argc, char **argv) {
     grantCmd->add_option("SYSTEM", system,
                          "System name of a PostgreSQL host (left out: $ZOVDQ_SYSTEM)");
     grantCmd->add_option("ROLE", role, "The role");
+    CLI::App *revokeCmd = hostCmd->add_subcommand(
+        "revoke", "ROLE may no longer use SYSTEM's host (its queues and their entries stay)");
+    revokeCmd->add_option("SYSTEM", system,
+                          "System name of a PostgreSQL host (left out: $ZOVDQ_SYSTEM)");
+    revokeCmd->add_option("ROLE", role, "The role");
+    CLI::App *statusCmd = hostCmd->add_subcommand(
+        "status", "Show SYSTEM's schema version, this library's, and the roles granted");
+    statusCmd->add_option("SYSTEM", system,
+                          "System name of a PostgreSQL host (left out: $ZOVDQ_SYSTEM)");
 
     // The hosts and the exit statuses are said once, in zovdq --help; each
     // subcommand's help points there.
@@ -325,10 +334,11 @@ int run(int argc, char **argv) {
         const char *secondName;
     };
     const Positionals positionals[] = {
-        {createCmd, &queue, "QUEUE"}, {clearCmd, &queue, "QUEUE"}, {deleteCmd, &queue, "QUEUE"},
-        {queryCmd, &queue, "QUEUE"},  {sendCmd, &queue, "QUEUE"},  {receiveCmd, &queue, "QUEUE"},
-        {browseCmd, &queue, "QUEUE"}, {benchCmd, &queue, "QUEUE"}, {listCmd, nullptr, nullptr},
-        {initCmd, nullptr, nullptr},  {grantCmd, &role, "ROLE"},
+        {createCmd, &queue, "QUEUE"},  {clearCmd, &queue, "QUEUE"}, {deleteCmd, &queue, "QUEUE"},
+        {queryCmd, &queue, "QUEUE"},   {sendCmd, &queue, "QUEUE"},  {receiveCmd, &queue, "QUEUE"},
+        {browseCmd, &queue, "QUEUE"},  {benchCmd, &queue, "QUEUE"}, {listCmd, nullptr, nullptr},
+        {initCmd, nullptr, nullptr},   {grantCmd, &role, "ROLE"},   {revokeCmd, &role, "ROLE"},
+        {statusCmd, nullptr, nullptr},
     };
 
     try {
@@ -360,6 +370,10 @@ int run(int argc, char **argv) {
         return runHostInit(system);
     if (*grantCmd)
         return runHostGrant(system, role);
+    if (*revokeCmd)
+        return runHostRevoke(system, role);
+    if (*statusCmd)
+        return runHostStatus(system);
     if (mode)
         if (int status = runSetMode(system, *mode); status != 0)
             return status;
