@@ -34,7 +34,7 @@
  *                       to wake the receives that wait on it
  *     <S>-reserve       ZOVDQ_RESERVE bytes held back for a full disk
  *
- *   The optional hosts file $XDG_CONFIG_HOME/zovdq/hosts.conf (default
+ *   The optional hosts file $XDG_CONFIG_HOME/zovdq/hosts.conf (hosts.conf(5); default
  *   ~/.config/zovdq/hosts.conf) may give a system a section of its own:
  *       [SYSA]
  *       type    = sqlite            ; the store type: sqlite (the default) or postgresql
@@ -172,6 +172,20 @@
  *   Each process holds one conversation per system: its store connection,
  *   its conversion mode, the host's last message, a put's deferred error and
  *   its pending receive requests. ZOVDQ_STOP ends it.
+ *
+ * Threads
+ *   Any thread of a process may call any function, and several threads may
+ *   call the library at once, for one system or for several: each call
+ *   locks its system's conversation for the time of its request, so the
+ *   calls of one process for one system are served one after another,
+ *   except that a receive waiting for an entry lets the others go on while
+ *   it waits (ZOVDQ_STOP from another thread ends that wait with
+ *   ZOVDQ_RC_STOPPED). The threads share the conversation: its conversion
+ *   mode, its pending requests and the host's last message, which is that of
+ *   the last request of any thread; a thread that wants its own request's
+ *   message calls ZOVDQ_GETMESSAGE before another thread's request ends, or
+ *   uses a system of its own. Callbacks of ZOVDQ_LISTQUEUES and ZOVDQ_BROWSE
+ *   run in the calling thread.
  *
  * Return codes: ZOVDQ_RC_* below. For every request that fails the host also
  * leaves a message, which ZOVDQ_GETMESSAGE returns; a request that succeeds

@@ -213,6 +213,19 @@ TEST_F(PostgresTest, TheOwnerRevokesAndShowsTheRolesGranted) {
     EXPECT_EQ(r.status, 1) << "an embedded host has no set-up";
 }
 
+// The README's shared-host example as it stands: one role creates, sends;
+// another receives with the first role's profile in the sender fields.
+TEST_F(PostgresTest, TheReadmesSharedHostExampleWorksAsWritten) {
+    ASSERT_EQ(
+        zovdq({"create", "SYSA", "TESTQ", "--max", "256", "--authority", "2", "--sender"}).status,
+        0);
+    ASSERT_EQ(zovdq({"send", "SYSA", "TESTQ", "--data", "HELLO"}).status, 0);
+    const ProcessResult r = zovdq({"receive", "SYSB", "TESTQ", "--wait", "5", "--sender"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "HELLO");
+    EXPECT_NE(r.err.find("User Profile = ZOVDQ_A"), std::string::npos) << r.err;
+}
+
 TEST_F(PostgresTest, ReceiversSkipTheEntriesOthersAreTaking) {
     ASSERT_EQ(create("Q"), 0);
     for (const char *e : {"first", "second"})
