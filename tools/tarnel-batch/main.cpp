@@ -1,13 +1,17 @@
 // main.cpp: tarnel-batch, the batch runs of Tarnel without a window.
 //
-//   tarnel-batch [--stats] [--fail-on-error] BATCHFILE LOGFILE
+//   tarnel-batch [--stats] [--fail-on-error] [--junit FILE] [--json FILE]
+//                BATCHFILE LOGFILE
 //       runs the batch file as "Execute batch file..." does and writes the log
 //   tarnel-batch --variation NAME [--yes] [--stats] [--fail-on-error] BATCHFILE
 //       looks up the variation and shows it as "Get Variation..." does; runs
 //       it on OK (--yes, or the answer on a terminal)
+//   tarnel-batch --check BATCHFILE
+//       lists the lines as a run reads them, and runs nothing
 //
 // Message boxes go to standard output, one block each; --stats writes the
-// requests' statistics to standard error after the run. Exit status: 0 when
+// requests' statistics to standard error after the run, --junit and --json
+// a report to a file. Exit status: 0 when
 // the run ended, 1 when the batch file could not be loaded, the log not
 // created or not written in full, or the variation not found (said on
 // standard error with the file's path and the reason), 2 for a usage
