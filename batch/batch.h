@@ -19,6 +19,7 @@ enum BatchStatus : int16_t {
     BATCH_NOT_LOADED = 1,   // the batch file could not be loaded
     BATCH_NO_LOG = 2,       // the result log could not be created
     BATCH_LOG_IS_BATCH = 3, // the result log named the batch file: nothing ran, no file touched
+    BATCH_NO_VARIATION = 4, // Get_Var found no line of that test id (its box said so)
 };
 extern int16_t Batch_Status;
 
@@ -31,11 +32,37 @@ extern BatchProgressHook Batch_Progress_Hook;
 // its command code, its keyword as read, its return code and the time the
 // request took (Run_Command alone, in nanoseconds). Null (the default) in the
 // program; the console tool sets it for its statistics and its exit status.
-using BatchRequestHook = void (*)(int16_t code, LPCSTR command, int16_t rc, int64_t nanoseconds);
+// The comment of the request's line stands in `comment` while it is called.
+using BatchRequestHook = void (*)(int16_t code, LPCSTR command, LPCSTR testid, int16_t rc,
+                                  int64_t nanoseconds);
 extern BatchRequestHook Batch_Request_Hook;
-// Runs the request of command code `code` (read with keyword `command`) and
-// reports it to Batch_Request_Hook; returns its return code.
-int16_t Run_Batch_Request(int16_t code, LPCSTR command);
+// Runs the request of command code `code` (read with keyword `command` on
+// the line of test id `testid`) and reports it to Batch_Request_Hook;
+// returns its return code.
+int16_t Run_Batch_Request(int16_t code, LPCSTR command, LPCSTR testid);
+
+// A line as Execute_Batch (or Check_Batch) read it, for Batch_Line_Hook.
+struct BatchLine {
+    int32_t start;    // where the line starts in the input block (InFileBuf)
+    int32_t left;     // how many characters the reader still had from there (a RESET
+                      // rewinds the position, not the count)
+    int32_t fieldEnd; // where its reading stopped, before the rest of the line is skipped
+    LPCSTR testid;
+    LPCSTR command;
+    int16_t code; // the command's code (0: an invalid command)
+    bool skipped; // passed over (after SKIPON): only its id and command were read
+};
+// Called by Execute_Batch for each line it reads, once its fields are read
+// and before its request runs (its comment in `comment`, its parameters in
+// the request state). Null (the default) in the program; the console tool
+// sets it to find the lines that a run cannot read.
+using BatchLineHook = void (*)(const BatchLine &line);
+extern BatchLineHook Batch_Line_Hook;
+// Reads Open_Name as Execute_Batch does, line by line with the control
+// commands that steer the reading (SKIPON, SKIPOFF, RESET, STOP), for
+// Batch_Line_Hook alone: it runs no request, writes no log and shows no box
+// but the load's. Sets Batch_Status.
+void Check_Batch();
 // Called just before a batch run shows a message box (null by default), so
 // that the console tool can clear its progress line first.
 extern void (*Batch_Before_Box)();

@@ -11,6 +11,7 @@
 
 int16_t Batch_Status = BATCH_RAN;
 BatchProgressHook Batch_Progress_Hook = nullptr;
+BatchLineHook Batch_Line_Hook = nullptr;
 
 namespace {
 
@@ -34,11 +35,35 @@ bool Control_Command(int16_t cmd_code) {
     return false;
 }
 
-void Run_Lines() {
+int32_t Position() {
+    return InFilePos != nullptr ? static_cast<int32_t>(InFilePos - InFileBuf) : 0;
+}
+
+// Tells Batch_Line_Hook of a line read that started at `start` with `left`
+// characters still to read; a "line" that starts at the end of the input
+// holds nothing and is none.
+void Report_Line(int32_t start, int32_t left, LPCSTR testid, LPCSTR command, int16_t cmd_code,
+                 bool skipped) {
+    if (Batch_Line_Hook != nullptr && left > 0) {
+        Batch_Line_Hook(BatchLine{start, left, Position(), testid, command, cmd_code, skipped});
+    }
+}
+
+// The control commands that decide which lines are read (SPACE, PAUSE and
+// WAIT only write or show).
+bool Steers_Reading(int16_t cmd_code) {
+    return cmd_code == BATCH_STOP || cmd_code == BATCH_RESET || cmd_code == BATCH_SKIPON ||
+           cmd_code == BATCH_SKIPOFF;
+}
+
+// Runs the lines; a check (`check`) reads them the same way, with the
+// control commands that steer the reading, and runs, logs and shows nothing.
+void Run_Lines(bool check) {
     char testid[TESTID_SIZE];
     char command[COMMAND_SIZE];
     char tc;
     do {
+        const int32_t start = Position(), left = InFileLen - Char_Count;
         get_id(testid, &tc);
         get_cmd(command);
         const int16_t cmd_code = parse_cmd(command);
@@ -47,17 +72,28 @@ void Run_Lines() {
             get_comment();
             if (cmd_code >= 1 && cmd_code <= 18) {
                 get_parms(cmd_code);
-                out_header(testid, command);
-                Flush_Log();
-                DQ_RC = Run_Batch_Request(cmd_code, command);
-                Record_Request(cmd_code, DQ_RC);
-                out_parms(cmd_code);
+                Report_Line(start, left, testid, command, cmd_code, false);
+                if (!check) {
+                    out_header(testid, command);
+                    Flush_Log();
+                    DQ_RC = Run_Batch_Request(cmd_code, command, testid);
+                    Record_Request(cmd_code, DQ_RC);
+                    out_parms(cmd_code);
+                }
             } else if (cmd_code == BATCH_INVALID) {
-                wsprintf(outputdata, "Invalid command detected : %s", command);
-                Batch_Box(outputdata, nullptr, MB_ICONERROR);
+                Report_Line(start, left, testid, command, cmd_code, false);
+                if (!check) {
+                    wsprintf(outputdata, "Invalid command detected : %s", command);
+                    Batch_Box(outputdata, nullptr, MB_ICONERROR);
+                }
             } else {
-                rewound = Control_Command(cmd_code);
+                Report_Line(start, left, testid, command, cmd_code, false);
+                if (!check || Steers_Reading(cmd_code)) {
+                    rewound = Control_Command(cmd_code);
+                }
             }
+        } else {
+            Report_Line(start, left, testid, command, cmd_code, true);
         }
         if (!rewound) {
             tc = Skip_Line(tc);
@@ -89,10 +125,21 @@ void Execute_Batch() {
     } else {
         Batch_Status = BATCH_RAN;
         Begin_Log_Run();
-        Run_Lines();
+        Run_Lines(false);
         End_Log_Run();
     }
 
     ShowCursor(FALSE);
     SetCursor(hOldCursor);
+}
+
+void Check_Batch() {
+    CONTINUE = 1;
+    SKIP = 0;
+    if (!Read_Input_File()) {
+        Batch_Status = BATCH_NOT_LOADED;
+        return;
+    }
+    Batch_Status = BATCH_RAN;
+    Run_Lines(true);
 }

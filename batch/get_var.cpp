@@ -46,6 +46,7 @@ void Get_Var() {
     Batch_Status = BATCH_RAN;
     if (!Find_Variation(SearchVar)) {
         MessageBox(hWnd1, "Variation not found.", nullptr, MB_ICONERROR);
+        Batch_Status = BATCH_NO_VARIATION;
         return;
     }
     get_cmd(command);
@@ -56,7 +57,7 @@ void Get_Var() {
     const int16_t Issue = DisplayParams(cmd_code, command, SearchVar);
     if (Issue == IDOK && cmd_code >= 1 && cmd_code <= 18) {
         wType = static_cast<WORD>(cmd_code);
-        DQ_RC = Run_Batch_Request(cmd_code, command);
+        DQ_RC = Run_Batch_Request(cmd_code, command, SearchVar);
         Record_Request(cmd_code, DQ_RC);
         Show_Results();
     }

@@ -210,6 +210,21 @@ int16_t ZOVDQ_GETMESSAGE(ZOVDQ_HWND, const char *system, char *message, int16_t 
     return guarded([&] { return getMessage(system, message, messageLength); });
 }
 
+int16_t ZOVDQ_GETMESSAGETEXT(ZOVDQ_HWND, const char *system, char *message, uint32_t size,
+                             uint32_t *length) {
+    return guarded([&]() -> int16_t {
+        if (!length || (!message && size > 0))
+            return ZOVDQ_RC_NULL_POINTER;
+        std::string text;
+        if (int16_t rc = getMessageText(system, text); rc != ZOVDQ_RC_OK)
+            return rc;
+        *length = static_cast<uint32_t>(text.size());
+        if (size > 0)
+            copyText(message, size, text);
+        return ZOVDQ_RC_OK;
+    });
+}
+
 int16_t ZOVDQ_STOP(ZOVDQ_HWND, const char *system) {
     return guarded([&] { return stopConversation(system); });
 }

@@ -3,6 +3,8 @@
 // conversation.
 #pragma once
 
+#include <string>
+
 #include "zovdq/conversation.h"
 
 #include <cstdint>
@@ -37,6 +39,8 @@ int16_t queryQueue(const char *queue, const char *system, uint32_t *maxLength, i
                    int16_t *force, int16_t *sendId, char *description, int16_t *keyLength);
 int16_t setMode(const char *system, uint32_t mode);
 int16_t getMessage(const char *system, char *message, int16_t *messageLength);
+// The host's last message whole, for ZOVDQ_GETMESSAGETEXT.
+int16_t getMessageText(const char *system, std::string &text);
 int16_t stopConversation(const char *system);
 
 int16_t sendEntry(const char *queue, const char *system, const void *data, uint32_t length,

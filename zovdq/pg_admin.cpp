@@ -1,5 +1,6 @@
-// pg_admin.cpp: setting a PostgreSQL host up (`zovdq host init`) and letting
-// roles use it (`zovdq host grant`).
+// pg_admin.cpp: setting a PostgreSQL host up (`zovdq host init`), letting
+// roles use it and no longer (`zovdq host grant`, `revoke`), and what it
+// stands at (`zovdq host status`).
 #include "zovdq/hosts.h"
 #include "zovdq/names.h"
 #include "zovdq/pg_connection.h"
@@ -105,6 +106,66 @@ Status grantPostgresHost(const std::string &system, const std::string &role) {
     if (!st.ok())
         return ownersWork(st, conn->host());
     return status(0, "Role " + printable(role) + " may use host " + conn->host() + ".");
+}
+
+Status revokePostgresHost(const std::string &system, const std::string &role) {
+    std::unique_ptr<PgConnection> conn;
+    if (Status st = connectAdmin(system, conn); !st.ok())
+        return st;
+    PgResult res;
+    // The statements are made by the server, which quotes the role's name.
+    // A REVOKE by another role than the owner only warns: it is refused here.
+    Status st = conn->run("SELECT pg_has_role(current_user, n.nspowner, 'MEMBER') "
+                          "FROM pg_namespace n WHERE n.nspname = 'zovdq'",
+                          PgParams(), res, "reading the schema's owner");
+    if (st.ok() && (res.rows() == 0 || !res.boolean(0)))
+        st = status(res.rows() == 0 ? ZOVDQ_RC_STORE_ERROR : ZOVDQ_RC_NOT_AUTHORIZED,
+                    "Host " + conn->host() + " has no data queue schema.");
+    if (st.ok())
+        st = conn->exec("BEGIN", "beginning the revoke");
+    if (st.ok())
+        st = conn->run("SELECT format('REVOKE EXECUTE ON FUNCTION %s FROM %I', "
+                       "p.oid::regprocedure, $1::text) FROM pg_proc p "
+                       "WHERE p.pronamespace = 'zovdq'::regnamespace "
+                       "UNION ALL SELECT format('REVOKE USAGE ON SCHEMA zovdq FROM %I', $1::text)",
+                       PgParams().text(role), res, "listing what the role was granted");
+    for (int row = 0; st.ok() && row < res.rows(); ++row)
+        st = conn->exec(res.bytes(0, row).c_str(), "revoking the use of the host");
+    if (st.ok())
+        st = conn->exec("COMMIT", "committing the revoke");
+    if (!st.ok())
+        return ownersWork(st, conn->host());
+    return status(0, "Role " + printable(role) + " may no longer use host " + conn->host() +
+                         "; its queues and their entries stay.");
+}
+
+Status postgresHostStatus(const std::string &system, PgHostStatus &out) {
+    std::unique_ptr<PgConnection> conn;
+    if (Status st = connectAdmin(system, conn); !st.ok())
+        return st;
+    PgResult res;
+    Status st = conn->run("SELECT to_regclass('zovdq.meta') IS NOT NULL", PgParams(), res,
+                          "reading the schema");
+    out.version = 0;
+    if (st.ok() && res.boolean(0)) {
+        st = conn->run("SELECT version FROM zovdq.meta", PgParams(), res,
+                       "reading the schema version");
+        out.version = st.ok() && res.rows() ? res.int32(0) : 0;
+    }
+    out.roles.clear();
+    if (st.ok())
+        st = conn->run("SELECT pg_get_userbyid(a.grantee) FROM pg_namespace n, "
+                       "aclexplode(n.nspacl) a WHERE n.nspname = 'zovdq' "
+                       "AND a.privilege_type = 'USAGE' AND a.grantee <> n.nspowner "
+                       "AND a.grantee <> 0 ORDER BY 1",
+                       PgParams(), res, "listing the roles granted");
+    for (int row = 0; st.ok() && row < res.rows(); ++row)
+        out.roles.push_back(res.bytes(0, row));
+    if (!st.ok())
+        return ownersWork(st, conn->host());
+    return status(0, "Host " + conn->host() + " has data queue schema version " +
+                         std::to_string(out.version) + "; this library's is " +
+                         std::to_string(kPgSchemaVersion) + ".");
 }
 
 } // namespace zovdq

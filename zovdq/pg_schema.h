@@ -4,6 +4,7 @@
 #include "zovdq/status.h"
 
 #include <string>
+#include <vector>
 
 namespace zovdq {
 
@@ -25,5 +26,17 @@ Status initPostgresHost(const std::string &system);
 
 // `zovdq host grant`: lets a role (named as PostgreSQL names it) use the host.
 Status grantPostgresHost(const std::string &system, const std::string &role);
+
+// `zovdq host revoke`: the role may no longer use the host (its queues and
+// their entries stay, owned by it).
+Status revokePostgresHost(const std::string &system, const std::string &role);
+
+// What `zovdq host status` shows of a host: its schema version (0: none)
+// and the roles granted its use, by name.
+struct PgHostStatus {
+    int version = 0;
+    std::vector<std::string> roles;
+};
+Status postgresHostStatus(const std::string &system, PgHostStatus &out);
 
 } // namespace zovdq

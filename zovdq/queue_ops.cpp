@@ -171,11 +171,8 @@ int16_t setMode(const char *system, uint32_t mode) {
     return finish(call, st);
 }
 
-int16_t getMessage(const char *system, char *message, int16_t *messageLength) {
-    if (!message || !messageLength)
-        return ZOVDQ_RC_NULL_POINTER;
+int16_t getMessageText(const char *system, std::string &text) {
     Call call;
-    std::string text;
     Status st = enter(system, call, false);
     if (st.rc == ZOVDQ_RC_BAD_SYSTEM)
         text = st.message; // why every request for that name fails
@@ -183,6 +180,15 @@ int16_t getMessage(const char *system, char *message, int16_t *messageLength) {
         return st.rc;
     else
         text = call.conv->lastMessage;
+    return ZOVDQ_RC_OK;
+}
+
+int16_t getMessage(const char *system, char *message, int16_t *messageLength) {
+    if (!message || !messageLength)
+        return ZOVDQ_RC_NULL_POINTER;
+    std::string text;
+    if (int16_t rc = getMessageText(system, text); rc != ZOVDQ_RC_OK)
+        return rc;
     std::size_t n = std::min<std::size_t>(text.size(), ZOVDQ_MESSAGE_SIZE - 1);
     std::memcpy(message, text.data(), n);
     message[n] = 0;

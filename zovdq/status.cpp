@@ -13,8 +13,10 @@ Status status(int16_t rc, const std::string &text) {
     Status st;
     st.rc = rc;
     st.message = id + text;
-    if (st.message.size() > ZOVDQ_MESSAGE_SIZE - 1)
-        st.message.resize(ZOVDQ_MESSAGE_SIZE - 1);
+    // Kept whole for ZOVDQ_GETMESSAGETEXT (ZOVDQ_GETMESSAGE cuts it to its
+    // area), but bounded: a server's text is not trusted to be short.
+    if (st.message.size() > kMessageLimit)
+        st.message.resize(kMessageLimit);
     return st;
 }
 

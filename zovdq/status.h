@@ -1,6 +1,7 @@
 // status.h: the outcome of one request, its return code and the host's message.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,8 +13,12 @@ struct Status {
     bool ok() const { return rc == 0; }
 };
 
-// A status with return code rc and a message "ZDQnnnn text", cut to what
-// the message area holds.
+// The longest message a status keeps (ZOVDQ_GETMESSAGE gives at most 151
+// characters of it, ZOVDQ_GETMESSAGETEXT all).
+inline constexpr std::size_t kMessageLimit = 4096;
+
+// A status with return code rc and a message "ZDQnnnn text", cut to
+// kMessageLimit.
 Status status(int16_t rc, const std::string &text);
 
 } // namespace zovdq

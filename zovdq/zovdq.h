@@ -34,7 +34,7 @@
  *                       to wake the receives that wait on it
  *     <S>-reserve       ZOVDQ_RESERVE bytes held back for a full disk
  *
- *   The optional hosts file $XDG_CONFIG_HOME/zovdq/hosts.conf (default
+ *   The optional hosts file $XDG_CONFIG_HOME/zovdq/hosts.conf (hosts.conf(5); default
  *   ~/.config/zovdq/hosts.conf) may give a system a section of its own:
  *       [SYSA]
  *       type    = sqlite            ; the store type: sqlite (the default) or postgresql
@@ -214,6 +214,20 @@
  *   Each process holds one conversation per system: its store connection,
  *   its conversion mode, the host's last message, a put's deferred error and
  *   its pending receive requests. ZOVDQ_STOP ends it.
+ *
+ * Threads
+ *   Any thread of a process may call any function, and several threads may
+ *   call the library at once, for one system or for several: each call
+ *   locks its system's conversation for the time of its request, so the
+ *   calls of one process for one system are served one after another,
+ *   except that a receive waiting for an entry lets the others go on while
+ *   it waits (ZOVDQ_STOP from another thread ends that wait with
+ *   ZOVDQ_RC_STOPPED). The threads share the conversation: its conversion
+ *   mode, its pending requests and the host's last message, which is that of
+ *   the last request of any thread; a thread that wants its own request's
+ *   message calls ZOVDQ_GETMESSAGE before another thread's request ends, or
+ *   uses a system of its own. Callbacks of ZOVDQ_LISTQUEUES and ZOVDQ_BROWSE
+ *   run in the calling thread.
  *
  * Return codes: ZOVDQ_RC_* below. For every request that fails the host also
  * leaves a message, which ZOVDQ_GETMESSAGE returns; a request that succeeds
@@ -470,6 +484,16 @@ ZOVDQ_API int16_t ZOVDQ_SETMODE(ZOVDQ_HWND hwnd, const char *system, uint32_t mo
  * message that says why. */
 ZOVDQ_API int16_t ZOVDQ_GETMESSAGE(ZOVDQ_HWND hwnd, const char *system, char *message,
                                    int16_t *messageLength);
+/* Extension function: the same message whole. ZOVDQ_GETMESSAGE cuts it to
+ * 151 characters; a host's message can be longer (the whole reason libpq
+ * gives why a shared host cannot be reached, say). message: size bytes,
+ * receives as much of the message as fits followed by a NUL (nothing when
+ * size is 0); *length = the message's whole length without the NUL, so a
+ * caller whose area was too small calls again with length + 1 bytes. A
+ * message is kept up to 4096 bytes. The tools print their host's messages
+ * this way. */
+ZOVDQ_API int16_t ZOVDQ_GETMESSAGETEXT(ZOVDQ_HWND hwnd, const char *system, char *message,
+                                       uint32_t size, uint32_t *length);
 /* Ends the conversation: drops its pending requests, wakes its waiting
  * receives (ZOVDQ_RC_STOPPED), sets the mode back to 0 and closes the store
  * connection. Returns a put's deferred error, if one is pending. */

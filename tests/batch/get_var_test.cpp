@@ -82,8 +82,8 @@ TEST_F(GetVarTest, NotFound) {
         EXPECT_EQ(boxes.boxes[0].caption, "Error");
         EXPECT_EQ(boxes.boxes[0].text, "Variation not found.");
         EXPECT_EQ(boxes.boxes[0].style, MB_ICONERROR);
+        EXPECT_EQ(Batch_Status, BATCH_NO_VARIATION) << name;
     }
-    EXPECT_EQ(Batch_Status, BATCH_RAN);
 
     lstrcpyn(Open_Name, dir.File("missing.bat").c_str(), FILE_NAME_SIZE);
     Get_Var();

@@ -6,7 +6,8 @@
 #     tool) answers --version with the package's version
 #   - tarnel-batch runs an installed example batch file against a fresh host
 #   - a C program builds against the installed library through pkg-config,
-#     and one through find_package(zovdqw); both run
+#     and one through find_package(zovdqw); both run, as does the example
+#     program of libzovdqw-dev; hosts.conf(5) is installed
 #   - the desktop entry starts an installed program and names an installed icon
 #   - nothing of the tests or benchmarks is in a package
 #   install_test.sh DISTDIR CLIENT_C CLIENT_CMAKE_DIR
@@ -63,6 +64,15 @@ fi
 flags=$(PKG_CONFIG_PATH= PKG_CONFIG_LIBDIR="$lib/pkgconfig" pkg-config --cflags --libs zovdqw)
 cc -std=c99 -Wall -Wextra -Werror "$client" $flags -o "$root/client-pc"
 [ "$("$root/client-pc")" = ok ] || fail "the pkg-config client failed"
+
+# The example program that libzovdqw-dev installs builds and runs as it says.
+example=$usr/share/doc/libzovdqw-dev/examples/zovdq-client.c
+[ -f "$example" ] || fail "libzovdqw-dev installs no example program"
+cc -std=c99 -Wall -Wextra -Werror "$example" $flags -o "$root/example"
+"$root/example" >"$root/example.out" 2>&1 || fail "the example program failed: $(cat "$root/example.out")"
+grep -q '^received HELLO' "$root/example.out" || fail "the example program received nothing"
+[ -f "$usr/share/man/man5/hosts.conf.5.gz" ] || [ -f "$usr/share/man/man5/hosts.conf.5" ] ||
+    fail "hosts.conf(5) is not installed"
 
 # Through the CMake package.
 cmake -S "$client_cmake" -B "$root/client-build" -G Ninja -DCMAKE_PREFIX_PATH="$usr" \

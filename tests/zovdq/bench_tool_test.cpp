@@ -4,6 +4,7 @@
 #include "tests/zovdq/home.h"
 #include "tests/zovdq/process.h"
 
+#include <csignal>
 #include <map>
 #include <pty.h>
 #include <unistd.h>
@@ -105,6 +106,37 @@ TEST_F(BenchToolTest, OnATerminalEverySecondHasItsLine) {
                                                   "latency ms p50 [0-9.]+ p90 [0-9.]+ p99 [0-9.]+ "
                                                   "p99.9 [0-9.]+ max [0-9.]+")))
         << out;
+    EXPECT_FALSE(QueueExists("LOADQ"));
+}
+
+// Ctrl-C ends a run with its summary, its queue deleted and exit status
+// 130, as a shell reports a command that SIGINT ended. The first progress
+// line on the terminal says that the run is under way.
+TEST_F(BenchToolTest, CtrlCEndsTheRunWithItsSummaryAndStatus130) {
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl(ZOVDQ_TOOL, ZOVDQ_TOOL, "bench", "SYSA", "LOADQ", "--seconds", "600", "--rate", "100",
+              static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    bool signalled = false;
+    while ((n = read(terminal, buf, sizeof buf)) > 0) { // until the tool ends (EIO)
+        out.append(buf, static_cast<std::size_t>(n));
+        if (!signalled && out.find("   1s  sent ") != std::string::npos) {
+            ASSERT_EQ(kill(pid, SIGINT), 0);
+            signalled = true;
+        }
+    }
+    close(terminal);
+    EXPECT_TRUE(signalled) << out;
+    EXPECT_EQ(waitProcess(pid), 130) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("sent +[0-9]+ entries"))) << out;
+    EXPECT_NE(out.find("bench interrupted; its queue is deleted"), std::string::npos) << out;
     EXPECT_FALSE(QueueExists("LOADQ"));
 }
 

@@ -115,6 +115,31 @@ TEST_P(BrowseTest, ListShowsEveryQueueWithItsAttributesAndDepth) {
     EXPECT_EQ(field(r.out, "entries"), (std::vector<std::string>{"0", "1"}));
 }
 
+// Another profile's queue whose description holds terminal controls (a
+// title change, a screen clear, a carriage return and a forged line): the
+// text listing and the query show them escaped, the JSON listing as JSON.
+TEST_P(BrowseTest, ControlBytesOfAnotherProfilesQueueReachNoTerminal) {
+    const std::string hostile = "\x1b]0;pwned\x07\x1b[2J\rQGPL/FORGED\nA\\x";
+    ASSERT_EQ(ZOVDQ_CREATE(0, "HOSTILE", "SYSB", 100, ZOVDQ_SEQ_FIFO, 0, ZOVDQ_AUTH_USE, 0,
+                           hostile.c_str()),
+              0)
+        << message("SYSB");
+    const std::string shown = "\\x1b]0;pwned\\x07\\x1b[2J\\rQGPL/FORGED\\nA\\\\x";
+    auto r = zovdq({"list", "SYSA"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find_first_of("\x1b\x07\r"), std::string::npos) << r.out;
+    EXPECT_EQ(lines(r.out).size(), 2u) << r.out;
+    EXPECT_NE(r.out.find(" " + shown + "\n"), std::string::npos) << r.out;
+    r = zovdq({"query", "SYSA", "HOSTILE"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nDescription = " + shown + "\nKey Length"), std::string::npos) << r.out;
+    r = zovdq({"list", "SYSA", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(field(r.out, "description"),
+              (std::vector<std::string>{"\\u001b]0;pwned\\u0007\\u001b[2J\\u000dQGPL/FORGED"
+                                        "\\u000aA\\\\x"}));
+}
+
 TEST_P(BrowseTest, BrowseOrderIsTheOrderOfTheReceivesThatFollowAndNothingIsRemoved) {
     ASSERT_EQ(create("FIFOQ", 100, ZOVDQ_SEQ_FIFO, 1), 0);
     ASSERT_EQ(create("LIFOQ", 100, ZOVDQ_SEQ_LIFO), 0);

@@ -15,18 +15,19 @@ TEST(ExportsTest, OnlyTheFunctionsOfItsHeader) {
     while (lines >> address >> type >> name)
         symbols.insert(name);
     const std::set<std::string> expected = {
-        "ZOVDQ_CREATE",        "ZOVDQ_CREATEKEYED",
-        "ZOVDQ_CLEAR",         "ZOVDQ_DELETE",
-        "ZOVDQ_SEND",          "ZOVDQ_PUT",
-        "ZOVDQ_SENDKEYED",     "ZOVDQ_PUTKEYED",
-        "ZOVDQ_RECEIVE",       "ZOVDQ_RECEIVEREQUEST",
-        "ZOVDQ_RECEIVEKEYED",  "ZOVDQ_RECEIVEREQUESTKEYED",
-        "ZOVDQ_RECEIVEDATA",   "ZOVDQ_RECEIVEDATAKEYED",
-        "ZOVDQ_CANCELREQUEST", "ZOVDQ_CANCELREQUESTKEYED",
-        "ZOVDQ_QUERY",         "ZOVDQ_SETMODE",
-        "ZOVDQ_GETMESSAGE",    "ZOVDQ_STOP",
-        "ZOVDQ_GETCAPABILITY", "ZOVDQ_RELEASEAREA",
-        "ZOVDQ_LISTQUEUES",    "ZOVDQ_BROWSE",
+        "ZOVDQ_CREATE",         "ZOVDQ_CREATEKEYED",
+        "ZOVDQ_CLEAR",          "ZOVDQ_DELETE",
+        "ZOVDQ_SEND",           "ZOVDQ_PUT",
+        "ZOVDQ_SENDKEYED",      "ZOVDQ_PUTKEYED",
+        "ZOVDQ_RECEIVE",        "ZOVDQ_RECEIVEREQUEST",
+        "ZOVDQ_RECEIVEKEYED",   "ZOVDQ_RECEIVEREQUESTKEYED",
+        "ZOVDQ_RECEIVEDATA",    "ZOVDQ_RECEIVEDATAKEYED",
+        "ZOVDQ_CANCELREQUEST",  "ZOVDQ_CANCELREQUESTKEYED",
+        "ZOVDQ_QUERY",          "ZOVDQ_SETMODE",
+        "ZOVDQ_GETMESSAGE",     "ZOVDQ_STOP",
+        "ZOVDQ_GETCAPABILITY",  "ZOVDQ_RELEASEAREA",
+        "ZOVDQ_LISTQUEUES",     "ZOVDQ_BROWSE",
+        "ZOVDQ_GETMESSAGETEXT",
     };
     EXPECT_EQ(symbols, expected);
 }

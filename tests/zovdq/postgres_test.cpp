@@ -189,6 +189,52 @@ TEST_F(PostgresTest, RoleIsRefusedUntilTheOwnerGrantsIt) {
     EXPECT_EQ(create("Q", 100, 0, 0, 0, "SYSB"), 0) << message("SYSB");
 }
 
+// The owner revokes a role's use of the host as it granted it; host status
+// shows the schema version and the roles granted.
+TEST_F(PostgresTest, TheOwnerRevokesAndShowsTheRolesGranted) {
+    ProcessResult r = zovdq({"host", "status", "SYSO"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Schema version = 3\nLibrary schema version = 3\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Roles granted = zovdq_a zovdq_b\n"), std::string::npos) << r.out;
+    ASSERT_EQ(create("Q", 100, 0, 0, ZOVDQ_AUTH_ALL, "SYSB"), 0) << message("SYSB");
+    ASSERT_EQ(send("Q", "stays", "SYSB"), 0);
+
+    r = zovdq({"host", "revoke", "SYSA", kRoleB});
+    EXPECT_EQ(r.status, 1) << "a tester cannot revoke";
+    EXPECT_NE(r.err.find("only the database's owner"), std::string::npos) << r.err;
+    r = zovdq({"host", "revoke", "SYSO", kRoleB});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Role zovdq_b may no longer use host SYSO"), std::string::npos) << r.out;
+    ZOVDQ_STOP(0, "SYSB");
+    EXPECT_EQ(create("Q2", 100, 0, 0, 0, "SYSB"), ZOVDQ_RC_NOT_AUTHORIZED) << message("SYSB");
+    EXPECT_NE(zovdq({"host", "status", "SYSO"}).out.find("Roles granted = zovdq_a\n"),
+              std::string::npos);
+    std::string entry;
+    EXPECT_EQ(receive("Q", entry), 0) << "its queue stays: " << message();
+    EXPECT_EQ(entry, "stays");
+    r = zovdq({"host", "revoke", "SYSO", "nobody"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("\"nobody\" does not exist"), std::string::npos) << r.err;
+    ASSERT_EQ(zovdq({"host", "grant", "SYSO", kRoleB}).status, 0);
+    EXPECT_EQ(create("Q2", 100, 0, 0, 0, "SYSB"), 0) << message("SYSB");
+    r = zovdq({"host", "status", "SYSTEMX"});
+    EXPECT_EQ(r.status, 1) << "an embedded host has no set-up";
+}
+
+// The README's shared-host example as it stands: one role creates, sends;
+// another receives with the first role's profile in the sender fields.
+TEST_F(PostgresTest, TheReadmesSharedHostExampleWorksAsWritten) {
+    ASSERT_EQ(
+        zovdq({"create", "SYSA", "TESTQ", "--max", "256", "--authority", "2", "--sender"}).status,
+        0);
+    ASSERT_EQ(zovdq({"send", "SYSA", "TESTQ", "--data", "HELLO"}).status, 0);
+    const ProcessResult r = zovdq({"receive", "SYSB", "TESTQ", "--wait", "5", "--sender"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "HELLO");
+    EXPECT_NE(r.err.find("User Profile = ZOVDQ_A"), std::string::npos) << r.err;
+}
+
 TEST_F(PostgresTest, ReceiversSkipTheEntriesOthersAreTaking) {
     ASSERT_EQ(create("Q"), 0);
     for (const char *e : {"first", "second"})

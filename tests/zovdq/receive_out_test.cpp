@@ -49,7 +49,7 @@ TEST_F(ReceiveOutTest, OutWritesTheEntryByteForByteAndNeverOverAFileWithoutForce
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readFile(file), "second");
     // No entry: the old file stays as it was.
-    EXPECT_EQ(zovdq({"receive", "SYSA", "Q", "--out", file, "--force"}).status, 1);
+    EXPECT_EQ(zovdq({"receive", "SYSA", "Q", "--out", file, "--force"}).status, 3);
     EXPECT_EQ(readFile(file), "second");
     for (const auto &f : fs::directory_iterator(home))
         EXPECT_EQ(f.path().filename().string().rfind("entry.bin.", 0), std::string::npos)

@@ -122,7 +122,7 @@ TEST_F(ToolOutputTest, AWriteThatFailsAfterTheTakeSaysSo) {
         EXPECT_EQ(o.status, 1);
         EXPECT_TRUE(contains(o.err, "was taken from the queue")) << o.err;
         EXPECT_TRUE(contains(o.err, "(" + std::to_string(c.entry.size()) + " bytes)")) << o.err;
-        EXPECT_EQ(zovdq({"receive", "SYSA", "Q"}).status, 1) << "the entry is off the queue";
+        EXPECT_EQ(zovdq({"receive", "SYSA", "Q"}).status, 3) << "the entry is off the queue";
     }
 }
 

@@ -1,17 +1,23 @@
 // main.cpp: tarnel-batch, the batch runs of Tarnel without a window.
 //
-//   tarnel-batch [--stats] [--fail-on-error] BATCHFILE LOGFILE
+//   tarnel-batch [--stats] [--fail-on-error] [--junit FILE] [--json FILE]
+//                BATCHFILE LOGFILE
 //       runs the batch file as "Execute batch file..." does and writes the log
 //   tarnel-batch --variation NAME [--yes] [--stats] [--fail-on-error] BATCHFILE
 //       looks up the variation and shows it as "Get Variation..." does; runs
 //       it on OK (--yes, or the answer on a terminal)
+//   tarnel-batch --check BATCHFILE
+//       lists the lines as a run reads them, and runs nothing
 //
 // Message boxes go to standard output, one block each; --stats writes the
-// requests' statistics to standard error after the run. Exit status: 0 when
-// the run ended, 1 when the batch file could not be loaded or the log not
-// created or not written in full (said on standard error), 2 for a usage
+// requests' statistics to standard error after the run, --junit and --json
+// a report to a file. Exit status: 0 when
+// the run ended, 1 when the batch file could not be loaded, the log not
+// created or not written in full, or the variation not found (said on
+// standard error with the file's path and the reason), 2 for a usage
 // error, 3 (with --fail-on-error) when the run ended and one of its requests
-// returned a code other than 0.
+// returned another code than its comment expects ("RC = N", else 0) or one
+// of its lines could not be read.
 #include "batch/batch.h"
 #include "batch/result_log.h"
 #include "buffers/buffers.h"
@@ -20,13 +26,20 @@
 #include "shell/request_state.h"
 #include "tarnel_version.h"
 #include "tools/common/flag_values.h"
+#include "tools/common/help_text.h"
+#include "tools/tarnel-batch/check_listing.h"
+#include "tools/tarnel-batch/file_reasons.h"
 #include "tools/tarnel-batch/progress_line.h"
+#include "tools/tarnel-batch/run_reports.h"
+#include "tools/tarnel-batch/run_results.h"
 #include "tools/tarnel-batch/run_stats.h"
 #include "tools/tarnel-batch/terminal_answers.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -57,16 +70,67 @@ bool To_Ansi(const std::string &utf8, size_t room, const char *what, std::string
     return true;
 }
 
+// A report's file, made before the run and written after it.
+struct ReportFile {
+    std::string path;
+    std::FILE *stream = nullptr;
+
+    bool Create(const std::string &name) {
+        path = name;
+        stream = std::fopen(name.c_str(), "w");
+        if (stream == nullptr) {
+            std::fprintf(stderr, "tarnel-batch: cannot create %s: %s\n", name.c_str(),
+                         std::strerror(errno));
+        }
+        return stream != nullptr;
+    }
+    // Closes the file once `written`; false, said on standard error, when it
+    // could not all be written.
+    bool Finish(bool written) {
+        const int error = errno;
+        const bool closed = std::fclose(stream) == 0;
+        stream = nullptr;
+        if (written && closed) {
+            return true;
+        }
+        std::fprintf(stderr, "tarnel-batch: cannot write %s: %s\n", path.c_str(),
+                     std::strerror(written ? errno : error));
+        return false;
+    }
+    // A report of a run that never came to its end is not left behind.
+    ~ReportFile() {
+        if (stream != nullptr) {
+            std::fclose(stream);
+            std::remove(path.c_str());
+        }
+    }
+};
+
+// The local time, as a JUnit report's timestamp has it.
+std::string Local_Time_Now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &tm);
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     CLI::App app{"Runs Tarnel batch files without a window.\n"
-                 "  tarnel-batch [--stats] [--fail-on-error] BATCHFILE LOGFILE\n"
+                 "  tarnel-batch [--stats] [--fail-on-error] [--junit FILE] [--json FILE] "
+                 "BATCHFILE LOGFILE\n"
                  "  tarnel-batch --variation NAME [--yes] [--stats] [--fail-on-error] BATCHFILE\n"
-                 "Exit status: 0 when the run ended; 1 when the batch file could not be "
-                 "loaded, or the log not created or not written in full; 2 for a usage error; "
-                 "3 with --fail-on-error, when the run ended and a request returned a code "
-                 "other than 0.",
+                 "  tarnel-batch --check BATCHFILE\n"
+                 "Exit status: 0 when the run ended; 1 when the batch file could not be loaded, "
+                 "the log or a report not created or not written in full, or the variation is "
+                 "not in the file (each said on standard error, with the path and the reason); "
+                 "2 for a usage error; 3 with --fail-on-error, when the run ended and a request "
+                 "returned another code than its comment expects (0 when it states none), or a "
+                 "line could not be read as a variation or a control command (each such line "
+                 "named on standard error with its line number).",
                  "tarnel-batch"};
     std::string batchFile, logFile, variation;
     std::string ansiBatch, ansiLog, ansiVariation;
@@ -76,19 +140,47 @@ int main(int argc, char **argv) {
     app.add_option("LOGFILE", logFile, "the result log (for a batch run)");
     auto *var = app.add_option("--variation", variation,
                                "look up, show and run the variation of this test id");
+    bool check = false;
+    auto *checkFlag = app.add_flag(
+        "--check", check,
+        "read BATCHFILE as a run would and run nothing: list each line with its line number, "
+        "test id, command and parameters as read, and every line that would not run (passed "
+        "over, or one that cannot be read, with why); exit 3 when a line cannot be read");
+    checkFlag->excludes(var);
     app.add_flag("--yes", yes, "answer OK to the Run Variation box")->needs(var);
     app.add_flag("--stats", stats,
                  "after the run, write on standard error each command's count of requests and "
-                 "failures, its time per request (p50, p99, max) and the run's total");
+                 "failures, its time per request (p50, p99, max) and the run's total, then "
+                 "\"FAILED TESTID: RC = N, expected M\" for each variation that failed");
+    std::string junitFile, jsonFile;
+    auto *junit = app.add_option("--junit", junitFile,
+                                 "after the run, write a JUnit XML report to FILE: one testsuite "
+                                 "for the batch file, one testcase per variation (its test id, "
+                                 "its command as classname, its time), with a failure for each "
+                                 "that got another code than it expects, and an error for each "
+                                 "line that could not be read");
+    junit->type_name("FILE");
+    auto *json = app.add_option("--json", jsonFile,
+                                "after the run, write the same report to "
+                                "FILE as one JSON object");
+    json->type_name("FILE");
     app.add_flag("--fail-on-error", failOnError,
-                 "exit 3 when a request of the run returned a code other than 0");
+                 "exit 3 when a request of the run returned another code than the one its "
+                 "comment expects (\"RC = N\" anywhere in it, as the recorder writes it; 0 "
+                 "when it states none), or a line "
+                 "could not be read as a variation or a control command: an invalid command, "
+                 "an empty line, a line that ends before its comment or a field that ends at "
+                 "the line's end (the next line is then read as part of it)");
     try {
-        tools::Refuse_Flag_Values(argc, argv, {"--stats", "--fail-on-error"});
+        tools::Refuse_Flag_Values(argc, argv, {"--stats", "--fail-on-error", "--check"});
         app.parse(argc, argv);
         if (var->count() > 0 && !logFile.empty()) {
             throw CLI::ValidationError("LOGFILE", "a variation writes no result log");
         }
-        if (var->count() == 0 && logFile.empty()) {
+        if (check && !logFile.empty()) {
+            throw CLI::ValidationError("LOGFILE", "a check writes no result log");
+        }
+        if (var->count() == 0 && !check && logFile.empty()) {
             throw CLI::RequiredError("LOGFILE");
         }
         if (!To_Ansi(batchFile, FILE_NAME_SIZE - 1, "batch file name", ansiBatch) ||
@@ -100,10 +192,43 @@ int main(int argc, char **argv) {
         if (!ansiLog.empty() && win16::SameFile(ansiBatch, ansiLog)) {
             throw CLI::ValidationError("LOGFILE", "\"" + logFile + "\" is the batch file");
         }
+        for (const std::string *report : {&junitFile, &jsonFile}) {
+            const std::string ansi = win16::Utf8ToAnsi(*report);
+            if (!report->empty() && (win16::SameFile(ansiBatch, ansi) ||
+                                     (!ansiLog.empty() && win16::SameFile(ansiLog, ansi)))) {
+                throw CLI::ValidationError("--junit/--json",
+                                           "\"" + *report + "\" is the batch file or the log");
+            }
+        }
+    } catch (const CLI::CallForHelp &) {
+        std::fputs(tools::Wrap_Help(app.help(), tools::Help_Width()).c_str(), stdout);
+        return 0;
     } catch (const CLI::ParseError &e) {
         const int rc = app.exit(e);
         return rc == 0 ? 0 : kUsageError;
     }
+
+    if (check) {
+        ResetRequestState();
+        alloc_bufs();
+        lstrcpyn(Open_Name, ansiBatch.c_str(), FILE_NAME_SIZE);
+        Install_Answers(AnswerPolicy{});
+        const int status = Check_Listing();
+        if (status == 1) {
+            std::fprintf(stderr, "tarnel-batch: cannot read %s: %s\n", batchFile.c_str(),
+                         Why_Not_Readable(batchFile).c_str());
+        }
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? status : 1;
+    }
+
+    // The reports' files are made before the run, so that a run is never
+    // made whose report cannot be written.
+    ReportFile junitOut, jsonOut;
+    if ((!junitFile.empty() && !junitOut.Create(junitFile)) ||
+        (!jsonFile.empty() && !jsonOut.Create(jsonFile))) {
+        return 1;
+    }
+    const std::string started = Local_Time_Now();
 
     ResetRequestState();
     alloc_bufs();
@@ -113,7 +238,7 @@ int main(int argc, char **argv) {
     policy.yes = yes;
     policy.stdinTty = isatty(STDIN_FILENO) != 0;
     Install_Answers(policy);
-    Start_Run_Stats();
+    Start_Run_Results();
     const auto start = std::chrono::steady_clock::now();
 
     if (var->count() > 0) {
@@ -144,12 +269,37 @@ int main(int argc, char **argv) {
                    stderr);
         return 1;
     }
-    if (Batch_Status != BATCH_RAN) {
+    switch (Batch_Status) {
+    case BATCH_RAN: break;
+    case BATCH_NOT_LOADED:
+        std::fprintf(stderr, "tarnel-batch: cannot read %s: %s\n", batchFile.c_str(),
+                     Why_Not_Readable(batchFile).c_str());
         return 1;
+    case BATCH_NO_LOG:
+        std::fprintf(stderr, "tarnel-batch: cannot create %s: %s\n", logFile.c_str(),
+                     Why_Not_Creatable(logFile).c_str());
+        return 1;
+    case BATCH_NO_VARIATION:
+        std::fprintf(stderr, "tarnel-batch: %s holds no variation %s\n", batchFile.c_str(),
+                     variation.c_str());
+        return 1;
+    default: return 1;
     }
+    const std::chrono::duration<double> run = std::chrono::steady_clock::now() - start;
     if (stats) {
-        const std::chrono::duration<double> run = std::chrono::steady_clock::now() - start;
         Write_Run_Stats(stderr, run.count());
     }
-    return failOnError && Any_Request_Failed() ? kRequestFailed : 0;
+    if (stats || failOnError) {
+        Write_Failed_Variations(stderr);
+        Write_Line_Faults(stderr);
+    }
+    const RunReport report{batchFile, run.count(), started};
+    if ((junitOut.stream != nullptr && !junitOut.Finish(Write_Junit(junitOut.stream, report))) ||
+        (jsonOut.stream != nullptr && !jsonOut.Finish(Write_Json(jsonOut.stream, report)))) {
+        return 1;
+    }
+    if (!failOnError) {
+        return 0;
+    }
+    return Any_Variation_Failed() || !Line_Faults().empty() ? kRequestFailed : 0;
 }

@@ -1,7 +1,7 @@
 // run_stats.cpp: the requests of a run, counted and timed per command.
 #include "tools/tarnel-batch/run_stats.h"
 
-#include "batch/batch.h"
+#include "tools/tarnel-batch/run_results.h"
 #include "tools/common/percentile.h"
 
 #include <algorithm>
@@ -17,19 +17,22 @@ struct CommandStats {
     int failed = 0;
 };
 
-std::vector<CommandStats> commands; // in the order first run
-
-void Count(int16_t, LPCSTR command, int16_t rc, int64_t nanoseconds) {
-    auto it = std::find_if(commands.begin(), commands.end(),
-                           [&](const CommandStats &c) { return c.keyword == command; });
-    if (it == commands.end()) {
-        commands.push_back({command, {}, 0});
-        it = commands.end() - 1;
+// The requests of the run, per command in the order first run.
+std::vector<CommandStats> Per_Command() {
+    std::vector<CommandStats> commands;
+    for (const VariationResult &v : Variations()) {
+        auto it = std::find_if(commands.begin(), commands.end(),
+                               [&](const CommandStats &c) { return c.keyword == v.command; });
+        if (it == commands.end()) {
+            commands.push_back({v.command, {}, 0});
+            it = commands.end() - 1;
+        }
+        it->nanoseconds.push_back(v.nanoseconds);
+        if (!v.passed()) {
+            ++it->failed;
+        }
     }
-    it->nanoseconds.push_back(nanoseconds);
-    if (rc != 0) {
-        ++it->failed;
-    }
+    return commands;
 }
 
 double Ms(int64_t nanoseconds) {
@@ -38,20 +41,11 @@ double Ms(int64_t nanoseconds) {
 
 } // namespace
 
-void Start_Run_Stats() {
-    commands.clear();
-    Batch_Request_Hook = Count;
-}
-
-bool Any_Request_Failed() {
-    return std::any_of(commands.begin(), commands.end(),
-                       [](const CommandStats &c) { return c.failed > 0; });
-}
-
 void Write_Run_Stats(std::FILE *out, double runSeconds) {
     std::size_t requests = 0;
     int failed = 0;
     int64_t total = 0;
+    std::vector<CommandStats> commands = Per_Command();
     std::fprintf(out, "%-11s %8s %8s %10s %10s %10s\n", "command", "requests", "failed", "p50 ms",
                  "p99 ms", "max ms");
     for (CommandStats &c : commands) {

@@ -25,11 +25,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::atomic<bool> interrupted{false};
+std::atomic<int> interruptedBy{0}; // the signal that interrupted the run
 
 // The number of the entry that tells a consumer that everything is sent.
 constexpr uint64_t kEndMark = UINT64_MAX;
 
-void onSignal(int) {
+void onSignal(int signal) {
+    interruptedBy = signal;
     interrupted = true;
 }
 
@@ -290,6 +292,7 @@ int runBench(const std::string &system, const std::string &queue, const BenchArg
     // An interrupt ends the run early (from the first moment on); the queue is
     // still deleted.
     interrupted = false;
+    interruptedBy = 0;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     const int16_t created =
@@ -360,8 +363,9 @@ int runBench(const std::string &system, const std::string &queue, const BenchArg
         return reportFailure(system, deleted);
     }
     if (interrupted) {
+        // As a shell reports a command its signal ended: 130 for Ctrl-C.
         std::fprintf(stderr, "zovdq: bench interrupted; its queue is deleted\n");
-        return 1;
+        return 128 + interruptedBy;
     }
     if (failures > 0) {
         std::fprintf(stderr, "zovdq: %llu request(s) failed, the last with return code %d\n",

@@ -2,6 +2,7 @@
 // functions ZOVDQ_LISTQUEUES and ZOVDQ_BROWSE.
 #include "tools/zovdq/browse.h"
 
+#include "tools/common/control_bytes.h"
 #include "tools/zovdq/json_text.h"
 #include "tools/zovdq/output.h"
 #include "zovdq/zovdq.h"
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 
 namespace zovdq_tool {
 namespace {
@@ -49,9 +52,13 @@ int listOne(void *context, const ZOVDQ_QUEUEINFO *q) {
             std::printf("%-21s %-5s %7s %6s %5s %6s %-7s %10s %-10s %s\n", "QUEUE", "TYPE",
                         "MAXLEN", "KEYLEN", "FORCE", "SENDID", "AUTH", "ENTRIES", "OWNER",
                         "DESCRIPTION");
-        std::printf("%-21s %-5s %7u %6d %5d %6d %-7s %10u %-10s %s\n", name.c_str(),
-                    typeOf(q->sequence), q->maxLength, q->keyLength, q->force, q->sendId,
-                    authorityOf(q->authority), q->entries, q->owner, q->description);
+        // Names, owners and descriptions come from the host, where another
+        // role may have put any bytes in them: none reaches the terminal raw.
+        std::printf("%-21s %-5s %7u %6d %5d %6d %-7s %10u %-10s %s\n",
+                    tools::Escape_Controls(name).c_str(), typeOf(q->sequence), q->maxLength,
+                    q->keyLength, q->force, q->sendId, authorityOf(q->authority), q->entries,
+                    tools::Escape_Controls(q->owner).c_str(),
+                    tools::Escape_Controls(q->description).c_str());
     }
     ++state.count;
     return 0;
@@ -59,6 +66,7 @@ int listOne(void *context, const ZOVDQ_QUEUEINFO *q) {
 
 struct BrowseState {
     const BrowseArgs *args = nullptr;
+    bool terminal = false; // standard output is a terminal
     int count = 0;
     bool failed = false;
 };
@@ -97,16 +105,28 @@ int browseOne(void *context, const ZOVDQ_ENTRYINFO *e) {
     }
     std::printf("Entry %d: length %u", state.count, e->length);
     if (e->keyLength > 0)
-        std::printf(", key %s", key.c_str());
+        std::printf(", key %s", tools::Escape_Controls(key).c_str());
     std::printf(", sent %s%s\n", sent.empty() ? "(not known)" : sent.c_str(),
                 e->asHost ? ", as the host holds it (no conversion)" : "");
-    if (e->hasSender)
-        std::printf("Job Name = %.10s  User Name = %.10s  Job Number = %.6s  User Profile = "
-                    "%.10s\n",
-                    s, s + 10, s + 20, s + 26);
-    bool ok = state.args->hex
-                  ? writeDump(stdout, data, e->length)
-                  : writeRaw(stdout, data, e->length) && std::fputc('\n', stdout) != EOF;
+    if (e->hasSender) {
+        auto field = [&](int at, int width) {
+            return tools::Escape_Controls(std::string(s + at, width));
+        };
+        std::printf("Job Name = %s  User Name = %s  Job Number = %s  User Profile = %s\n",
+                    field(0, 10).c_str(), field(10, 10).c_str(), field(20, 6).c_str(),
+                    field(26, 10).c_str());
+    }
+    bool ok;
+    if (state.args->hex) {
+        ok = writeHex(stdout, data, e->length);
+    } else if (state.terminal) {
+        // What a terminal shows is read by a person: no byte of an entry
+        // drives it.
+        const std::string shown = tools::Escape_Controls(std::string_view(data, e->length));
+        ok = writeRaw(stdout, shown.data(), shown.size()) && std::fputc('\n', stdout) != EOF;
+    } else {
+        ok = writeRaw(stdout, data, e->length) && std::fputc('\n', stdout) != EOF;
+    }
     if (!ok) {
         state.failed = true;
         return 1;
@@ -134,12 +154,16 @@ int runList(const std::string &system, bool json) {
         return reportFailure(system, rc);
     if (json)
         std::fputs(state.count == 0 ? "[]\n" : "]\n", stdout);
+    else if (state.count == 0)
+        std::printf("No data queues on %s that the user profile may query.\n",
+                    tools::Escape_Controls(system).c_str());
     return ended(true);
 }
 
 int runBrowse(const std::string &system, const std::string &queue, const BrowseArgs &args) {
     BrowseState state;
     state.args = &args;
+    state.terminal = isatty(STDOUT_FILENO) != 0;
     const int16_t rc =
         ZOVDQ_BROWSE(0, queue.c_str(), system.c_str(), args.key ? args.key->c_str() : nullptr,
                      args.order.c_str(), args.limit.value_or(0), browseOne, &state);

@@ -1,8 +1,12 @@
 // output.cpp: the zovdq tool's output.
 #include "tools/zovdq/output.h"
 
+#include "tools/common/control_bytes.h"
+#include "tools/common/host_message.h"
+#include "tools/zovdq/json_answer.h"
 #include "zovdq/zovdq.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -49,6 +53,8 @@ bool writeHex(std::FILE *out, const char *data, std::size_t length) {
     for (std::size_t line = 0; line < length; line += 16) {
         std::fprintf(out, "%08zx ", line);
         for (std::size_t i = line; i < line + 16; ++i) {
+            if (i == line + 8)
+                std::fputc(' ', out);
             if (i < length)
                 std::fprintf(out, " %02x", static_cast<unsigned char>(data[i]));
             else
@@ -61,38 +67,21 @@ bool writeHex(std::FILE *out, const char *data, std::size_t length) {
         }
         std::fputs("|\n", out);
     }
+    if (length > 0)
+        std::fprintf(out, "%08zx\n", length);
     return flushed(out);
 }
 
-bool writeDump(std::FILE *out, const char *data, std::size_t length) {
-    static const int kHexColumns[16] = {7,  9,  13, 15, 19, 21, 25, 27,
-                                        31, 33, 37, 39, 43, 45, 49, 51};
-    std::fputs(" "
-               "       0 1   2 3   4 5   6 7   8 9   A B   C D   E F        ASCII     \n",
-               out);
-    for (std::size_t line = 0; line * 16 < length; ++line) {
-        std::string text(75, ' ');
-        char number[16];
-        std::snprintf(number, sizeof number, "%5zX", line);
-        text.replace(1, 5, number);
-        for (std::size_t k = 0; k < 16 && line * 16 + k < length; ++k) {
-            const unsigned char c = static_cast<unsigned char>(data[line * 16 + k]);
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%2X", c);
-            text.replace(static_cast<std::size_t>(kHexColumns[k]), 2, hex);
-            text[59 + k] = c == 0 ? ' ' : (c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '.');
-        }
-        text.erase(text.find_last_not_of(' ') + 1);
-        std::fputs((text + "\n").c_str(), out);
-    }
-    return std::fflush(out) == 0 && !std::ferror(out);
-}
-
 void writeSender(std::FILE *out, const char *senderInfo, const std::string &key) {
+    // The fields come from the host and the key from the sender: any bytes.
+    auto field = [&](int at, int width) {
+        return tools::Escape_Controls(std::string(senderInfo + at, width));
+    };
     std::fprintf(out,
-                 "Job Name = %.10s\nUser Name = %.10s\nJob Number = %.6s\n"
-                 "User Profile = %.10s\nFrom Key = %s\n",
-                 senderInfo, senderInfo + 10, senderInfo + 20, senderInfo + 26, key.c_str());
+                 "Job Name = %s\nUser Name = %s\nJob Number = %s\n"
+                 "User Profile = %s\nFrom Key = %s\n",
+                 field(0, 10).c_str(), field(10, 10).c_str(), field(20, 6).c_str(),
+                 field(26, 10).c_str(), tools::Escape_Controls(key).c_str());
 }
 
 int finishOutput(int status) {
@@ -104,14 +93,15 @@ int finishOutput(int status) {
     return 1;
 }
 
+std::string hostMessage(const std::string &system) {
+    return system.empty() ? std::string() : tools::Host_Message(system.c_str());
+}
+
 int reportFailure(const std::string &system, int16_t rc) {
-    char message[ZOVDQ_MESSAGE_SIZE + 1] = {};
-    int16_t length = 0;
-    if (ZOVDQ_GETMESSAGE(0, system.c_str(), message, &length) != 0)
-        length = 0;
-    message[length < 0 ? 0 : length] = 0;
-    std::fprintf(stderr, "zovdq: return code %d: %s\n", rc, message);
-    return 1;
+    std::fprintf(stderr, "zovdq: return code %d: %s\n", rc, hostMessage(system).c_str());
+    if (jsonAnswers())
+        writeAnswer(system, rc);
+    return rc == ZOVDQ_RC_NO_ENTRY ? kExitNothingReceived : kExitFailed;
 }
 
 } // namespace zovdq_tool

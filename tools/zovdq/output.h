@@ -15,17 +15,11 @@ bool outputWritable(int fd, std::string &why);
 // Writes bytes as they are; false when they could not all be written.
 bool writeRaw(std::FILE *out, const char *data, std::size_t length);
 
-// Writes a hex dump: offset, 16 bytes in hex, the printable ASCII of them;
-// false when it could not all be written.
+// Writes a hex dump as `hexdump -C -v` prints it: per 16 bytes the offset
+// (8 hex digits), the bytes as two hex digits each (a wider gap after the
+// eighth), the printable ASCII of them between bars, and at the end the
+// length; nothing for no bytes. False when it could not all be written.
 bool writeHex(std::FILE *out, const char *data, std::size_t length);
-
-// Writes a dump in the layout of Tarnel's buffer view: its column ruler, then
-// per 16 bytes the line number ("%5X" from column 1), each byte in hex in
-// pairs (columns 7, 9, 13, 15, ...) and as a character from column 59 (a
-// printable ASCII character as it is, a zero byte blank, any other '.');
-// a last line of fewer bytes shows those. False when it could not all be
-// written.
-bool writeDump(std::FILE *out, const char *data, std::size_t length);
 
 // Writes the four fields of the 36-byte sender information and the received key.
 void writeSender(std::FILE *out, const char *senderInfo, const std::string &key);
@@ -35,7 +29,19 @@ void writeSender(std::FILE *out, const char *senderInfo, const std::string &key)
 // says so on standard error and ends with 1; any other status stays.
 int finishOutput(int status);
 
-// Reports a return code other than 0 with the host's message for it; returns exit status 1.
+// The host's last message for the system, whole (ZOVDQ_GETMESSAGETEXT);
+// "" for none.
+std::string hostMessage(const std::string &system);
+
+// The tool's exit statuses.
+inline constexpr int kExitFailed = 1;          // a request failed, or its output was lost
+inline constexpr int kExitUsage = 2;           // the command line was not understood
+inline constexpr int kExitNothingReceived = 3; // a receive got no entry (return code 26)
+
+// Reports a return code other than 0 with the host's message for it on
+// standard error (and, for --json, as the answer on standard output);
+// returns its exit status: kExitNothingReceived for
+// ZOVDQ_RC_NO_ENTRY, else kExitFailed.
 int reportFailure(const std::string &system, int16_t rc);
 
 } // namespace zovdq_tool

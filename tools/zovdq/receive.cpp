@@ -5,6 +5,7 @@
 // each take: standard output must be writable, an output file is claimed
 // (or, with --force, a temporary file beside it made). A write that fails
 // after the take says so, with the entry's length.
+#include "tools/zovdq/json_answer.h"
 #include "tools/zovdq/output.h"
 #include "tools/zovdq/output_file.h"
 #include "tools/zovdq/requests.h"
@@ -92,10 +93,14 @@ int notWritten(const std::string &where, const std::string &why, uint32_t length
 
 int runReceive(const std::string &system, const std::string &queue, const ReceiveArgs &args) {
     const Target target = targetOf(args);
+    if (jsonAnswers() && target != Target::Stdout) {
+        std::fprintf(stderr, "zovdq: --json answers on standard output: not with --out\n");
+        return kExitUsage;
+    }
     if (target == Target::Directory && !args.all) {
         std::fprintf(stderr, "zovdq: --out %s is a directory: one file per entry needs --all\n",
                      args.out->c_str());
-        return 2;
+        return kExitUsage;
     }
     const std::string where = args.out ? *args.out : "standard output";
     // DIR/ that is not there yet is made (one level), as a copy to it would.
@@ -124,6 +129,17 @@ int runReceive(const std::string &system, const std::string &queue, const Receiv
         }
         if (rc != 0) {
             return reportFailure(system, rc);
+        }
+        if (jsonAnswers()) {
+            const std::string key(e.key, args.key ? args.key->size() : 0);
+            writeAnswer(system, rc,
+                        entryMembers(std::string_view(e.data.data(), e.length),
+                                     args.key ? &key : nullptr, args.sender ? e.sender : nullptr));
+            if (std::fflush(stdout) != 0 || std::ferror(stdout))
+                return notWritten(where, std::strerror(errno), e.length);
+            if (!args.all)
+                break;
+            continue;
         }
         std::FILE *out = target == Target::Stdout ? stdout
                          : target == Target::File ? file.stream()

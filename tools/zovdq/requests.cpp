@@ -1,6 +1,9 @@
 // requests.cpp: one library request per subcommand of the zovdq tool.
 #include "tools/zovdq/requests.h"
 
+#include "tools/common/control_bytes.h"
+#include "tools/zovdq/json_answer.h"
+#include "tools/zovdq/json_text.h"
 #include "tools/zovdq/output.h"
 #include "zovdq/zovdq.h"
 
@@ -8,26 +11,42 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
 namespace zovdq_tool {
 namespace {
 
+// The exit status of a request that returned rc; with --json a request
+// that succeeded answers with its code and message.
 int result(const std::string &system, int16_t rc) {
-    return rc == 0 ? 0 : reportFailure(system, rc);
+    if (rc != 0)
+        return reportFailure(system, rc);
+    if (jsonAnswers())
+        writeAnswer(system, rc);
+    return 0;
 }
 
 // Reads the input, but no more than one byte past the longest entry that
 // any queue takes: a longer input is refused without holding all of it.
-bool readEntry(std::FILE *in, std::string &out) {
+// It reads the descriptor itself, so that the first read that returns
+// nothing ends the entry: on a terminal, one Ctrl-D at the start of a line
+// (a buffered stream would read on after it and need a second).
+bool readEntry(int fd, std::string &out) {
     char buf[65536];
-    std::size_t n;
-    while (out.size() <= ZOVDQ_MAX_ENTRY_LIMIT &&
-           (n = std::fread(buf, 1, std::min(sizeof buf, ZOVDQ_MAX_ENTRY_LIMIT + 1 - out.size()),
-                           in)) > 0)
-        out.append(buf, n);
-    return !std::ferror(in);
+    while (out.size() <= ZOVDQ_MAX_ENTRY_LIMIT) {
+        const ssize_t n =
+            read(fd, buf, std::min(sizeof buf, ZOVDQ_MAX_ENTRY_LIMIT + 1 - out.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
 }
 
 } // namespace
@@ -61,9 +80,22 @@ int runQuery(const std::string &system, const std::string &queue) {
                              &sendId, description, &keyLength);
     if (rc != 0)
         return reportFailure(system, rc);
+    if (jsonAnswers()) {
+        static const char *const types[] = {"FIFO", "LIFO", "KEYED"};
+        char members[512];
+        std::snprintf(members, sizeof members,
+                      "\"max_length\":%u,\"type\":\"%s\",\"sequence\":%d,\"force\":%s,"
+                      "\"sender_id\":%s,\"description\":%s,\"key_length\":%d",
+                      maxLength, sequence >= 0 && sequence <= 2 ? types[sequence] : "?", sequence,
+                      force ? "true" : "false", sendId ? "true" : "false",
+                      jsonText(description).c_str(), keyLength);
+        writeAnswer(system, rc, members);
+        return 0;
+    }
     std::printf("Maximum Length = %u\nSequence = %d\nForce = %d\nSendId = %d\n"
                 "Description = %s\nKey Length = %d\n",
-                maxLength, sequence, force, sendId, description, keyLength);
+                maxLength, sequence, force, sendId, tools::Escape_Controls(description).c_str(),
+                keyLength);
     return 0;
 }
 
@@ -72,15 +104,15 @@ int runSend(const std::string &system, const std::string &queue, const SendArgs 
     if (args.data) {
         data = *args.data;
     } else if (args.file) {
-        std::FILE *in = std::fopen(args.file->c_str(), "rb");
-        if (!in || !readEntry(in, data)) {
+        const int in = open(args.file->c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0 || !readEntry(in, data)) {
             std::fprintf(stderr, "zovdq: %s: %s\n", args.file->c_str(), std::strerror(errno));
-            if (in)
-                std::fclose(in);
+            if (in >= 0)
+                close(in);
             return 1;
         }
-        std::fclose(in);
-    } else if (!readEntry(stdin, data)) {
+        close(in);
+    } else if (!readEntry(STDIN_FILENO, data)) {
         std::fprintf(stderr, "zovdq: standard input: %s\n", std::strerror(errno));
         return 1;
     }
@@ -103,6 +135,10 @@ int runSend(const std::string &system, const std::string &queue, const SendArgs 
         rc = key ? ZOVDQ_SENDKEYED(0, queue.c_str(), system.c_str(), data.data(), length, key)
                  : ZOVDQ_SEND(0, queue.c_str(), system.c_str(), data.data(), length);
     }
+    if (rc == 0 && jsonAnswers()) {
+        writeAnswer(system, rc, "\"length\":" + std::to_string(length));
+        return 0;
+    }
     return result(system, rc);
 }
 
@@ -111,14 +147,21 @@ int runLevel() {
     int16_t rc = ZOVDQ_GETCAPABILITY(0, &level);
     if (rc != 0) {
         std::fprintf(stderr, "zovdq: return code %d\n", rc);
-        return 1;
+        if (jsonAnswers())
+            writeAnswer("", rc);
+        return kExitFailed;
     }
-    std::printf("Functional Level = %d\n", level);
+    if (jsonAnswers())
+        writeAnswer("", rc, "\"level\":" + std::to_string(level));
+    else
+        std::printf("Functional Level = %d\n", level);
     return 0;
 }
 
 int runSetMode(const std::string &system, uint32_t mode) {
-    return result(system, ZOVDQ_SETMODE(0, system.c_str(), mode));
+    // It only prepares the request that follows, which answers.
+    const int16_t rc = ZOVDQ_SETMODE(0, system.c_str(), mode);
+    return rc == 0 ? 0 : reportFailure(system, rc);
 }
 
 } // namespace zovdq_tool

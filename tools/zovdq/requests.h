@@ -54,5 +54,8 @@ int runSetMode(const std::string &system, uint32_t mode);
 // Creates or upgrades the schema of a PostgreSQL host; lets a role use it.
 int runHostInit(const std::string &system);
 int runHostGrant(const std::string &system, const std::string &role);
+int runHostRevoke(const std::string &system, const std::string &role);
+// Shows the host's schema version, this library's, and the roles granted.
+int runHostStatus(const std::string &system);
 
 } // namespace zovdq_tool
