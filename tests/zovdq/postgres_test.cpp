@@ -194,7 +194,7 @@ TEST_F(PostgresTest, RoleIsRefusedUntilTheOwnerGrantsIt) {
 TEST_F(PostgresTest, TheOwnerRevokesAndShowsTheRolesGranted) {
     ProcessResult r = zovdq({"host", "status", "SYSO"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("Schema version = 3\nLibrary schema version = 3\n"), std::string::npos)
+    EXPECT_NE(r.out.find("Schema version = 4\nLibrary schema version = 4\n"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("Roles granted = zovdq_a zovdq_b\n"), std::string::npos) << r.out;
     ASSERT_EQ(create("Q", 100, 0, 0, ZOVDQ_AUTH_ALL, "SYSB"), 0) << message("SYSB");
