@@ -1,11 +1,16 @@
 // start_up_cold.cpp: the program's cold start beside a bare Qt program's.
 //
 // Runs start_up_tarnel and start_up_bare as fresh processes, alternately,
-// N times each, and reports per display platform the medians of what they
-// time themselves (the program: WinMain to the end of its first paint, the
-// layer already started; the bare program: its window to the end of the
-// same picture's first paint, the application already made), the ratio of
-// the two, and the medians of the whole processes from start to exit.
+// N times each, and reports per display platform the medians of:
+//   - exec to first frame: from just before the child is started to the end
+//     of its main window's first paint (the children report the monotonic
+//     clock then), loading, the application object and the window included
+//   - what they time themselves (the program: WinMain to the end of its
+//     first paint, the layer already started; the bare program: its window
+//     to the end of the same picture's first paint, the application made)
+//   - their resident memory just after that first paint (VmRSS)
+//   - the whole processes from start to exit
+// and the ratio of the program's figure to the bare window's.
 //
 //   start_up_cold [N]        (N defaults to 21)
 //
@@ -30,8 +35,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Run {
-    double selfUs = 0;  // the figure the child timed itself
-    double wholeMs = 0; // the child process from spawn to exit
+    double selfUs = 0;      // the figure the child timed itself
+    double toFrameMs = 0;   // from before the fork to the end of the child's first paint
+    double residentMiB = 0; // the child's VmRSS after its first paint
+    double wholeMs = 0;     // the child process from spawn to exit
 };
 
 // Runs a child with the given environment additions; nullopt if it failed.
@@ -66,8 +73,18 @@ std::optional<Run> runChild(const char *path, const std::vector<std::string> &en
         std::fprintf(stderr, "start_up_cold: %s failed (status %d)\n", path, status);
         return std::nullopt;
     }
+    long long selfNs = 0, frameNs = 0;
+    long residentKiB = 0;
+    if (std::sscanf(text.c_str(), "%lld %lld %ld", &selfNs, &frameNs, &residentKiB) != 3) {
+        std::fprintf(stderr, "start_up_cold: %s printed no figures\n", path);
+        return std::nullopt;
+    }
+    const long long startNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
     Run r;
-    r.selfUs = std::strtod(text.c_str(), nullptr) / 1000.0;
+    r.selfUs = (double)selfNs / 1000.0;
+    r.toFrameMs = (double)(frameNs - startNs) / 1e6;
+    r.residentMiB = (double)residentKiB / 1024.0;
     r.wholeMs = std::chrono::duration<double, std::milli>(end - start).count();
     return r;
 }
@@ -79,26 +96,34 @@ double median(std::vector<double> v) {
 }
 
 bool measure(const char *platform, const std::vector<std::string> &env, int runs) {
-    std::vector<double> tSelf, tWhole, bSelf, bWhole;
+    std::vector<double> tSelf, tFrame, tResident, tWhole, bSelf, bFrame, bResident, bWhole;
     for (int i = 0; i < runs; ++i) {
         auto t = runChild(TARNEL_CHILD, env);
         auto b = runChild(BARE_CHILD, env);
         if (!t || !b)
             return false;
         tSelf.push_back(t->selfUs);
+        tFrame.push_back(t->toFrameMs);
+        tResident.push_back(t->residentMiB);
         tWhole.push_back(t->wholeMs);
         bSelf.push_back(b->selfUs);
+        bFrame.push_back(b->toFrameMs);
+        bResident.push_back(b->residentMiB);
         bWhole.push_back(b->wholeMs);
     }
     double ts = median(tSelf), bs = median(bSelf);
+    double tf = median(tFrame), bf = median(bFrame);
+    double tr = median(tResident), br = median(bResident);
     double tw = median(tWhole), bw = median(bWhole);
-    std::printf("%-10s Tarnel WinMain to first paint  %9.0f us   whole process %7.1f ms\n",
-                platform, ts, tw);
-    std::printf("%-10s bare Qt window to first paint  %9.0f us   whole process %7.1f ms\n",
-                platform, bs, bw);
-    std::printf("%-10s ratio %.2f (first paint), %.2f (whole process), Tarnel - bare %.0f us"
-                "   [medians of %d alternate runs]\n",
-                platform, ts / bs, tw / bw, ts - bs, runs);
+    std::printf("%-10s Tarnel  exec to first frame %7.1f ms   WinMain to first paint %7.0f us"
+                "   resident %6.1f MiB   whole process %7.1f ms\n",
+                platform, tf, ts, tr, tw);
+    std::printf("%-10s bare Qt exec to first frame %7.1f ms   window to first paint  %7.0f us"
+                "   resident %6.1f MiB   whole process %7.1f ms\n",
+                platform, bf, bs, br, bw);
+    std::printf("%-10s ratio   exec to first frame %.2f, first paint %.2f, resident %.2f, whole "
+                "process %.2f   [medians of %d alternate runs]\n",
+                platform, tf / bf, ts / bs, tr / br, tw / bw, runs);
     std::fflush(stdout);
     return true;
 }
