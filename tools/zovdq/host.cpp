@@ -2,7 +2,8 @@
 // PostgreSQL host, done by its database's owner.
 #include "tools/zovdq/requests.h"
 
-#include "zovdq/pg_schema.h"
+#include "zovdq/names.h"
+#include "zovdq/pg_module.h"
 
 #include <cstdio>
 
@@ -20,12 +21,26 @@ int report(const zovdq::Status &st) {
 
 } // namespace
 
+// The set-up is the PostgreSQL module's, loaded as a request would load it.
+const zovdq::PgModule *module(const std::string &system, zovdq::Status &st) {
+    const zovdq::PgModule *pg = nullptr;
+    std::string name;
+    st = zovdq::parseSystem(system.c_str(), name);
+    if (st.ok())
+        st = zovdq::loadPgModule(name, pg);
+    return st.ok() ? pg : nullptr;
+}
+
 int runHostInit(const std::string &system) {
-    return report(zovdq::initPostgresHost(system));
+    zovdq::Status st;
+    const zovdq::PgModule *pg = module(system, st);
+    return report(pg ? pg->initHost(system) : st);
 }
 
 int runHostGrant(const std::string &system, const std::string &role) {
-    return report(zovdq::grantPostgresHost(system, role));
+    zovdq::Status st;
+    const zovdq::PgModule *pg = module(system, st);
+    return report(pg ? pg->grantHost(system, role) : st);
 }
 
 } // namespace zovdq_tool
