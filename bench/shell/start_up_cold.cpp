@@ -14,7 +14,9 @@
 //
 //   start_up_cold [N]        (N defaults to 21)
 //
-// Qt's offscreen platform always; an X server too when Xvfb is installed.
+// Qt's offscreen platform always, also with a session bus of its own (as a
+// desktop has; the program then joins it before its first paint, for DDE);
+// an X server too when Xvfb is installed.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -161,6 +163,37 @@ std::optional<std::pair<pid_t, std::string>> startXvfb() {
     return std::make_pair(pid, ":" + number);
 }
 
+// Starts a private session bus; its pid and address, or nullopt.
+std::optional<std::pair<pid_t, std::string>> startSessionBus() {
+    if (access("/usr/bin/dbus-daemon", X_OK) != 0)
+        return std::nullopt;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return std::nullopt;
+    pid_t pid = fork();
+    if (pid < 0)
+        return std::nullopt;
+    if (pid == 0) {
+        close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        execl("/usr/bin/dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile",
+              ("--print-address=" + fd).c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string address;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        address.push_back(c);
+    close(fds[0]);
+    if (address.empty()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return std::nullopt;
+    }
+    return std::make_pair(pid, address);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -173,6 +206,17 @@ int main(int argc, char **argv) {
     std::string runtime = std::string("XDG_RUNTIME_DIR=") + rt;
 
     bool ok = measure("offscreen", {runtime, "QT_QPA_PLATFORM=offscreen"}, runs);
+    if (auto bus = startSessionBus()) {
+        ok = measure(
+                 "+bus",
+                 {runtime, "QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=" + bus->second},
+                 runs) &&
+             ok;
+        kill(bus->first, SIGTERM);
+        waitpid(bus->first, nullptr, 0);
+    } else {
+        std::printf("+bus       not measured: dbus-daemon is not installed or did not start\n");
+    }
     if (auto x = startXvfb()) {
         ok = measure("xcb/Xvfb", {runtime, "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x->second}, runs) &&
              ok;
