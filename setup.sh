@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # setup.sh: set up a Debian 12 machine for Tarnel, build it, and run it or test it.
 #   ./setup.sh run    install what is missing, build, start Tarnel
-#   ./setup.sh test   install what is missing, build (plain and sanitized), run the whole suite
+#   ./setup.sh test   install what is missing, build (plain and sanitized), run the whole suite,
+#                     then the tests of the threaded parts under ThreadSanitizer
 #   ./setup.sh deb    install what is missing, build the Debian packages into dist/
 # Run as root or as a user who may use sudo. Only Debian packages are installed.
 set -euo pipefail
@@ -14,7 +15,7 @@ PACKAGES=(
     libqt6svg6 libcli11-dev libinih-dev dbus-daemon dbus-bin xvfb xauth xdotool x11-utils strace
     openbox libx11-dev libxfixes-dev
     git debhelper dpkg-dev lintian desktop-file-utils appstream man-db bash-completion
-    postgresql libpq-dev python3
+    postgresql libpq-dev python3 redis-server redis-tools
 )
 
 install_packages() {
@@ -43,6 +44,15 @@ build_sanitized() {
     cmake --build build-san -j "$(jobs)"
 }
 
+# ThreadSanitizer: only what the tests of the library and of the data queue
+# DDE server need, the parts that run threads (the checkpointer, waiting
+# receives, the server's advise links).
+build_tsan() {
+    CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTARNEL_WERROR=ON -DTARNEL_TSAN=ON -DTARNEL_BENCH=OFF
+    cmake --build build-tsan -j "$(jobs)" --target zovdq_tests zovdq_dde_tests
+}
+
 # Tests run under Qt's offscreen platform, a private session bus and a
 # private runtime directory, with their data in temporary directories.
 with_test_env() {
@@ -53,6 +63,7 @@ with_test_env() {
         ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" \
         LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        TSAN_OPTIONS="second_deadlock_stack=1:report_mutex_bugs=0:suppressions=$PWD/tests/tsan.supp" \
         dbus-run-session -- "$@" || rc=$?
     rm -rf "$rt"
     return $rc
@@ -75,6 +86,8 @@ test)
     run_suite build
     build_sanitized
     run_suite build-san
+    build_tsan
+    run_suite build-tsan
     ;;
 deb)
     install_packages

@@ -2,9 +2,9 @@
 # build-debs.sh: builds Tarnel's Debian packages from a clean copy of the
 # checkout and checks them with lintian.
 #   scripts/build-debs.sh [OUTDIR]      (default: dist/)
-# OUTDIR receives tarnel, libzovdqw1 and libzovdqw-dev as .deb files and
-# lintian's report (lintian.txt). Exits non-zero when the build fails or
-# lintian reports an error. Build folders and other untracked leftovers of
+# OUTDIR receives tarnel, libzovdqw1, libzovdqw1-postgresql and libzovdqw-dev
+# as .deb files and lintian's report (lintian.txt). Exits non-zero when the
+# build fails or lintian reports an error. Build folders and other untracked leftovers of
 # the checkout never reach the packages: only what git tracks (or would
 # track) is copied.
 set -euo pipefail

@@ -1,6 +1,8 @@
 // conversation.cpp: the conversations of this process, one per system.
 #include "zovdq/conversation.h"
 
+#include "zovdq/pg_module.h"
+
 #include <unistd.h>
 
 namespace zovdq {
@@ -15,9 +17,16 @@ Status Conversation::open() {
     if (Status st = resolveHost(system, host); !st.ok())
         return st;
     Status st;
-    std::unique_ptr<Store> opened = host.type == StoreType::Postgresql
-                                        ? openPostgresStore(host.conninfo, system, host.profile, st)
-                                        : openSqliteStore(host.storePath, st);
+    std::unique_ptr<Store> opened;
+    if (host.type == StoreType::Postgresql) {
+        // The module, and libpq with it, is loaded only for a shared host.
+        const PgModule *pg = nullptr;
+        if (st = loadPgModule(system, pg); !st.ok())
+            return st;
+        opened = pg->openStore(host.conninfo, system, host.profile, st);
+    } else {
+        opened = openSqliteStore(host.storePath, st);
+    }
     if (!opened)
         return st;
     store = std::move(opened);

@@ -136,7 +136,8 @@ class Store {
 };
 
 std::unique_ptr<Store> openSqliteStore(const std::string &path, Status &st);
-// A PostgreSQL host (system: its name, for messages). Its user profile is the
+// A PostgreSQL host (system: its name, for messages); defined in the
+// PostgreSQL module, which the library reaches through loadPgModule. Its user profile is the
 // role the connection authenticates as, which it checks itself: the profile
 // arguments of its requests are not used; `profile` gets the role's profile.
 std::unique_ptr<Store> openPostgresStore(const std::string &conninfo, const std::string &system,

@@ -130,6 +130,15 @@
  *   mode 0 takes its entry in one round trip to the host; one in mode 1
  *   needs two, since it keeps on the queue an entry it cannot convert. A
  *   send is one round trip.
+ *   The PostgreSQL client is not linked to the library: the PostgreSQL
+ *   store is a module in the library's private folder beside it,
+ *   <libdir>/zovdqw1/postgresql.so (Debian package libzovdqw1-postgresql),
+ *   loaded with libpq on the first request for a system whose section names
+ *   a PostgreSQL store (or by zovdq host init and grant) and kept loaded
+ *   until the process ends. A program that uses only embedded hosts never
+ *   loads either. Without the module, or with one of another build than the
+ *   library, such a request gets ZOVDQ_RC_STORE_ERROR and a message naming
+ *   the package and the file looked for; embedded hosts work as ever.
  *
  * Many clients (embedded hosts)
  *   Every process of the user may use a store at once. A request that writes

@@ -1,9 +1,11 @@
 // start_up_bare.cpp: one cold start of a bare Qt program, for start_up_cold.
 //
 // Creates the application, then times a window with one widget that paints
-// the picture of the buffer view's first paint up to the end of that paint,
-// and prints the nanoseconds on standard output.
+// the picture of the buffer view's first paint up to the end of that paint.
+// Prints on standard output those nanoseconds, the monotonic clock at the
+// end of the paint (ns) and the resident memory then (KiB).
 #include "bench/shell/bare_qt_window.h"
+#include "bench/shell/process_figures.h"
 
 #include <QApplication>
 
@@ -11,6 +13,8 @@
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    std::printf("%lld\n", Bare_Qt_Start_To_First_Paint(true));
+    const long long before = Monotonic_Ns();
+    const long long ns = Bare_Qt_Start_To_First_Paint(true);
+    std::printf("%lld %lld %ld\n", ns, before + ns, Resident_KiB());
     return 0;
 }

@@ -1,15 +1,22 @@
 // start_up_cold.cpp: the program's cold start beside a bare Qt program's.
 //
 // Runs start_up_tarnel and start_up_bare as fresh processes, alternately,
-// N times each, and reports per display platform the medians of what they
-// time themselves (the program: WinMain to the end of its first paint, the
-// layer already started; the bare program: its window to the end of the
-// same picture's first paint, the application already made), the ratio of
-// the two, and the medians of the whole processes from start to exit.
+// N times each, and reports per display platform the medians of:
+//   - exec to first frame: from just before the child is started to the end
+//     of its main window's first paint (the children report the monotonic
+//     clock then), loading, the application object and the window included
+//   - what they time themselves (the program: WinMain to the end of its
+//     first paint, the layer already started; the bare program: its window
+//     to the end of the same picture's first paint, the application made)
+//   - their resident memory just after that first paint (VmRSS)
+//   - the whole processes from start to exit
+// and the ratio of the program's figure to the bare window's.
 //
 //   start_up_cold [N]        (N defaults to 21)
 //
-// Qt's offscreen platform always; an X server too when Xvfb is installed.
+// Qt's offscreen platform always, also with a session bus of its own (as a
+// desktop has; the program then joins it before its first paint, for DDE);
+// an X server too when Xvfb is installed.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -30,8 +37,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Run {
-    double selfUs = 0;  // the figure the child timed itself
-    double wholeMs = 0; // the child process from spawn to exit
+    double selfUs = 0;      // the figure the child timed itself
+    double toFrameMs = 0;   // from before the fork to the end of the child's first paint
+    double residentMiB = 0; // the child's VmRSS after its first paint
+    double wholeMs = 0;     // the child process from spawn to exit
 };
 
 // Runs a child with the given environment additions; nullopt if it failed.
@@ -66,8 +75,18 @@ std::optional<Run> runChild(const char *path, const std::vector<std::string> &en
         std::fprintf(stderr, "start_up_cold: %s failed (status %d)\n", path, status);
         return std::nullopt;
     }
+    long long selfNs = 0, frameNs = 0;
+    long residentKiB = 0;
+    if (std::sscanf(text.c_str(), "%lld %lld %ld", &selfNs, &frameNs, &residentKiB) != 3) {
+        std::fprintf(stderr, "start_up_cold: %s printed no figures\n", path);
+        return std::nullopt;
+    }
+    const long long startNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
     Run r;
-    r.selfUs = std::strtod(text.c_str(), nullptr) / 1000.0;
+    r.selfUs = (double)selfNs / 1000.0;
+    r.toFrameMs = (double)(frameNs - startNs) / 1e6;
+    r.residentMiB = (double)residentKiB / 1024.0;
     r.wholeMs = std::chrono::duration<double, std::milli>(end - start).count();
     return r;
 }
@@ -79,26 +98,34 @@ double median(std::vector<double> v) {
 }
 
 bool measure(const char *platform, const std::vector<std::string> &env, int runs) {
-    std::vector<double> tSelf, tWhole, bSelf, bWhole;
+    std::vector<double> tSelf, tFrame, tResident, tWhole, bSelf, bFrame, bResident, bWhole;
     for (int i = 0; i < runs; ++i) {
         auto t = runChild(TARNEL_CHILD, env);
         auto b = runChild(BARE_CHILD, env);
         if (!t || !b)
             return false;
         tSelf.push_back(t->selfUs);
+        tFrame.push_back(t->toFrameMs);
+        tResident.push_back(t->residentMiB);
         tWhole.push_back(t->wholeMs);
         bSelf.push_back(b->selfUs);
+        bFrame.push_back(b->toFrameMs);
+        bResident.push_back(b->residentMiB);
         bWhole.push_back(b->wholeMs);
     }
     double ts = median(tSelf), bs = median(bSelf);
+    double tf = median(tFrame), bf = median(bFrame);
+    double tr = median(tResident), br = median(bResident);
     double tw = median(tWhole), bw = median(bWhole);
-    std::printf("%-10s Tarnel WinMain to first paint  %9.0f us   whole process %7.1f ms\n",
-                platform, ts, tw);
-    std::printf("%-10s bare Qt window to first paint  %9.0f us   whole process %7.1f ms\n",
-                platform, bs, bw);
-    std::printf("%-10s ratio %.2f (first paint), %.2f (whole process), Tarnel - bare %.0f us"
-                "   [medians of %d alternate runs]\n",
-                platform, ts / bs, tw / bw, ts - bs, runs);
+    std::printf("%-10s Tarnel  exec to first frame %7.1f ms   WinMain to first paint %7.0f us"
+                "   resident %6.1f MiB   whole process %7.1f ms\n",
+                platform, tf, ts, tr, tw);
+    std::printf("%-10s bare Qt exec to first frame %7.1f ms   window to first paint  %7.0f us"
+                "   resident %6.1f MiB   whole process %7.1f ms\n",
+                platform, bf, bs, br, bw);
+    std::printf("%-10s ratio   exec to first frame %.2f, first paint %.2f, resident %.2f, whole "
+                "process %.2f   [medians of %d alternate runs]\n",
+                platform, tf / bf, ts / bs, tr / br, tw / bw, runs);
     std::fflush(stdout);
     return true;
 }
@@ -136,6 +163,37 @@ std::optional<std::pair<pid_t, std::string>> startXvfb() {
     return std::make_pair(pid, ":" + number);
 }
 
+// Starts a private session bus; its pid and address, or nullopt.
+std::optional<std::pair<pid_t, std::string>> startSessionBus() {
+    if (access("/usr/bin/dbus-daemon", X_OK) != 0)
+        return std::nullopt;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return std::nullopt;
+    pid_t pid = fork();
+    if (pid < 0)
+        return std::nullopt;
+    if (pid == 0) {
+        close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        execl("/usr/bin/dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile",
+              ("--print-address=" + fd).c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string address;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        address.push_back(c);
+    close(fds[0]);
+    if (address.empty()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return std::nullopt;
+    }
+    return std::make_pair(pid, address);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -148,6 +206,17 @@ int main(int argc, char **argv) {
     std::string runtime = std::string("XDG_RUNTIME_DIR=") + rt;
 
     bool ok = measure("offscreen", {runtime, "QT_QPA_PLATFORM=offscreen"}, runs);
+    if (auto bus = startSessionBus()) {
+        ok = measure(
+                 "+bus",
+                 {runtime, "QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=" + bus->second},
+                 runs) &&
+             ok;
+        kill(bus->first, SIGTERM);
+        waitpid(bus->first, nullptr, 0);
+    } else {
+        std::printf("+bus       not measured: dbus-daemon is not installed or did not start\n");
+    }
     if (auto x = startXvfb()) {
         ok = measure("xcb/Xvfb", {runtime, "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x->second}, runs) &&
              ok;

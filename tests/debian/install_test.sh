@@ -9,6 +9,8 @@
 #     and one through find_package(zovdqw); both run, as does the example
 #     program of libzovdqw-dev; hosts.conf(5) is installed
 #   - the desktop entry starts an installed program and names an installed icon
+#   - the programs do not load libpq; the installed library finds its
+#     PostgreSQL module, which reaches for the host a hosts file names
 #   - nothing of the tests or benchmarks is in a package
 #   install_test.sh DISTDIR CLIENT_C CLIENT_CMAKE_DIR
 set -euo pipefail
@@ -44,6 +46,22 @@ for path in "$usr"/bin/*; do
         fail "$tool needs a library that is not installed"
     fi
 done
+
+# libpq comes with the PostgreSQL module only. A host whose server is not
+# there gets return code 46 (CONNECTION_LOST), which only the module, loaded
+# beside the installed library, gives; without it the code is 40.
+for tool in tarnel zovdq tarnel-batch; do
+    if ldd "$usr/bin/$tool" | grep -q 'libpq\.so'; then
+        fail "$tool loads libpq at start"
+    fi
+done
+mkdir -p "$XDG_CONFIG_HOME/zovdq" "$root/nopg"
+printf '[SYSP]\nstore = postgresql\nconninfo = host=%s dbname=none\n' "$root/nopg" \
+    >"$XDG_CONFIG_HOME/zovdq/hosts.conf"
+"$usr/bin/zovdq" query SYSP Q >"$root/pg.out" 2>&1 || true
+grep -q 'return code 46' "$root/pg.out" ||
+    fail "a PostgreSQL host without its server: $(cat "$root/pg.out")"
+rm "$XDG_CONFIG_HOME/zovdq/hosts.conf"
 
 entry=$usr/share/applications/tarnel.desktop
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")

@@ -4,7 +4,8 @@
 #include "tools/zovdq/requests.h"
 
 #include "tools/common/control_bytes.h"
-#include "zovdq/pg_schema.h"
+#include "zovdq/names.h"
+#include "zovdq/pg_module.h"
 
 #include <cstdio>
 
@@ -22,25 +23,44 @@ int report(const zovdq::Status &st) {
 
 } // namespace
 
+// The set-up is the PostgreSQL module's, loaded as a request would load it.
+const zovdq::PgModule *module(const std::string &system, zovdq::Status &st) {
+    const zovdq::PgModule *pg = nullptr;
+    std::string name;
+    st = zovdq::parseSystem(system.c_str(), name);
+    if (st.ok())
+        st = zovdq::loadPgModule(name, pg);
+    return st.ok() ? pg : nullptr;
+}
+
 int runHostInit(const std::string &system) {
-    return report(zovdq::initPostgresHost(system));
+    zovdq::Status st;
+    const zovdq::PgModule *pg = module(system, st);
+    return report(pg ? pg->initHost(system) : st);
 }
 
 int runHostGrant(const std::string &system, const std::string &role) {
-    return report(zovdq::grantPostgresHost(system, role));
+    zovdq::Status st;
+    const zovdq::PgModule *pg = module(system, st);
+    return report(pg ? pg->grantHost(system, role) : st);
 }
 
 int runHostRevoke(const std::string &system, const std::string &role) {
-    return report(zovdq::revokePostgresHost(system, role));
+    zovdq::Status st;
+    const zovdq::PgModule *pg = module(system, st);
+    return report(pg ? pg->revokeHost(system, role) : st);
 }
 
 int runHostStatus(const std::string &system) {
+    zovdq::Status st;
+    const zovdq::PgModule *pg = module(system, st);
     zovdq::PgHostStatus host;
-    const zovdq::Status st = zovdq::postgresHostStatus(system, host);
-    if (!st.ok())
+    if (pg)
+        st = pg->hostStatus(system, host);
+    if (!pg || !st.ok())
         return report(st);
     std::printf("Schema version = %d\nLibrary schema version = %d\nRoles granted =", host.version,
-                zovdq::kPgSchemaVersion);
+                pg->schemaVersion);
     for (const std::string &role : host.roles)
         std::printf(" %s", tools::Escape_Controls(role).c_str());
     std::printf("\n");
