@@ -130,7 +130,11 @@ BoardSlot *Board::claim() {
 }
 
 uint32_t Board::post(BoardSlot &slot) {
-    slot.posted = std::atomic_ref<uint64_t>(shared_->posted).fetch_add(1) + 1;
+    // Written before the slot is Posted; read by other processes' (and this
+    // one's other threads') wakeNext at any time, so both sides go atomic.
+    std::atomic_ref<uint64_t>(slot.posted)
+        .store(std::atomic_ref<uint64_t>(shared_->posted).fetch_add(1) + 1,
+               std::memory_order_relaxed);
     slot.batch = 0;
     uint32_t seen = ringOf(slot);
     control(slot).store(controlWord(SlotState::Posted, ownPid), std::memory_order_seq_cst);
@@ -234,9 +238,16 @@ void Board::rebuild(BoardSlot &slot, const char *what) {
 
 void Board::wakeNext() {
     BoardSlot *oldest = nullptr;
-    for (BoardSlot &s : shared_->slots)
-        if (state(s) == SlotState::Posted && (!oldest || s.posted < oldest->posted))
+    uint64_t oldestPosted = 0;
+    for (BoardSlot &s : shared_->slots) {
+        if (state(s) != SlotState::Posted)
+            continue;
+        const uint64_t posted = std::atomic_ref<uint64_t>(s.posted).load(std::memory_order_relaxed);
+        if (!oldest || posted < oldestPosted) {
             oldest = &s;
+            oldestPosted = posted;
+        }
+    }
     if (oldest)
         Board::ring(*oldest);
 }
