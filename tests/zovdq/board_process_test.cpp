@@ -1,7 +1,7 @@
 // The request board under processes: entries longer than a slot among short
 // ones, and a lock holder stopped between sealing its batch and committing
 // it (stopped by strace at its commit's first write to the log).
-#include "tests/zovdq/home.h"
+#include "tests/zovdq/board_fixture.h"
 #include "tests/zovdq/process_run.h"
 #include "zovdq/store_board.h"
 #include "zovdq/store_lock.h"
@@ -30,36 +30,12 @@ Strings lines(const std::string &path) {
     return out;
 }
 
-class BoardProcessTest : public ZovdqTest {
+class BoardProcessTest : public BoardFixture {
   protected:
     void SetUp() override {
         ZovdqTest::SetUp();
         ASSERT_EQ(create("Q", 8192), 0);
-        zovdq::Status st;
-        lock = zovdq::StoreLock::open(storePath() + "-lock", st);
-        board = Board::open(storePath() + "-board", st);
-        ASSERT_TRUE(lock && board) << st.message;
-    }
-    bool allFree() const {
-        for (int i = 0; i < Board::kSlots; ++i)
-            if (Board::state(board->slot(i)) != SlotState::Free)
-                return false;
-        return true;
-    }
-    // The slot of the nth request posted.
-    BoardSlot &posted(int n) {
-        auto guard = Clock::now() + std::chrono::seconds(60);
-        for (;;) {
-            int count = 0;
-            for (int i = 0; i < Board::kSlots; ++i)
-                if (Board::state(board->slot(i)) == SlotState::Posted && ++count == n)
-                    return board->slot(i);
-            if (Clock::now() > guard) {
-                ADD_FAILURE() << "no request " << n << " was posted";
-                return board->slot(0);
-            }
-            std::this_thread::yield();
-        }
+        openBoard();
     }
     Strings drain() const {
         Strings all;
@@ -67,9 +43,6 @@ class BoardProcessTest : public ZovdqTest {
             all.push_back(entry);
         return all;
     }
-
-    std::unique_ptr<zovdq::StoreLock> lock;
-    std::unique_ptr<Board> board;
 };
 
 // Two senders (every 7th entry 4,000 bytes, the others short) and two

@@ -4,7 +4,7 @@
 // receive of the library, in a thread of its own, finds the lock taken and
 // posts its request; the test takes the request as a holder does, and then
 // lets the lock go as a dying holder would, at each step a holder can die.
-#include "tests/zovdq/home.h"
+#include "tests/zovdq/board_fixture.h"
 #include "tests/zovdq/process_run.h"
 #include "zovdq/store_board.h"
 #include "zovdq/store_lock.h"
@@ -24,16 +24,13 @@ using zovdq::Board;
 using zovdq::BoardSlot;
 using zovdq::SlotState;
 
-class BoardTest : public ZovdqTest {
+class BoardTest : public BoardFixture {
   protected:
     void SetUp() override {
         ZovdqTest::SetUp();
         ASSERT_EQ(create("Q"), 0);
         ASSERT_EQ(send("Q", "one"), 0);
-        zovdq::Status st;
-        lock = zovdq::StoreLock::open(storePath() + "-lock", st);
-        board = Board::open(storePath() + "-board", st);
-        ASSERT_TRUE(lock && board) << st.message;
+        openBoard();
     }
     void TearDown() override {
         if (receiver.joinable())
@@ -47,21 +44,6 @@ class BoardTest : public ZovdqTest {
         EXPECT_TRUE(lock->lockWrite({}, true));
         receiver = std::thread([this, wait] { rc = receive("Q", got, wait); });
         return posted(1);
-    }
-    // The slot of the nth request posted (posted in turn, into slots in turn).
-    BoardSlot &posted(int n) {
-        auto guard = Clock::now() + std::chrono::seconds(60);
-        for (;;) {
-            int count = 0;
-            for (int i = 0; i < Board::kSlots; ++i)
-                if (Board::state(board->slot(i)) == SlotState::Posted && ++count == n)
-                    return board->slot(i);
-            if (Clock::now() > guard) {
-                ADD_FAILURE() << "no request " << n << " was posted";
-                return board->slot(0);
-            }
-            std::this_thread::yield();
-        }
     }
     // Writes an answer into the slot as a holder does before its commit.
     static void answer(BoardSlot &slot, const std::string &data) {
@@ -104,15 +86,7 @@ class BoardTest : public ZovdqTest {
             all.push_back(entry);
         return all;
     }
-    bool allFree() const {
-        for (int i = 0; i < Board::kSlots; ++i)
-            if (Board::state(board->slot(i)) != SlotState::Free)
-                return false;
-        return true;
-    }
 
-    std::unique_ptr<zovdq::StoreLock> lock;
-    std::unique_ptr<Board> board;
     std::thread receiver;
     int16_t rc = -1;
     std::string got;

@@ -1,0 +1,47 @@
+// board_fixture.h: a store's lock file and request board opened beside the
+// library, for the tests that play a holder or watch the board's slots.
+#pragma once
+
+#include "tests/zovdq/home.h"
+#include "zovdq/store_board.h"
+#include "zovdq/store_lock.h"
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+class BoardFixture : public ZovdqTest {
+  protected:
+    // Opens the lock file and the board of SYSA's store, which a first
+    // request has made.
+    void openBoard() {
+        zovdq::Status st;
+        lock = zovdq::StoreLock::open(storePath() + "-lock", st);
+        board = zovdq::Board::open(storePath() + "-board", st);
+        ASSERT_TRUE(lock && board) << st.message;
+    }
+    bool allFree() const {
+        for (int i = 0; i < zovdq::Board::kSlots; ++i)
+            if (zovdq::Board::state(board->slot(i)) != zovdq::SlotState::Free)
+                return false;
+        return true;
+    }
+    // The slot of the nth request posted (posted in turn, into slots in turn).
+    zovdq::BoardSlot &posted(int n) {
+        auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            int count = 0;
+            for (int i = 0; i < zovdq::Board::kSlots; ++i)
+                if (zovdq::Board::state(board->slot(i)) == zovdq::SlotState::Posted && ++count == n)
+                    return board->slot(i);
+            if (std::chrono::steady_clock::now() > guard) {
+                ADD_FAILURE() << "no request " << n << " was posted";
+                return board->slot(0);
+            }
+            std::this_thread::yield();
+        }
+    }
+
+    std::unique_ptr<zovdq::StoreLock> lock;
+    std::unique_ptr<zovdq::Board> board;
+};
