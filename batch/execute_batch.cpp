@@ -7,7 +7,7 @@
 #include "batch/result_log.h"
 #include "platform/kernel/file_paths.h"
 #include "requests/requests.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 int16_t Batch_Status = BATCH_RAN;
 BatchProgressHook Batch_Progress_Hook = nullptr;

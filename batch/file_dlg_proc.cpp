@@ -1,7 +1,8 @@
 // file_dlg_proc.cpp: the dialog procedure of the EXECUTE and GET dialogs.
 #include "batch/file_dialog.h"
 
-#include "shell/request_state.h"
+#include "resources/ids.h"
+#include "state/request_state.h"
 
 #include <cstring>
 
@@ -87,8 +88,8 @@ BOOL FileDlgProc(HWND hWndDlg, UINT wMsgID, WPARAM wParam, LPARAM lParam) {
             }
         }
         switch (wParam) {
-        case 120: Accept(hWndDlg, ids); return TRUE;
-        case 121: EndDialog(hWndDlg, 0); return FALSE;
+        case IDC_OK: Accept(hWndDlg, ids); return TRUE;
+        case IDC_CANCEL: EndDialog(hWndDlg, 0); return FALSE;
         default: return FALSE;
         }
     default: return FALSE;

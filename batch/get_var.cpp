@@ -5,7 +5,7 @@
 #include "batch/reader.h"
 #include "batch/record.h"
 #include "requests/requests.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cstring>
 

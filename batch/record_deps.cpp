@@ -3,7 +3,7 @@
 // them, and the requests that depend on them.
 #include "batch/record_deps.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 #include "zovdq/zovdq.h"
 
 #include <cctype>

@@ -7,7 +7,7 @@
 #include "batch/reader.h"
 #include "batch/record_deps.h"
 #include "batch/record_lines.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cerrno>
 #include <cstdio>

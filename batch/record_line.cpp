@@ -6,7 +6,7 @@
 #include "batch/commands.h"
 #include "requests/parm_dlg.h"
 #include "requests/requests.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 #include "zovdq/zovdq.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 #include "batch/log_line.h"
 #include "batch/result_log.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cstring>
 

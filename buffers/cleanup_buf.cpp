@@ -2,7 +2,7 @@
 // a receive has been shown.
 #include "buffers/buffers.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include "dde/dde_bits.h"
 #include "dde/dde_value.h"
 #include "dde/query_struct.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 namespace {
 

@@ -4,15 +4,14 @@
 // label and edit) and on OK stores what was entered into the request state.
 // It serves the data queue dialogs, the DDE dialogs and, through its own
 // branch, the buffer size dialog.
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include "buffers/buffers.h"
 #include "requests/parm_dlg.h"
 #include "requests/send_fill.h"
+#include "resources/ids.h"
 
 namespace {
-
-enum : WPARAM { IDC_OK = 120, IDC_CANCEL = 121 };
 
 BOOL init_dialog(HWND hWndDlg) {
     const ParmDlgLayout *layout = Find_Parm_Layout(wType);

@@ -18,6 +18,4 @@ const ParmDlgLayout *Find_Parm_Layout(WORD code);
 // state (the OK branch). Returns FALSE when the send-data fill stopped the
 // dialog, which has then already ended with 0.
 BOOL Store_Parms(HWND hDlg, WORD code);
-// The same for the DDE dialogs (codes 26 to 32); FALSE when the block for
-// the server could not be allocated, and the dialog has ended with 0.
-BOOL Store_Dde_Parms(HWND hDlg, WORD code);
+// The DDE dialogs' OK branches are Store_Dde_Parms (dde/dde.h).

@@ -2,9 +2,10 @@
 // its controls in a fixed order into the request state.
 #include "requests/parm_dlg.h"
 
-#include "requests/dlg_fields.h"
+#include "state/dlg_fields.h"
+#include "dde/dde.h"
 #include "requests/send_fill.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 namespace {
 

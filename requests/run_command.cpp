@@ -2,7 +2,7 @@
 #include "requests/requests.h"
 
 #include "dde/dde.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 #include "zovdq/zovdq.h"
 
 #include <cstring>

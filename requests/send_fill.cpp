@@ -1,7 +1,7 @@
 // send_fill.cpp: the send-data fill of the send and put dialogs.
 #include "requests/send_fill.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "buffers/buffers.h"
 #include "dde/dde.h"
 #include "requests/bounded_text.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 namespace {
 

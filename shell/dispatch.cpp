@@ -12,8 +12,8 @@
 #include "buffers/buffers.h"
 #include "requests/requests.h"
 #include "shell/main_window.h"
-#include "shell/menu_ids.h"
-#include "shell/request_state.h"
+#include "resources/ids.h"
+#include "state/request_state.h"
 
 namespace {
 

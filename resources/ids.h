@@ -1,5 +1,10 @@
-// menu_ids.h: the command ids of the menu DQMENU (WM_COMMAND wParam).
+// ids.h: the ids of the menu items and the dialogs' buttons, named once for
+// the templates of resources/, the code that answers them and the tests.
 #pragma once
+
+#include <cstdint>
+
+// The menu DQMENU: the command id of each item (WM_COMMAND wParam).
 
 enum : unsigned {
     // High Level APIs
@@ -42,4 +47,11 @@ enum : unsigned {
     IDM_DDE_ACKNOWLEDGE = 333,
     IDM_DDE_POKE = 334,
     IDM_DDE_TERMINATE = 335,
+};
+
+// The buttons every dialog of the program has: OK, the default push button,
+// which ends a dialog with 1, and Cancel, which ends it with 0.
+enum : int16_t {
+    IDC_OK = 120,
+    IDC_CANCEL = 121,
 };

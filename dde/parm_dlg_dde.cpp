@@ -5,11 +5,10 @@
 // allocated the user is told, the dialog ends with 0 and no field changes:
 // what the block is made from is read into a local copy first and stored
 // only once the block stands.
-#include "requests/parm_dlg.h"
-
 #include "dde/dde.h"
-#include "requests/dlg_fields.h"
-#include "shell/request_state.h"
+
+#include "state/dlg_fields.h"
+#include "state/request_state.h"
 
 namespace {
 
