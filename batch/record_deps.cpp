@@ -3,6 +3,7 @@
 // them, and the requests that depend on them.
 #include "batch/record_deps.h"
 
+#include "state/command_table.h"
 #include "state/request_state.h"
 #include "zovdq/zovdq.h"
 
@@ -160,27 +161,27 @@ void Set_Marks(Marks &m, int16_t code, unsigned parts, const RecordedStep *step)
 // buffer, but the entry goes into the buffer given with the request.
 void Note_Request_Buffer(Marks &m, int16_t code, int16_t rc) {
     switch (code) {
-    case 11:
-    case 12:
+    case CMD_RECEIVE_REQUEST:
+    case CMD_RECEIVE_REQUEST_KEYED:
         if (rc == 0) {
             m.requestBuffer[Queue_Key()] = wCurrentBuf;
         }
         break;
-    case 13:
-    case 14:
+    case CMD_RECEIVE_PREVIOUS:
+    case CMD_RECEIVE_PREVIOUS_KEYED:
         // Gone for certain only then: a put's deferred error leaves it pending.
         if (rc == 0 || rc == ZOVDQ_RC_NO_REQUEST) {
             m.requestBuffer.erase(Queue_Key());
         }
         break;
-    case 4:
-    case 23:
-    case 24:
+    case CMD_DELETE:
+    case CMD_CANCEL_REQUEST:
+    case CMD_CANCEL_REQUEST_KEYED:
         if (rc == 0) {
             m.requestBuffer.erase(Queue_Key());
         }
         break;
-    case 18: {
+    case CMD_STOP: {
         const std::string prefix = System_Key() + "\n";
         std::erase_if(m.requestBuffer, [&](const auto &p) { return p.first.starts_with(prefix); });
         break;

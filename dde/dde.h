@@ -106,8 +106,8 @@ BOOL Data_Block_Usable();
 // buffer up to its first NUL and at most buf_size bytes.
 void Copy_Data_To_Buffer();
 
-// Formats the result text of a DDE answer of code `code` (26, 27, 30, 33)
-// into OutputString; for data (30) also reads and releases its item atom
-// and unlocks and, when it is the program's, frees its block. Returns
-// false for any other code.
-bool Format_Dde_Result(WORD code);
+// Formats the result text of a DDE answer of kind `answer` (a DdeAnswer of
+// state/command_table.h) into OutputString; for data also reads and
+// releases its item atom and unlocks and, when it is the program's, frees
+// its block. Returns false for any other value.
+bool Format_Dde_Result(WORD answer);

@@ -12,6 +12,7 @@
 // later answers wait, in the order they came, until a box closes.
 #include "dde/dde.h"
 
+#include "state/command_table.h"
 #include "state/request_state.h"
 
 #include <deque>
@@ -47,11 +48,11 @@ void acknowledgement(const Answer &a, DDE_SHOW_PROC show) {
         GlobalDeleteAtom(HIWORD(a.lParam));
     }
     if (initiate) {
-        show(26);
+        show(ANSWER_INITIATE);
         fDoingInit = 0;
     } else {
         wStatus = LOWORD(a.lParam);
-        show(27);
+        show(ANSWER_ACK);
     }
     if (fStillLocked == 1) {
         GlobalUnlock(hData);
@@ -81,13 +82,13 @@ void data(HWND hWnd, WPARAM wParam, LPARAM lParam, DDE_SHOW_PROC show) {
         Copy_Data_To_Buffer();
         InvalidateRect(hWnd, nullptr, TRUE);
     }
-    show(30);
+    show(ANSWER_DATA);
 }
 
 // The answer goes out before the box, which may stay open a long time.
 void terminate(HWND hWnd, WPARAM wParam, DDE_SHOW_PROC show) {
     Answer_Terminate(hWnd, wParam);
-    show(33);
+    show(ANSWER_TERMINATE);
 }
 
 void handle(HWND hWnd, const Answer &a, DDE_SHOW_PROC show) {

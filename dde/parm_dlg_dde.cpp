@@ -8,6 +8,7 @@
 #include "dde/dde.h"
 
 #include "state/dlg_fields.h"
+#include "state/command_table.h"
 #include "state/request_state.h"
 
 namespace {
@@ -81,13 +82,13 @@ BOOL store_poke(HWND h) { // DLG_POKE
 
 BOOL Store_Dde_Parms(HWND hDlg, WORD code) {
     switch (code) {
-    case 26: store_init(hDlg); return TRUE;
-    case 27: return store_advise(hDlg);
-    case 28: store_unadvise(hDlg); return TRUE;
-    case 29: return store_execute(hDlg);
-    case 30: store_acknowledge(hDlg); return TRUE;
-    case 31: store_request(hDlg); return TRUE;
-    case 32: return store_poke(hDlg);
+    case CMD_DDE_INITIATE: store_init(hDlg); return TRUE;
+    case CMD_DDE_ADVISE: return store_advise(hDlg);
+    case CMD_DDE_UNADVISE: store_unadvise(hDlg); return TRUE;
+    case CMD_DDE_EXECUTE: return store_execute(hDlg);
+    case CMD_DDE_ACKNOWLEDGE: store_acknowledge(hDlg); return TRUE;
+    case CMD_DDE_REQUEST: store_request(hDlg); return TRUE;
+    case CMD_DDE_POKE: return store_poke(hDlg);
     default: return TRUE;
     }
 }

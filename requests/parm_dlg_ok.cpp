@@ -5,6 +5,7 @@
 #include "state/dlg_fields.h"
 #include "dde/dde.h"
 #include "requests/send_fill.h"
+#include "state/command_table.h"
 #include "state/request_state.h"
 
 namespace {
@@ -32,7 +33,7 @@ void store_create(HWND h, WORD code) { // DLG_CREATE
     SendId = Get_Int_Field(h, 105);
     Get_Text_Field(h, 107, Description, DESCRIPTION_CHARS);
     Send_Null_Win = Get_Check_Field(h, 109);
-    if (code == 2)
+    if (code == CMD_CREATE_KEYED)
         KeyLength = Get_Int_Field(h, 108);
 }
 
@@ -53,7 +54,7 @@ BOOL store_send(HWND h, WORD code) { // DLG_SEND
     BufLength = Get_Unsigned_Field(h, 127);
     if (!Fill_Send_Buffer(h))
         return FALSE;
-    if (code == 6 || code == 8)
+    if (code == CMD_SEND_KEYED || code == CMD_PUT_KEYED)
         Get_Text_Field(h, 132, Key_Name, KEY_NAME_CHARS);
     Send_Null_Win = Get_Check_Field(h, 133);
     return TRUE;
@@ -87,33 +88,33 @@ void store_mode(HWND h) { // DLG_MODE
 
 BOOL Store_Parms(HWND hDlg, WORD code) {
     switch (code) {
-    case 1:
-    case 2: store_create(hDlg, code); break;
-    case 3:
-    case 4:
-    case 13:
-    case 15:
-    case 23: store_queue_system(hDlg, true); break;
-    case 17:
-    case 18: store_queue_system(hDlg, false); break;
-    case 14:
-    case 24: store_previous(hDlg); break;
-    case 5:
-    case 6:
-    case 7:
-    case 8: return store_send(hDlg, code);
-    case 9:
-    case 11: store_receive(hDlg); break;
-    case 10:
-    case 12: store_receive_keyed(hDlg); break;
-    case 16: store_mode(hDlg); break;
-    case 26:
-    case 27:
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-    case 32: return Store_Dde_Parms(hDlg, code);
+    case CMD_CREATE:
+    case CMD_CREATE_KEYED: store_create(hDlg, code); break;
+    case CMD_CLEAR:
+    case CMD_DELETE:
+    case CMD_RECEIVE_PREVIOUS:
+    case CMD_QUERY:
+    case CMD_CANCEL_REQUEST: store_queue_system(hDlg, true); break;
+    case CMD_GET_MESSAGE:
+    case CMD_STOP: store_queue_system(hDlg, false); break;
+    case CMD_RECEIVE_PREVIOUS_KEYED:
+    case CMD_CANCEL_REQUEST_KEYED: store_previous(hDlg); break;
+    case CMD_SEND:
+    case CMD_SEND_KEYED:
+    case CMD_PUT:
+    case CMD_PUT_KEYED: return store_send(hDlg, code);
+    case CMD_RECEIVE:
+    case CMD_RECEIVE_REQUEST: store_receive(hDlg); break;
+    case CMD_RECEIVE_KEYED:
+    case CMD_RECEIVE_REQUEST_KEYED: store_receive_keyed(hDlg); break;
+    case CMD_SET_MODE: store_mode(hDlg); break;
+    case CMD_DDE_INITIATE:
+    case CMD_DDE_ADVISE:
+    case CMD_DDE_UNADVISE:
+    case CMD_DDE_EXECUTE:
+    case CMD_DDE_ACKNOWLEDGE:
+    case CMD_DDE_REQUEST:
+    case CMD_DDE_POKE: return Store_Dde_Parms(hDlg, code);
     default: break;
     }
     return TRUE;

@@ -8,7 +8,8 @@
 #   requests/               the data queue requests (calls dde/ for codes 26 to 33)
 #   dde/                    the DDE conversation
 #   buffers/                the five data buffers
-#   state/  resources/      the request state; the menu, the templates, the ids
+#   state/                  the request state, the command table
+#   resources/              the menu, the templates, the ids
 #
 # Beside them every app folder may include platform/ (the layer) and zovdq/
 # (the library), and the generated tarnel_version.h. A lower folder that
@@ -23,7 +24,7 @@ declare -A below=(
     [requests]="dde buffers state resources"
     [dde]="buffers state resources"
     [buffers]="state resources"
-    [state]=""
+    [state]="resources"
     [resources]=""
 )
 
