@@ -5,6 +5,7 @@
 #include "batch/reader.h"
 #include "batch/record.h"
 #include "requests/requests.h"
+#include "state/command_table.h"
 #include "state/request_state.h"
 
 #include <cstring>
@@ -54,7 +55,7 @@ void Get_Var() {
     get_parms(cmd_code);
 
     const int16_t Issue = DisplayParams(cmd_code, command, SearchVar);
-    if (Issue == IDOK && cmd_code >= 1 && cmd_code <= 18) {
+    if (Issue == IDOK && cmd_code >= CMD_CREATE && cmd_code <= CMD_STOP) {
         wType = static_cast<WORD>(cmd_code);
         DQ_RC = Run_Batch_Request(cmd_code, command);
         Record_Request(cmd_code, DQ_RC);

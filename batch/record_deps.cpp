@@ -141,7 +141,7 @@ void Set_Marks(Marks &m, int16_t code, unsigned parts, const RecordedStep *step)
     if (parts & QUEUE) {
         set(m.queue, Queue_Key());
     }
-    if ((parts & PENDING) && code == 18) {
+    if ((parts & PENDING) && code == CMD_STOP) {
         // The system's requests, whatever their queue.
         const std::string prefix = System_Key() + "\n";
         std::erase_if(m.pending, [&](const auto &p) { return p.first.starts_with(prefix); });
@@ -202,7 +202,7 @@ std::optional<RecordedStep> Unreplayed_Dependency(int16_t code, int16_t rc) {
     if (parts == nullptr) {
         return std::nullopt;
     }
-    if (code == 13 || code == 14) {
+    if (code == CMD_RECEIVE_PREVIOUS || code == CMD_RECEIVE_PREVIOUS_KEYED) {
         auto it = m.requestBuffer.find(Queue_Key());
         if (it != m.requestBuffer.end() && it->second != wCurrentBuf && m.lastSwitch) {
             return m.lastSwitch;
@@ -221,7 +221,7 @@ std::optional<RecordedStep> Unreplayed_Dependency(int16_t code, int16_t rc) {
     if ((parts->reads & MESSAGE) && step == nullptr) {
         step = Find(m.message, System_Key());
     }
-    if (code != 17 && code != 22 && step == nullptr) {
+    if (code != CMD_GET_MESSAGE && code != CMD_FUNCTIONAL_LEVEL && step == nullptr) {
         step = Find(m.putError, System_Key());
         // A put the replay does not run: a call that failed after it may
         // have failed with the put's error.
@@ -240,7 +240,7 @@ void Note_Request(int16_t code, int16_t rc, bool replayed, const RecordedStep &s
         return;
     }
     unsigned changed = parts->always | (rc == 0 ? parts->onSuccess : 0);
-    if (code != 17 && code != 22) {
+    if (code != CMD_GET_MESSAGE && code != CMD_FUNCTIONAL_LEVEL) {
         changed |= MESSAGE;
         // This call took a put's deferred error, if there was one. The
         // replay, which does not run it, keeps that error for its next call.

@@ -4,12 +4,6 @@
 #include "resources/ids.h"
 #include "state/request_state.h"
 
-namespace {
-
-constexpr int16_t kSizeEdit = 146;
-
-} // namespace
-
 BOOL Adjust_Dlg(HWND hWndDlg, UINT wMsgID, WPARAM wParam, LPARAM) {
     switch (wMsgID) {
     case WM_INITDIALOG: SetWindowText(hWndDlg, "Adjust Buffer Size"); return TRUE;
@@ -18,7 +12,7 @@ BOOL Adjust_Dlg(HWND hWndDlg, UINT wMsgID, WPARAM wParam, LPARAM) {
         case IDC_OK: {
             // The requested size for adjust_buf; 0 when the text is no
             // number from 0 to 65535, which adjust_buf refuses.
-            UINT size = GetDlgItemInt(hWndDlg, kSizeEdit, Trans, FALSE);
+            UINT size = GetDlgItemInt(hWndDlg, IDC_ADJUST_SIZE, Trans, FALSE);
             buf_size = *Trans ? size : 0;
             EndDialog(hWndDlg, 1);
             return TRUE;

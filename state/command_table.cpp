@@ -37,27 +37,21 @@ using R = Result;
 constexpr bool kResets = true;
 constexpr bool kKeeps = false;
 
-// Hidden controls: the labels and edits of the shared templates.
-constexpr int16_t kCreateKeyLengthLabel = 208, kCreateKeyLengthEdit = 108;
-constexpr int16_t kCreateSequenceLabel = 203, kCreateSequenceEdit = 103;
-constexpr int16_t kSendKeyLabel = 216, kSendKeyEdit = 132;
-constexpr int16_t kDqSysQueueLabel = 209, kDqSysQueueEdit = 110;
-
 constexpr Command kCommands[] = {
     {CMD_CREATE, "Create Data Queue", "DLG_CREATE", IDM_CREATE, "QCRTDTAQ", PARAMS(kCreate),
-     R::ReturnCode, kKeeps, kCreateKeyLengthLabel, kCreateKeyLengthEdit},
+     R::ReturnCode, kKeeps, IDC_CREATE_KEY_LENGTH_LABEL, IDC_CREATE_KEY_LENGTH},
     {CMD_CREATE_KEYED, "Create Keyed Data Queue", "DLG_CREATE", IDM_CREATE_KEYED, "QCRTDQKY",
-     PARAMS(kCreateKeyed), R::ReturnCode, kKeeps, kCreateSequenceLabel, kCreateSequenceEdit},
+     PARAMS(kCreateKeyed), R::ReturnCode, kKeeps, IDC_CREATE_SEQUENCE_LABEL, IDC_CREATE_SEQUENCE},
     {CMD_CLEAR, "Clear Data Queue", "DLG_DQSYS", IDM_CLEAR, "QCLRDTAQ", PARAMS(kQueueSystem),
      R::ReturnCode, kKeeps, 0, 0},
     {CMD_DELETE, "Delete Data Queue", "DLG_DQSYS", IDM_DELETE, "QDLTDTAQ", PARAMS(kQueueSystem),
      R::ReturnCode, kKeeps, 0, 0},
     {CMD_SEND, "Send to Data Queue", "DLG_SEND", IDM_SEND, "QSNDDTAQ", PARAMS(kSend), R::ReturnCode,
-     kKeeps, kSendKeyLabel, kSendKeyEdit},
+     kKeeps, IDC_SEND_KEY_LABEL, IDC_SEND_KEY},
     {CMD_SEND_KEYED, "Send to Keyed Data Queue", "DLG_SEND", IDM_SEND_KEYED, "QSNDDQKY",
      PARAMS(kSendKeyed), R::ReturnCode, kKeeps, 0, 0},
     {CMD_PUT, "Put to Data Queue", "DLG_SEND", IDM_PUT, "QPUTDTAQ", PARAMS(kSend), R::ReturnCode,
-     kKeeps, kSendKeyLabel, kSendKeyEdit},
+     kKeeps, IDC_SEND_KEY_LABEL, IDC_SEND_KEY},
     {CMD_PUT_KEYED, "Put to Keyed Data Queue", "DLG_SEND", IDM_PUT_KEYED, "QPUTDQKY",
      PARAMS(kSendKeyed), R::ReturnCode, kKeeps, 0, 0},
     {CMD_RECEIVE, "Receive from Data Queue", "DLG_RECEIVE", IDM_RECEIVE, "QRCVDTAQ",
@@ -78,9 +72,9 @@ constexpr Command kCommands[] = {
     {CMD_SET_MODE, "Set Conversion Mode", "DLG_MODE", IDM_SET_MODE, "QSETMODE", PARAMS(kSetMode),
      R::ReturnCode, kKeeps, 0, 0},
     {CMD_GET_MESSAGE, "Get Message", "DLG_DQSYS", IDM_GET_MESSAGE, "QGETMSG", PARAMS(kSystem),
-     R::Message, kKeeps, kDqSysQueueLabel, kDqSysQueueEdit},
+     R::Message, kKeeps, IDC_DQSYS_QUEUE_LABEL, IDC_DQSYS_QUEUE},
     {CMD_STOP, "Stop Conversation", "DLG_DQSYS", IDM_STOP, "QSTPDTAQ", PARAMS(kSystem),
-     R::ReturnCode, kKeeps, kDqSysQueueLabel, kDqSysQueueEdit},
+     R::ReturnCode, kKeeps, IDC_DQSYS_QUEUE_LABEL, IDC_DQSYS_QUEUE},
     // The buffer and batch commands' dialogs set their own titles.
     {CMD_ADJUST_BUFFER, nullptr, "DLG_ADJUST", IDM_ADJUST_BUFFER, nullptr, NO_PARAMS, R::None,
      kKeeps, 0, 0},
