@@ -8,7 +8,7 @@
 #include "batch/field_scan.h"
 #include "batch/reader.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // display_params.cpp: the Run Variation box.
 #include "batch/batch.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cstring>
 

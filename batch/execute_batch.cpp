@@ -7,7 +7,8 @@
 #include "batch/result_log.h"
 #include "platform/kernel/file_paths.h"
 #include "requests/requests.h"
-#include "shell/request_state.h"
+#include "state/command_table.h"
+#include "state/request_state.h"
 
 int16_t Batch_Status = BATCH_RAN;
 BatchProgressHook Batch_Progress_Hook = nullptr;
@@ -70,7 +71,7 @@ void Run_Lines(bool check) {
         bool rewound = false;
         if (!SKIP || cmd_code == BATCH_SKIPOFF) {
             get_comment();
-            if (cmd_code >= 1 && cmd_code <= 18) {
+            if (cmd_code >= CMD_CREATE && cmd_code <= CMD_STOP) {
                 get_parms(cmd_code);
                 Report_Line(start, left, testid, command, cmd_code, false);
                 if (!check) {

@@ -2,7 +2,7 @@
 #include "batch/field_scan.h"
 
 #include "batch/reader.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 char Scan_Field(FieldScan &f, char c) {
     for (;; c = Get_Char()) {

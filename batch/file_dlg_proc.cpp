@@ -1,12 +1,17 @@
 // file_dlg_proc.cpp: the dialog procedure of the EXECUTE and GET dialogs.
 #include "batch/file_dialog.h"
 
-#include "shell/request_state.h"
+#include "resources/ids.h"
+#include "state/command_table.h"
+#include "state/request_state.h"
 
 #include <cstring>
 
 FileDialogIds File_Dialog_Ids() {
-    return wType == 20 ? FileDialogIds{401, 404, 403, 405} : FileDialogIds{411, 414, 413, 416};
+    return wType == CMD_EXECUTE_BATCH
+               ? FileDialogIds{IDC_EXECUTE_INPUT, IDC_EXECUTE_LIST, IDC_EXECUTE_PATH,
+                               IDC_EXECUTE_OUTPUT}
+               : FileDialogIds{IDC_GET_FILE, IDC_GET_LIST, IDC_GET_PATH, IDC_GET_VARIATION};
 }
 
 namespace {
@@ -34,7 +39,7 @@ void Selection_Changed(HWND hDlg, const FileDialogIds &ids) {
 // is refused with a message and the name stays in the edit to be corrected.
 void Accept(HWND hDlg, const FileDialogIds &ids) {
     GetDlgItemText(hDlg, ids.nameEdit, Open_Name, FILE_NAME_SIZE);
-    if (wType == 20) {
+    if (wType == CMD_EXECUTE_BATCH) {
         GetDlgItemText(hDlg, ids.secondEdit, Output_File, FILE_NAME_SIZE);
     } else {
         GetDlgItemText(hDlg, ids.secondEdit, Variation, VARIATION_SIZE);
@@ -67,7 +72,7 @@ void Accept(HWND hDlg, const FileDialogIds &ids) {
 } // namespace
 
 BOOL FileDlgProc(HWND hWndDlg, UINT wMsgID, WPARAM wParam, LPARAM lParam) {
-    if (wType != 20 && wType != 21) {
+    if (wType != CMD_EXECUTE_BATCH && wType != CMD_GET_VARIATION) {
         return FALSE;
     }
     const FileDialogIds ids = File_Dialog_Ids();
@@ -87,8 +92,8 @@ BOOL FileDlgProc(HWND hWndDlg, UINT wMsgID, WPARAM wParam, LPARAM lParam) {
             }
         }
         switch (wParam) {
-        case 120: Accept(hWndDlg, ids); return TRUE;
-        case 121: EndDialog(hWndDlg, 0); return FALSE;
+        case IDC_OK: Accept(hWndDlg, ids); return TRUE;
+        case IDC_CANCEL: EndDialog(hWndDlg, 0); return FALSE;
         default: return FALSE;
         }
     default: return FALSE;

@@ -2,7 +2,7 @@
 #include "batch/file_error.h"
 
 #include "batch/batch.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 void (*Batch_Before_Box)() = nullptr;
 

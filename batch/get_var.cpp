@@ -5,7 +5,8 @@
 #include "batch/reader.h"
 #include "batch/record.h"
 #include "requests/requests.h"
-#include "shell/request_state.h"
+#include "state/command_table.h"
+#include "state/request_state.h"
 
 #include <cstring>
 
@@ -55,7 +56,7 @@ void Get_Var() {
     get_parms(cmd_code);
 
     const int16_t Issue = DisplayParams(cmd_code, command, SearchVar);
-    if (Issue == IDOK && cmd_code >= 1 && cmd_code <= 18) {
+    if (Issue == IDOK && cmd_code >= CMD_CREATE && cmd_code <= CMD_STOP) {
         wType = static_cast<WORD>(cmd_code);
         DQ_RC = Run_Batch_Request(cmd_code, command, SearchVar);
         Record_Request(cmd_code, DQ_RC);

@@ -1,7 +1,7 @@
 // input_chars.cpp: handing out the characters of the input block.
 #include "batch/reader.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 bool End_Of_Input() {
     // Char_Count bounds the reading; a rewind only moves InFilePos back, so

@@ -2,7 +2,7 @@
 #include "batch/reader.h"
 
 #include "batch/file_error.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cstring>
 

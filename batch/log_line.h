@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/win16.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cstddef>
 #include <cstring>

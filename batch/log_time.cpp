@@ -1,7 +1,7 @@
 // log_time.cpp: the date and time stamps of the result log, in the C locale.
 #include "batch/log_time.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <clocale>
 #include <ctime>

@@ -3,7 +3,8 @@
 // them, and the requests that depend on them.
 #include "batch/record_deps.h"
 
-#include "shell/request_state.h"
+#include "state/command_table.h"
+#include "state/request_state.h"
 #include "zovdq/zovdq.h"
 
 #include <cctype>
@@ -140,7 +141,7 @@ void Set_Marks(Marks &m, int16_t code, unsigned parts, const RecordedStep *step)
     if (parts & QUEUE) {
         set(m.queue, Queue_Key());
     }
-    if ((parts & PENDING) && code == 18) {
+    if ((parts & PENDING) && code == CMD_STOP) {
         // The system's requests, whatever their queue.
         const std::string prefix = System_Key() + "\n";
         std::erase_if(m.pending, [&](const auto &p) { return p.first.starts_with(prefix); });
@@ -160,27 +161,27 @@ void Set_Marks(Marks &m, int16_t code, unsigned parts, const RecordedStep *step)
 // buffer, but the entry goes into the buffer given with the request.
 void Note_Request_Buffer(Marks &m, int16_t code, int16_t rc) {
     switch (code) {
-    case 11:
-    case 12:
+    case CMD_RECEIVE_REQUEST:
+    case CMD_RECEIVE_REQUEST_KEYED:
         if (rc == 0) {
             m.requestBuffer[Queue_Key()] = wCurrentBuf;
         }
         break;
-    case 13:
-    case 14:
+    case CMD_RECEIVE_PREVIOUS:
+    case CMD_RECEIVE_PREVIOUS_KEYED:
         // Gone for certain only then: a put's deferred error leaves it pending.
         if (rc == 0 || rc == ZOVDQ_RC_NO_REQUEST) {
             m.requestBuffer.erase(Queue_Key());
         }
         break;
-    case 4:
-    case 23:
-    case 24:
+    case CMD_DELETE:
+    case CMD_CANCEL_REQUEST:
+    case CMD_CANCEL_REQUEST_KEYED:
         if (rc == 0) {
             m.requestBuffer.erase(Queue_Key());
         }
         break;
-    case 18: {
+    case CMD_STOP: {
         const std::string prefix = System_Key() + "\n";
         std::erase_if(m.requestBuffer, [&](const auto &p) { return p.first.starts_with(prefix); });
         break;
@@ -201,7 +202,7 @@ std::optional<RecordedStep> Unreplayed_Dependency(int16_t code, int16_t rc) {
     if (parts == nullptr) {
         return std::nullopt;
     }
-    if (code == 13 || code == 14) {
+    if (code == CMD_RECEIVE_PREVIOUS || code == CMD_RECEIVE_PREVIOUS_KEYED) {
         auto it = m.requestBuffer.find(Queue_Key());
         if (it != m.requestBuffer.end() && it->second != wCurrentBuf && m.lastSwitch) {
             return m.lastSwitch;
@@ -220,7 +221,7 @@ std::optional<RecordedStep> Unreplayed_Dependency(int16_t code, int16_t rc) {
     if ((parts->reads & MESSAGE) && step == nullptr) {
         step = Find(m.message, System_Key());
     }
-    if (code != 17 && code != 22 && step == nullptr) {
+    if (code != CMD_GET_MESSAGE && code != CMD_FUNCTIONAL_LEVEL && step == nullptr) {
         step = Find(m.putError, System_Key());
         // A put the replay does not run: a call that failed after it may
         // have failed with the put's error.
@@ -239,7 +240,7 @@ void Note_Request(int16_t code, int16_t rc, bool replayed, const RecordedStep &s
         return;
     }
     unsigned changed = parts->always | (rc == 0 ? parts->onSuccess : 0);
-    if (code != 17 && code != 22) {
+    if (code != CMD_GET_MESSAGE && code != CMD_FUNCTIONAL_LEVEL) {
         changed |= MESSAGE;
         // This call took a put's deferred error, if there was one. The
         // replay, which does not run it, keeps that error for its next call.

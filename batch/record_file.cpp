@@ -7,7 +7,8 @@
 #include "batch/reader.h"
 #include "batch/record_deps.h"
 #include "batch/record_lines.h"
-#include "shell/request_state.h"
+#include "state/command_table.h"
+#include "state/request_state.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -93,7 +94,7 @@ void Stop_Recording() {
 void Record_Request(int16_t code, int16_t rc) {
     Recording &r = The_Recording();
     // Data queue requests only (1 to 18, 22 to 24); the DDE commands are not.
-    const bool dataQueue = (code >= 1 && code <= 18) || (code >= 22 && code <= 24);
+    const bool dataQueue = Is_Request(static_cast<WORD>(code));
     if (!r.on || !dataQueue) {
         return;
     }

@@ -4,9 +4,9 @@
 #include "batch/record_lines.h"
 
 #include "batch/commands.h"
-#include "requests/parm_dlg.h"
 #include "requests/requests.h"
-#include "shell/request_state.h"
+#include "state/command_table.h"
+#include "state/request_state.h"
 #include "zovdq/zovdq.h"
 
 #include <cstdio>
@@ -16,60 +16,15 @@
 
 namespace {
 
-// The parameters of a batch line, in the reader's terms.
-enum class Param {
-    Queue,
-    System,
-    MaxLength,
-    Sequence,
-    Force,
-    Authority,
-    SendId,
-    Description,
-    KeyLength,
-    Key,
-    DataLength,
-    Data,
-    Wait,
-    Order,
-    Mode,
-};
-
 using P = Param;
-constexpr Param kCreate[] = {P::Queue, P::System,    P::MaxLength, P::Sequence,
-                             P::Force, P::Authority, P::SendId,    P::Description};
-constexpr Param kCreateKeyed[] = {P::Queue,     P::System, P::MaxLength,   P::Sequence, P::Force,
-                                  P::Authority, P::SendId, P::Description, P::KeyLength};
-constexpr Param kQueueSystem[] = {P::Queue, P::System};
-constexpr Param kSend[] = {P::Queue, P::DataLength, P::System, P::Data};
-constexpr Param kSendKeyed[] = {P::Queue, P::DataLength, P::System, P::Key, P::Data};
-constexpr Param kReceive[] = {P::Queue, P::System, P::Wait, P::SendId};
-constexpr Param kReceiveKeyed[] = {P::Queue, P::System, P::Wait, P::SendId, P::Order, P::Key};
-constexpr Param kSetMode[] = {P::System, P::Mode};
-constexpr Param kSystem[] = {P::System};
 
 // The fields a batch line gives each request code, in the reader's order.
 std::span<const Param> Params_Of(int16_t code) {
-    switch (code) {
-    case 1: return kCreate;
-    case 2: return kCreateKeyed;
-    case 3:
-    case 4:
-    case 13:
-    case 15: return kQueueSystem;
-    case 5:
-    case 7: return kSend;
-    case 6:
-    case 8: return kSendKeyed;
-    case 9:
-    case 11: return kReceive;
-    case 10:
-    case 12: return kReceiveKeyed;
-    case 16: return kSetMode;
-    case 17:
-    case 18: return kSystem;
-    default: return {};
+    const Command *c = code > 0 ? Find_Command(static_cast<WORD>(code)) : nullptr;
+    if (c == nullptr) {
+        return {};
     }
+    return {c->params, c->paramCount};
 }
 
 // What the reader keeps of a text field at most.
@@ -161,7 +116,7 @@ bool Same_Room_Outcome(int16_t code, int16_t rc) {
     if (Receive_Room() == batchRoom) {
         return true;
     }
-    if (code == 11 || code == 12) {
+    if (code == CMD_RECEIVE_REQUEST || code == CMD_RECEIVE_REQUEST_KEYED) {
         return false;
     }
     if (rc == ZOVDQ_RC_OK) {
@@ -240,11 +195,11 @@ std::string Record_Id(int number) {
 }
 
 std::string Request_Name(int16_t code) {
-    const ParmDlgLayout *layout = Find_Parm_Layout(static_cast<WORD>(code));
-    if (layout != nullptr) {
-        return layout->caption;
+    const Command *c = code > 0 ? Find_Command(static_cast<WORD>(code)) : nullptr;
+    if (c != nullptr && c->caption != nullptr) {
+        return c->caption;
     }
-    return code == 22 ? "Functional Level" : "Request " + std::to_string(code);
+    return code == CMD_FUNCTIONAL_LEVEL ? "Functional Level" : "Request " + std::to_string(code);
 }
 
 std::string Step_Line(const std::string &id, const std::string &comment, const std::string &text) {
@@ -264,7 +219,8 @@ std::string Variation_Lines(int16_t code, int16_t rc, const std::string &id, boo
     if (keyword == nullptr) {
         return Not_Recorded(id, name, rc, "no batch command runs this request");
     }
-    if ((code >= 9 && code <= 12) && !Same_Room_Outcome(code, rc)) {
+    if ((code >= CMD_RECEIVE && code <= CMD_RECEIVE_REQUEST_KEYED) &&
+        !Same_Room_Outcome(code, rc)) {
         return Not_Recorded(id, name, rc,
                             "its Buffer Length would change the outcome in a batch run");
     }

@@ -2,7 +2,8 @@
 #include "batch/log_line.h"
 #include "batch/result_log.h"
 
-#include "shell/request_state.h"
+#include "state/command_table.h"
+#include "state/request_state.h"
 
 #include <cstring>
 
@@ -42,19 +43,17 @@ void Receive_Result() {
 
 void out_parms(int16_t code) {
     LogLine line;
-    switch (code) {
-    case 9:
-    case 10:
-    case 13:
-    case 14: Receive_Result(); return;
-    case 15:
+    const Command *c = code > 0 ? Find_Command(static_cast<WORD>(code)) : nullptr;
+    switch (c != nullptr ? c->result : Result::ReturnCode) {
+    case Result::Received: Receive_Result(); return;
+    case Result::Query:
         line.Format("RC = %i * MaxLen = %lu * Seq = %i * Force = %i * Sendid = %i * KeyLen = %i * "
                     "KeyTxt = ",
                     DQ_RC, static_cast<uint32_t>(MaxLength), Sequence, Force, SendId, KeyLength);
         line.Bytes(Description, Bounded_Length(Description, DESCRIPTION_SIZE));
         line.Format(" * \r\n");
         break;
-    case 17: {
+    case Result::Message: {
         line.Format("RC = %i * MsgLen = %i * MsgTxt = ", DQ_RC, MsgLength);
         size_t n = MsgLength > 0 ? static_cast<size_t>(MsgLength) : 0;
         line.Bytes(msgd, n < MSGD_SIZE ? n : MSGD_SIZE);

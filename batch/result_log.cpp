@@ -5,7 +5,7 @@
 #include "batch/file_error.h"
 #include "batch/log_line.h"
 #include "batch/log_time.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,7 +2,7 @@
 #include "batch/field_scan.h"
 #include "batch/reader.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 void get_bdq() {
     Read_Field(DQ_Name, DQ_NAME_SIZE, 32, false, Param_Start());

@@ -1,7 +1,7 @@
 // update_list_box.cpp: filling the batch file dialogs' directory list.
 #include "batch/file_dialog.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cstring>
 

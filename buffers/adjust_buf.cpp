@@ -2,7 +2,7 @@
 #include "buffers/buffer_slots.h"
 #include "buffers/buffers.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 void keep_buf_size() {
     buf_size = *buf_slot(wCurrentBuf).size;

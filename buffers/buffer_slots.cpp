@@ -1,7 +1,7 @@
 // buffer_slots.cpp: access to the five data buffers by number.
 #include "buffers/buffer_slots.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 BufferSlot buf_slot(WORD number) {
     switch (number) {

@@ -2,30 +2,16 @@
 // a receive has been shown.
 #include "buffers/buffers.h"
 
-#include "shell/request_state.h"
+#include "state/command_table.h"
+#include "state/request_state.h"
 
 #include <cstring>
 
-namespace {
-
-// Receives that complete in the call (9, 10, 13, 14) and the two cancels
-// (23, 24). Receive requests (11, 12) keep the set the library filled in.
-bool resets_received_entry(WORD code) {
-    switch (code) {
-    case 9:
-    case 10:
-    case 13:
-    case 14:
-    case 23:
-    case 24: return true;
-    default: return false;
-    }
-}
-
-} // namespace
-
 void cleanup_buf() {
-    if (!resets_received_entry(wType)) {
+    // The receives that complete in the call and the two cancels; a
+    // receive request keeps the set the library filled in.
+    const Command *c = Find_Command(wType);
+    if (c == nullptr || !c->resetsReceived) {
         return;
     }
     std::memset(lpachSenderInfo, ' ', SENDER_INFO_SIZE);

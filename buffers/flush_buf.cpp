@@ -1,7 +1,7 @@
 // flush_buf.cpp: blanking the current buffer.
 #include "buffers/buffers.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // the current buffer's size.
 #include "buffers/buffers.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <algorithm>
 

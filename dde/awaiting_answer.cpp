@@ -22,7 +22,7 @@
 
 #include "dde/dde.h"
 #include "dde/dde_bits.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <algorithm>
 #include <array>

@@ -24,6 +24,12 @@ BOOL Make_Command_Block(LPCSTR commands);
 // fStillLocked becomes 1, until the next acknowledgement.
 BOOL Make_Poke_Block(BOOL release, WORD cfFormat, LPCSTR text, BOOL leaveLocked);
 
+// The OK branch of the DDE dialogs (codes 26 to 32, parm_dlg_dde.cpp): reads
+// the dialog of command code `code` into the DDE fields. FALSE when the
+// block for the server could not be allocated, and the dialog has ended
+// with 0.
+BOOL Store_Dde_Parms(HWND hDlg, WORD code);
+
 // ---------------------------------------------------------------------------
 // Messages sent by Run_Command (codes 26 to 33); `from` is the sender's
 // window. Each returns 0: the outcome comes with the server's answer. A
@@ -78,6 +84,15 @@ void Answer_Terminate(HWND from, HWND server);
 // Forgets the blocks and the terminate awaiting an answer (a new main window).
 void Forget_Conversation();
 
+// The main window's branches for WM_DDE_ACK, WM_DDE_DATA and
+// WM_DDE_TERMINATE (dde_replies.cpp): each answer is shown with `show`, under
+// the answer's own code, as it comes, or once a box closes when too many are
+// open. `show` opens the result box (the main window's Show_Dde_Answer).
+typedef void (*DDE_SHOW_PROC)(WORD code);
+void Dde_Answer(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, DDE_SHOW_PROC show);
+// Forgets answers still waiting (a new main window).
+void Forget_Answers();
+
 // Data received (WM_DDE_DATA, in hDdeData, lpDdeData and aItem) from
 // window `from`. A block from a window of this process is shared with its
 // sender, who keeps it unless fRelease is set; one from another process is
@@ -91,8 +106,8 @@ BOOL Data_Block_Usable();
 // buffer up to its first NUL and at most buf_size bytes.
 void Copy_Data_To_Buffer();
 
-// Formats the result text of a DDE answer of code `code` (26, 27, 30, 33)
-// into OutputString; for data (30) also reads and releases its item atom
-// and unlocks and, when it is the program's, frees its block. Returns
-// false for any other code.
-bool Format_Dde_Result(WORD code);
+// Formats the result text of a DDE answer of kind `answer` (a DdeAnswer of
+// state/command_table.h) into OutputString; for data also reads and
+// releases its item atom and unlocks and, when it is the program's, frees
+// its block. Returns false for any other value.
+bool Format_Dde_Result(WORD answer);

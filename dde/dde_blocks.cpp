@@ -4,7 +4,7 @@
 
 #include "dde/dde_bits.h"
 #include "dde/dde_errors.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cstring>
 

@@ -8,7 +8,8 @@
 #include "dde/dde_bits.h"
 #include "dde/dde_value.h"
 #include "dde/query_struct.h"
-#include "shell/request_state.h"
+#include "state/command_table.h"
+#include "state/request_state.h"
 
 namespace {
 
@@ -54,12 +55,12 @@ void format_data() {
 
 } // namespace
 
-bool Format_Dde_Result(WORD code) {
-    switch (code) {
-    case 26: wsprintf(OutputString, "DDE_INITIATE was successful"); return true;
-    case 27: format_ack(); return true;
-    case 30: format_data(); return true;
-    case 33: wsprintf(OutputString, "DDE Server terminated"); return true;
+bool Format_Dde_Result(WORD answer) {
+    switch (answer) {
+    case ANSWER_INITIATE: wsprintf(OutputString, "DDE_INITIATE was successful"); return true;
+    case ANSWER_ACK: format_ack(); return true;
+    case ANSWER_DATA: format_data(); return true;
+    case ANSWER_TERMINATE: wsprintf(OutputString, "DDE Server terminated"); return true;
     default: return false;
     }
 }

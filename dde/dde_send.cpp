@@ -11,7 +11,7 @@
 #include "dde/awaiting_answer.h"
 #include "dde/dde_bits.h"
 #include "dde/dde_errors.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "requests/requests.h"
 
 #include "buffers/buffer_slots.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 #include "zovdq/zovdq.h"
 
 int16_t Cancel_Buffer_Requests() {

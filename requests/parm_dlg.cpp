@@ -1,29 +1,29 @@
 // parm_dlg.cpp: ParmDlgProc, the dialog procedure of every parameter dialog.
 //
 // It fits the shared template to the command in wType (caption, hidden
-// label and edit) and on OK stores what was entered into the request state.
+// label and edit, from the command's row) and on OK stores what was entered into the request state.
 // It serves the data queue dialogs, the DDE dialogs and, through its own
 // branch, the buffer size dialog.
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include "buffers/buffers.h"
 #include "requests/parm_dlg.h"
 #include "requests/send_fill.h"
+#include "resources/ids.h"
+#include "state/command_table.h"
 
 namespace {
 
-enum : WPARAM { IDC_OK = 120, IDC_CANCEL = 121 };
-
 BOOL init_dialog(HWND hWndDlg) {
-    const ParmDlgLayout *layout = Find_Parm_Layout(wType);
-    if (!layout)
+    const Command *c = Find_Command(wType);
+    if (!c || !c->caption)
         return FALSE;
-    SetWindowText(hWndDlg, layout->caption);
-    if (layout->hideLabel) {
-        ShowWindow(GetDlgItem(hWndDlg, layout->hideLabel), SW_HIDE);
-        ShowWindow(GetDlgItem(hWndDlg, layout->hideEdit), SW_HIDE);
+    SetWindowText(hWndDlg, c->caption);
+    if (c->hideLabel) {
+        ShowWindow(GetDlgItem(hWndDlg, c->hideLabel), SW_HIDE);
+        ShowWindow(GetDlgItem(hWndDlg, c->hideEdit), SW_HIDE);
     }
-    if (wType >= 5 && wType <= 8)
+    if (wType >= CMD_SEND && wType <= CMD_PUT_KEYED)
         Limit_Fill_Text(hWndDlg);
     return TRUE;
 }
@@ -45,7 +45,7 @@ BOOL command(HWND hWndDlg, WPARAM id) {
 } // namespace
 
 BOOL ParmDlgProc(HWND hWndDlg, UINT wMsgID, WPARAM wParam, LPARAM lParam) {
-    if (wType == 19)
+    if (wType == CMD_ADJUST_BUFFER)
         return Adjust_Dlg(hWndDlg, wMsgID, wParam, lParam);
 
     switch (wMsgID) {

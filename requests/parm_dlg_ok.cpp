@@ -2,9 +2,12 @@
 // its controls in a fixed order into the request state.
 #include "requests/parm_dlg.h"
 
-#include "requests/dlg_fields.h"
+#include "resources/ids.h"
+#include "state/dlg_fields.h"
+#include "dde/dde.h"
 #include "requests/send_fill.h"
-#include "shell/request_state.h"
+#include "state/command_table.h"
+#include "state/request_state.h"
 
 namespace {
 
@@ -23,96 +26,96 @@ void store_names(HWND h, int16_t dqId, int16_t sysId) {
 }
 
 void store_create(HWND h, WORD code) { // DLG_CREATE
-    store_names(h, 100, 101);
-    MaxLength = Get_Unsigned_Field(h, 102);
-    Sequence = Get_Int_Field(h, 103);
-    Force = Get_Int_Field(h, 104);
-    Authority = Get_Int_Field(h, 106);
-    SendId = Get_Int_Field(h, 105);
-    Get_Text_Field(h, 107, Description, DESCRIPTION_CHARS);
-    Send_Null_Win = Get_Check_Field(h, 109);
-    if (code == 2)
-        KeyLength = Get_Int_Field(h, 108);
+    store_names(h, IDC_CREATE_QUEUE, IDC_CREATE_SYSTEM);
+    MaxLength = Get_Unsigned_Field(h, IDC_CREATE_MAX_LENGTH);
+    Sequence = Get_Int_Field(h, IDC_CREATE_SEQUENCE);
+    Force = Get_Int_Field(h, IDC_CREATE_FORCE);
+    Authority = Get_Int_Field(h, IDC_CREATE_AUTHORITY);
+    SendId = Get_Int_Field(h, IDC_CREATE_SEND_ID);
+    Get_Text_Field(h, IDC_CREATE_DESCRIPTION, Description, DESCRIPTION_CHARS);
+    Send_Null_Win = Get_Check_Field(h, IDC_CREATE_NULL_WINDOW);
+    if (code == CMD_CREATE_KEYED)
+        KeyLength = Get_Int_Field(h, IDC_CREATE_KEY_LENGTH);
 }
 
 // DLG_DQSYS; the get message and stop dialogs hide its queue name.
 void store_queue_system(HWND h, bool withQueue) {
-    store_names(h, withQueue ? 110 : 0, 111);
-    Send_Null_Win = Get_Check_Field(h, 112);
+    store_names(h, withQueue ? IDC_DQSYS_QUEUE : 0, IDC_DQSYS_SYSTEM);
+    Send_Null_Win = Get_Check_Field(h, IDC_DQSYS_NULL_WINDOW);
 }
 
 void store_previous(HWND h) { // DLG_DQPREV
-    store_names(h, 116, 117);
-    Get_Text_Field(h, 119, Key_Name, KEY_NAME_CHARS);
-    Send_Null_Win = Get_Check_Field(h, 118);
+    store_names(h, IDC_DQPREV_QUEUE, IDC_DQPREV_SYSTEM);
+    Get_Text_Field(h, IDC_DQPREV_KEY, Key_Name, KEY_NAME_CHARS);
+    Send_Null_Win = Get_Check_Field(h, IDC_DQPREV_NULL_WINDOW);
 }
 
 BOOL store_send(HWND h, WORD code) { // DLG_SEND
-    store_names(h, 125, 126);
-    BufLength = Get_Unsigned_Field(h, 127);
+    store_names(h, IDC_SEND_QUEUE, IDC_SEND_SYSTEM);
+    BufLength = Get_Unsigned_Field(h, IDC_SEND_LENGTH);
     if (!Fill_Send_Buffer(h))
         return FALSE;
-    if (code == 6 || code == 8)
-        Get_Text_Field(h, 132, Key_Name, KEY_NAME_CHARS);
-    Send_Null_Win = Get_Check_Field(h, 133);
+    if (code == CMD_SEND_KEYED || code == CMD_PUT_KEYED)
+        Get_Text_Field(h, IDC_SEND_KEY, Key_Name, KEY_NAME_CHARS);
+    Send_Null_Win = Get_Check_Field(h, IDC_SEND_NULL_WINDOW);
     return TRUE;
 }
 
 void store_receive(HWND h) { // DLG_RECEIVE
-    store_names(h, 134, 135);
-    SendId = Get_Int_Field(h, 137);
-    WaitTime = Get_Signed_Field(h, 136);
-    RcvBufLength = Get_Unsigned_Field(h, 149);
-    Send_Null_Win = Get_Check_Field(h, 138);
+    store_names(h, IDC_RECEIVE_QUEUE, IDC_RECEIVE_SYSTEM);
+    SendId = Get_Int_Field(h, IDC_RECEIVE_SEND_ID);
+    WaitTime = Get_Signed_Field(h, IDC_RECEIVE_WAIT);
+    RcvBufLength = Get_Unsigned_Field(h, IDC_RECEIVE_LENGTH);
+    Send_Null_Win = Get_Check_Field(h, IDC_RECEIVE_NULL_WINDOW);
 }
 
 void store_receive_keyed(HWND h) { // DLG_RECKEY
-    store_names(h, 139, 140);
-    SendId = Get_Int_Field(h, 142);
-    Get_Text_Field(h, 144, Key_Name, KEY_NAME_CHARS);
-    WaitTime = Get_Signed_Field(h, 141);
-    RcvBufLength = Get_Unsigned_Field(h, 150);
-    Get_Text_Field(h, 143, Search_Order, SEARCH_ORDER_CHARS);
-    Send_Null_Win = Get_Check_Field(h, 145);
+    store_names(h, IDC_RECKEY_QUEUE, IDC_RECKEY_SYSTEM);
+    SendId = Get_Int_Field(h, IDC_RECKEY_SEND_ID);
+    Get_Text_Field(h, IDC_RECKEY_KEY, Key_Name, KEY_NAME_CHARS);
+    WaitTime = Get_Signed_Field(h, IDC_RECKEY_WAIT);
+    RcvBufLength = Get_Unsigned_Field(h, IDC_RECKEY_LENGTH);
+    Get_Text_Field(h, IDC_RECKEY_ORDER, Search_Order, SEARCH_ORDER_CHARS);
+    Send_Null_Win = Get_Check_Field(h, IDC_RECKEY_NULL_WINDOW);
 }
 
 void store_mode(HWND h) { // DLG_MODE
-    store_names(h, 0, 115);
-    Mode = Get_Unsigned_Field(h, 113);
-    Send_Null_Win = Get_Check_Field(h, 114);
+    store_names(h, 0, IDC_MODE_SYSTEM);
+    Mode = Get_Unsigned_Field(h, IDC_MODE_MODE);
+    Send_Null_Win = Get_Check_Field(h, IDC_MODE_NULL_WINDOW);
 }
 
 } // namespace
 
 BOOL Store_Parms(HWND hDlg, WORD code) {
     switch (code) {
-    case 1:
-    case 2: store_create(hDlg, code); break;
-    case 3:
-    case 4:
-    case 13:
-    case 15:
-    case 23: store_queue_system(hDlg, true); break;
-    case 17:
-    case 18: store_queue_system(hDlg, false); break;
-    case 14:
-    case 24: store_previous(hDlg); break;
-    case 5:
-    case 6:
-    case 7:
-    case 8: return store_send(hDlg, code);
-    case 9:
-    case 11: store_receive(hDlg); break;
-    case 10:
-    case 12: store_receive_keyed(hDlg); break;
-    case 16: store_mode(hDlg); break;
-    case 26:
-    case 27:
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-    case 32: return Store_Dde_Parms(hDlg, code);
+    case CMD_CREATE:
+    case CMD_CREATE_KEYED: store_create(hDlg, code); break;
+    case CMD_CLEAR:
+    case CMD_DELETE:
+    case CMD_RECEIVE_PREVIOUS:
+    case CMD_QUERY:
+    case CMD_CANCEL_REQUEST: store_queue_system(hDlg, true); break;
+    case CMD_GET_MESSAGE:
+    case CMD_STOP: store_queue_system(hDlg, false); break;
+    case CMD_RECEIVE_PREVIOUS_KEYED:
+    case CMD_CANCEL_REQUEST_KEYED: store_previous(hDlg); break;
+    case CMD_SEND:
+    case CMD_SEND_KEYED:
+    case CMD_PUT:
+    case CMD_PUT_KEYED: return store_send(hDlg, code);
+    case CMD_RECEIVE:
+    case CMD_RECEIVE_REQUEST: store_receive(hDlg); break;
+    case CMD_RECEIVE_KEYED:
+    case CMD_RECEIVE_REQUEST_KEYED: store_receive_keyed(hDlg); break;
+    case CMD_SET_MODE: store_mode(hDlg); break;
+    case CMD_DDE_INITIATE:
+    case CMD_DDE_ADVISE:
+    case CMD_DDE_UNADVISE:
+    case CMD_DDE_EXECUTE:
+    case CMD_DDE_ACKNOWLEDGE:
+    case CMD_DDE_REQUEST:
+    case CMD_DDE_POKE: return Store_Dde_Parms(hDlg, code);
     default: break;
     }
     return TRUE;

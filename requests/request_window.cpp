@@ -1,7 +1,7 @@
 // request_window.cpp: the window handle given with every request.
 #include "requests/requests.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 HWND Request_Window_Handle() {
     return Send_Null_Win ? (HWND)0 : hWnd1;

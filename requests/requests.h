@@ -11,10 +11,10 @@ int16_t Run_Command(int16_t cmd);
 DWORD Receive_Room();
 // Shows the result of the last request for the command code in wType.
 void Show_Results();
-// Shows a DDE server's answer of code `code` (26, 27, 30 or 33) in the same
+// Shows a DDE server's answer of kind `answer` (a DdeAnswer) in the same
 // box. wType stays the code of the command the user chose: an answer may
 // come while that command's dialog or result box is open.
-void Show_Dde_Answer(WORD code);
+void Show_Dde_Answer(WORD answer);
 // Splits the current buffer's sender information into the display fields.
 void MoveSenderInfo();
 // Ends, with the library, every receive request that would complete into

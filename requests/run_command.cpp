@@ -2,7 +2,8 @@
 #include "requests/requests.h"
 
 #include "dde/dde.h"
-#include "shell/request_state.h"
+#include "state/command_table.h"
+#include "state/request_state.h"
 #include "zovdq/zovdq.h"
 
 #include <cstring>
@@ -87,41 +88,45 @@ int16_t Run_Command(int16_t cmd) {
     HWND hwnd = Request_Window_Handle();
 
     switch (cmd) {
-    case 1:
+    case CMD_CREATE:
         return ZOVDQ_CREATE(hwnd, DQ_Name, Sys_Name, MaxLength, Sequence, Force, Authority, SendId,
                             Description);
-    case 2:
+    case CMD_CREATE_KEYED:
         return ZOVDQ_CREATEKEYED(hwnd, DQ_Name, Sys_Name, MaxLength, Force, Authority, SendId,
                                  Description, KeyLength);
-    case 3: return ZOVDQ_CLEAR(hwnd, DQ_Name, Sys_Name);
-    case 4: return ZOVDQ_DELETE(hwnd, DQ_Name, Sys_Name);
-    case 5: return ZOVDQ_SEND(hwnd, DQ_Name, Sys_Name, Buf, send_length());
-    case 6: return ZOVDQ_SENDKEYED(hwnd, DQ_Name, Sys_Name, Buf, send_length(), Key_Name);
-    case 7: return ZOVDQ_PUT(hwnd, DQ_Name, Sys_Name, Buf, send_length());
-    case 8: return ZOVDQ_PUTKEYED(hwnd, DQ_Name, Sys_Name, Buf, send_length(), Key_Name);
-    case 9: return receive(hwnd);
-    case 10: return receive_keyed(hwnd);
-    case 11: return receive_request(hwnd, false);
-    case 12: return receive_request(hwnd, true);
-    case 13: return ZOVDQ_RECEIVEDATA(hwnd, DQ_Name, Sys_Name);
-    case 14: return ZOVDQ_RECEIVEDATAKEYED(hwnd, DQ_Name, Sys_Name, Key_Name);
-    case 15: return query(hwnd);
-    case 16: return ZOVDQ_SETMODE(hwnd, Sys_Name, Mode);
-    case 17: return get_message(hwnd);
-    case 18: return ZOVDQ_STOP(hwnd, Sys_Name);
-    case 22: return ZOVDQ_GETCAPABILITY(hwnd, &FuncLevel);
-    case 23: return ZOVDQ_CANCELREQUEST(hwnd, DQ_Name, Sys_Name);
-    case 24: return ZOVDQ_CANCELREQUESTKEYED(hwnd, DQ_Name, Sys_Name, Key_Name);
+    case CMD_CLEAR: return ZOVDQ_CLEAR(hwnd, DQ_Name, Sys_Name);
+    case CMD_DELETE: return ZOVDQ_DELETE(hwnd, DQ_Name, Sys_Name);
+    case CMD_SEND: return ZOVDQ_SEND(hwnd, DQ_Name, Sys_Name, Buf, send_length());
+    case CMD_SEND_KEYED:
+        return ZOVDQ_SENDKEYED(hwnd, DQ_Name, Sys_Name, Buf, send_length(), Key_Name);
+    case CMD_PUT: return ZOVDQ_PUT(hwnd, DQ_Name, Sys_Name, Buf, send_length());
+    case CMD_PUT_KEYED:
+        return ZOVDQ_PUTKEYED(hwnd, DQ_Name, Sys_Name, Buf, send_length(), Key_Name);
+    case CMD_RECEIVE: return receive(hwnd);
+    case CMD_RECEIVE_KEYED: return receive_keyed(hwnd);
+    case CMD_RECEIVE_REQUEST: return receive_request(hwnd, false);
+    case CMD_RECEIVE_REQUEST_KEYED: return receive_request(hwnd, true);
+    case CMD_RECEIVE_PREVIOUS: return ZOVDQ_RECEIVEDATA(hwnd, DQ_Name, Sys_Name);
+    case CMD_RECEIVE_PREVIOUS_KEYED:
+        return ZOVDQ_RECEIVEDATAKEYED(hwnd, DQ_Name, Sys_Name, Key_Name);
+    case CMD_QUERY: return query(hwnd);
+    case CMD_SET_MODE: return ZOVDQ_SETMODE(hwnd, Sys_Name, Mode);
+    case CMD_GET_MESSAGE: return get_message(hwnd);
+    case CMD_STOP: return ZOVDQ_STOP(hwnd, Sys_Name);
+    case CMD_FUNCTIONAL_LEVEL: return ZOVDQ_GETCAPABILITY(hwnd, &FuncLevel);
+    case CMD_CANCEL_REQUEST: return ZOVDQ_CANCELREQUEST(hwnd, DQ_Name, Sys_Name);
+    case CMD_CANCEL_REQUEST_KEYED:
+        return ZOVDQ_CANCELREQUESTKEYED(hwnd, DQ_Name, Sys_Name, Key_Name);
     // DDE commands: one message to the server, with hwnd as its sender.
     // Each returns 0: its outcome comes with the server's answer.
-    case 26: return Dde_Initiate(hwnd);
-    case 27: return Dde_Post_Item(hwnd, WM_DDE_ADVISE, hDdeAdvise);
-    case 28: return Dde_Post_Item(hwnd, WM_DDE_UNADVISE, cfClipBd);
-    case 29: return Dde_Execute(hwnd);
-    case 30: return Dde_Acknowledge(hwnd);
-    case 31: return Dde_Post_Item(hwnd, WM_DDE_REQUEST, cfClipBd);
-    case 32: return Dde_Post_Item(hwnd, WM_DDE_POKE, hData);
-    case 33: return Dde_Terminate(hwnd);
+    case CMD_DDE_INITIATE: return Dde_Initiate(hwnd);
+    case CMD_DDE_ADVISE: return Dde_Post_Item(hwnd, WM_DDE_ADVISE, hDdeAdvise);
+    case CMD_DDE_UNADVISE: return Dde_Post_Item(hwnd, WM_DDE_UNADVISE, cfClipBd);
+    case CMD_DDE_EXECUTE: return Dde_Execute(hwnd);
+    case CMD_DDE_ACKNOWLEDGE: return Dde_Acknowledge(hwnd);
+    case CMD_DDE_REQUEST: return Dde_Post_Item(hwnd, WM_DDE_REQUEST, cfClipBd);
+    case CMD_DDE_POKE: return Dde_Post_Item(hwnd, WM_DDE_POKE, hData);
+    case CMD_DDE_TERMINATE: return Dde_Terminate(hwnd);
     default:
         // 19, 20, 21, 25 and every code outside 1 to 33 name no request.
         return 999;

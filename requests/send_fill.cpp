@@ -1,18 +1,12 @@
 // send_fill.cpp: the send-data fill of the send and put dialogs.
 #include "requests/send_fill.h"
 
-#include "shell/request_state.h"
+#include "resources/ids.h"
+#include "state/request_state.h"
 
 #include <cstring>
 
 namespace {
-
-enum : int16_t {
-    IDC_REPEAT = 128,
-    IDC_INPUT_FILE = 129,
-    IDC_MANUAL = 130,
-    IDC_FILL_TEXT = 131,
-};
 
 char RepChar[2];        // the repeat character and its NUL
 char filename[128];     // the input file's name, at most 127 characters
@@ -35,19 +29,19 @@ void fill_manual(HWND hDlg) {
         return;
     const WORD most = MAX_FILL_TEXT + 1; // the longest text and its NUL
     WORD room = buf_size < most ? buf_size : most;
-    GetDlgItemText(hDlg, IDC_FILL_TEXT, Buf, (int16_t)room);
+    GetDlgItemText(hDlg, IDC_SEND_FILL_TEXT, Buf, (int16_t)room);
 }
 
 // The first character of the text (0 for an empty text), repeated.
 void fill_repeat(HWND hDlg) {
-    GetDlgItemText(hDlg, IDC_FILL_TEXT, RepChar, sizeof RepChar);
+    GetDlgItemText(hDlg, IDC_SEND_FILL_TEXT, RepChar, sizeof RepChar);
     if (fill_length() > 0)
         memset(Buf, RepChar[0], fill_length());
 }
 
 // The first bytes of the file; a short file leaves the rest as it was.
 BOOL fill_from_file(HWND hDlg) {
-    GetDlgItemText(hDlg, IDC_FILL_TEXT, filename, sizeof filename);
+    GetDlgItemText(hDlg, IDC_SEND_FILL_TEXT, filename, sizeof filename);
     fp = _lopen(filename, READ);
     if (fp == HFILE_ERROR) {
         file_error("OPEN");
@@ -65,13 +59,13 @@ BOOL fill_from_file(HWND hDlg) {
 } // namespace
 
 void Limit_Fill_Text(HWND hDlg) {
-    SendDlgItemMessage(hDlg, IDC_FILL_TEXT, EM_LIMITTEXT, MAX_FILL_TEXT, 0);
+    SendDlgItemMessage(hDlg, IDC_SEND_FILL_TEXT, EM_LIMITTEXT, MAX_FILL_TEXT, 0);
 }
 
 BOOL Fill_Send_Buffer(HWND hDlg) {
-    Repeat_Fill = IsDlgButtonChecked(hDlg, IDC_REPEAT) ? 1 : 0;
-    Input_Fill = IsDlgButtonChecked(hDlg, IDC_INPUT_FILE) ? 1 : 0;
-    Manual_Fill = IsDlgButtonChecked(hDlg, IDC_MANUAL) ? 1 : 0;
+    Repeat_Fill = IsDlgButtonChecked(hDlg, IDC_SEND_REPEAT) ? 1 : 0;
+    Input_Fill = IsDlgButtonChecked(hDlg, IDC_SEND_INPUT_FILE) ? 1 : 0;
+    Manual_Fill = IsDlgButtonChecked(hDlg, IDC_SEND_MANUAL) ? 1 : 0;
 
     if (Manual_Fill == 1)
         fill_manual(hDlg);

@@ -1,7 +1,7 @@
 // sender_info.cpp: the current buffer's sender information split for display.
 #include "requests/requests.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cstring>
 

@@ -4,7 +4,8 @@
 #include "buffers/buffers.h"
 #include "dde/dde.h"
 #include "requests/bounded_text.h"
-#include "shell/request_state.h"
+#include "state/command_table.h"
+#include "state/request_state.h"
 
 namespace {
 
@@ -15,25 +16,11 @@ bool format_result(WORD code) {
     char message[MSGD_SIZE + 1];
     char description[DESCRIPTION_SIZE];
 
-    switch (code) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 11:
-    case 12:
-    case 16:
-    case 18: wsprintf(OutputString, "Return Code = %i", DQ_RC); return true;
-    case 9:
-    case 10:
-    case 13:
-    case 14:
-    case 23:
-    case 24:
+    const Command *c = Find_Command(code);
+    switch (c != nullptr ? c->result : Result::None) {
+    case Result::ReturnCode: wsprintf(OutputString, "Return Code = %i", DQ_RC); return true;
+    case Result::Received:
+    case Result::Cancelled:
         MoveSenderInfo();
         wsprintf(OutputString,
                  "Return Code = %i\nMessage Length = %lu\nJob Name = %s\nUser Name = %s\n"
@@ -41,7 +28,7 @@ bool format_result(WORD code) {
                  DQ_RC, (DWORD)*lplRecLength, lpJobName, lpUserName, lpJobNum, lpUserProfile,
                  Bounded_Text(key, sizeof key, lpRecKey_Name, REC_KEY_SIZE));
         return true;
-    case 15:
+    case Result::Query:
         wsprintf(OutputString,
                  "Return Code = %i\nMaximum Length = %lu\nSequence = %i\nForce = %i\n"
                  "SendId = %i\nDescription = %s\nKey Length = %i",
@@ -49,27 +36,20 @@ bool format_result(WORD code) {
                  Bounded_Text(description, sizeof description, Description, DESCRIPTION_SIZE - 1),
                  KeyLength);
         return true;
-    case 17:
+    case Result::Message:
         wsprintf(OutputString, "Return Code = %i\nMessage Length = %i\nMessage = %s", DQ_RC,
                  MsgLength, Bounded_Text(message, sizeof message, MsgData, MSGD_SIZE));
         return true;
-    case 22:
+    case Result::FunctionalLevel:
         wsprintf(OutputString, "Return Code = %i\nFunctional Level = %i", DQ_RC, FuncLevel);
         return true;
-    case 26:
-    case 27:
-    case 30:
-    case 33:
-        // DDE answers: the initiate's acknowledgement (26), any other
-        // acknowledgement (27), data (30) and a terminate (33).
-        return Format_Dde_Result(code);
-    default: return false;
+    case Result::None: return false;
     }
+    return false;
 }
 
-void show_box(WORD code) {
-    if (format_result(code))
-        MessageBox(hWnd1, OutputString, "Results...", MB_OK);
+void show_box() {
+    MessageBox(hWnd1, OutputString, "Results...", MB_OK);
 }
 
 } // namespace
@@ -79,10 +59,12 @@ void Show_Results() {
     // shows its own box and leaves wType alone, and the clean-up follows
     // the request that this box shows.
     const WORD code = wType;
-    show_box(code);
+    if (format_result(code))
+        show_box();
     cleanup_buf();
 }
 
-void Show_Dde_Answer(WORD code) {
-    show_box(code); // the buffer's clean-up does nothing for an answer
+void Show_Dde_Answer(WORD answer) {
+    if (Format_Dde_Result(answer)) // no clean-up of the buffer for an answer
+        show_box();
 }

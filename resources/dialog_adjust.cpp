@@ -3,14 +3,15 @@
 // The edit field does not scroll: input ends at its visible width. The
 // caption is set when the dialog opens.
 #include "resources/dialog_controls.h"
+#include "resources/ids.h"
 #include "resources/resource_parts.h"
 
 namespace resources {
 namespace {
 
 const DlgItemDef kAdjustItems[] = {
-    Label(227, "Buffer Size", 11, 12, 42, 8),
-    Edit(146, 62, 10, 39, 12, kFixed),
+    Label(IDC_ADJUST_SIZE_LABEL, "Buffer Size", 11, 12, 42, 8),
+    Edit(IDC_ADJUST_SIZE, 62, 10, 39, 12, kFixed),
     OkButton(23, 31, 27, 14),
     CancelButton(64, 31, 27, 14),
 };

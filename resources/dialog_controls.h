@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/resource.h"
+#include "resources/ids.h"
 
 namespace resources {
 
@@ -66,13 +67,13 @@ constexpr DlgItemDef ListBox(int16_t id, int16_t x, int16_t y, int16_t cx, int16
     return Control(DLGC_LISTBOX, id, "", x, y, cx, cy, style);
 }
 
-// OK (120), the default button, and Cancel (121).
+// OK, the default button, and Cancel.
 constexpr DlgItemDef OkButton(int16_t x, int16_t y, int16_t cx, int16_t cy) {
-    return Control(DLGC_BUTTON, 120, "OK", x, y, cx, cy, BS_DEFPUSHBUTTON | WS_TABSTOP);
+    return Control(DLGC_BUTTON, IDC_OK, "OK", x, y, cx, cy, BS_DEFPUSHBUTTON | WS_TABSTOP);
 }
 
 constexpr DlgItemDef CancelButton(int16_t x, int16_t y, int16_t cx, int16_t cy) {
-    return Control(DLGC_BUTTON, 121, "Cancel", x, y, cx, cy, BS_PUSHBUTTON | WS_TABSTOP);
+    return Control(DLGC_BUTTON, IDC_CANCEL, "Cancel", x, y, cx, cy, BS_PUSHBUTTON | WS_TABSTOP);
 }
 
 // A template in the default (system) font.

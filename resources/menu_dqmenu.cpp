@@ -3,6 +3,7 @@
 // Items stand in the order the user sees them, which is not id order. Every
 // item of a popup is padded with blanks to the popup's width; in the DDE
 // popup only "&Advise..." is padded.
+#include "resources/ids.h"
 #include "resources/padded_text.h"
 #include "resources/resource_parts.h"
 
@@ -32,52 +33,55 @@ template <FixedText Text> constexpr const char *Batch() {
 }
 
 const MenuItemDef kHighLevelItems[] = {
-    Item(HighLevel<"&Create data queue...">(), 300),
-    Item(HighLevel<"Cr&eate keyed data queue...">(), 301),
-    Item(HighLevel<"C&lear data queue...">(), 302),
-    Item(HighLevel<"&Delete data queue...">(), 303),
+    Item(HighLevel<"&Create data queue...">(), IDM_CREATE),
+    Item(HighLevel<"Cr&eate keyed data queue...">(), IDM_CREATE_KEYED),
+    Item(HighLevel<"C&lear data queue...">(), IDM_CLEAR),
+    Item(HighLevel<"&Delete data queue...">(), IDM_DELETE),
     kSeparator,
-    Item(HighLevel<"&Send to data queue...">(), 304),
-    Item(HighLevel<"&Put to data queue...">(), 306),
-    Item(HighLevel<"Se&nd to keyed data queue...">(), 305),
-    Item(HighLevel<"P&ut to keyed data queue...">(), 307),
+    Item(HighLevel<"&Send to data queue...">(), IDM_SEND),
+    Item(HighLevel<"&Put to data queue...">(), IDM_PUT),
+    Item(HighLevel<"Se&nd to keyed data queue...">(), IDM_SEND_KEYED),
+    Item(HighLevel<"P&ut to keyed data queue...">(), IDM_PUT_KEYED),
     kSeparator,
-    Item(HighLevel<"&Receive from data queue...">(), 308),
-    Item(HighLevel<"Receive &from keyed data queue...">(), 309),
-    Item(HighLevel<"Rece&ive request from data queue...">(), 310),
-    Item(HighLevel<"Receive request from &keyed data queue...">(), 311),
-    Item(HighLevel<"Receive pre&vious request from data queue...">(), 312),
-    Item(HighLevel<"Receive previous request from ke&yed data queue...">(), 325),
-    Item(HighLevel<"Cance&l Request">(), 336),
-    Item(HighLevel<"Cancel Reques&t Keyed">(), 337),
+    Item(HighLevel<"&Receive from data queue...">(), IDM_RECEIVE),
+    Item(HighLevel<"Receive &from keyed data queue...">(), IDM_RECEIVE_KEYED),
+    Item(HighLevel<"Rece&ive request from data queue...">(), IDM_RECEIVE_REQUEST),
+    Item(HighLevel<"Receive request from &keyed data queue...">(), IDM_RECEIVE_REQUEST_KEYED),
+    Item(HighLevel<"Receive pre&vious request from data queue...">(), IDM_RECEIVE_PREVIOUS),
+    Item(HighLevel<"Receive previous request from ke&yed data queue...">(),
+         IDM_RECEIVE_PREVIOUS_KEYED),
+    Item(HighLevel<"Cance&l Request">(), IDM_CANCEL_REQUEST),
+    Item(HighLevel<"Cancel Reques&t Keyed">(), IDM_CANCEL_REQUEST_KEYED),
     kSeparator,
-    Item(HighLevel<"&Query data queue...">(), 313),
-    Item(HighLevel<"Set conversion &mode...">(), 314),
-    Item(HighLevel<"&Get message...">(), 315),
-    Item(HighLevel<"St&op conversation...">(), 316),
-    Item(HighLevel<"Get &Functional Level...">(), 326),
+    Item(HighLevel<"&Query data queue...">(), IDM_QUERY),
+    Item(HighLevel<"Set conversion &mode...">(), IDM_SET_MODE),
+    Item(HighLevel<"&Get message...">(), IDM_GET_MESSAGE),
+    Item(HighLevel<"St&op conversation...">(), IDM_STOP),
+    Item(HighLevel<"Get &Functional Level...">(), IDM_FUNCTIONAL_LEVEL),
 };
 
 const MenuItemDef kBufferItems[] = {
-    Item(Buffer<"&Adjust buffer...">(), 317), Item(Buffer<"&Flush buffer">(), 319),
-    Item(Buffer<"&Hide buffer">(), 322),      Item(Buffer<"&View buffer">(), 318),
-    Item(Buffer<"&Switch buffers">(), 327),
+    Item(Buffer<"&Adjust buffer...">(), IDM_ADJUST_BUFFER),
+    Item(Buffer<"&Flush buffer">(), IDM_FLUSH_BUFFER),
+    Item(Buffer<"&Hide buffer">(), IDM_HIDE_BUFFER),
+    Item(Buffer<"&View buffer">(), IDM_VIEW_BUFFER),
+    Item(Buffer<"&Switch buffers">(), IDM_SWITCH_BUFFERS),
 };
 
 const MenuItemDef kBatchItems[] = {
-    Item(Batch<"&Get Variation...">(), 320),
-    Item(Batch<"&Execute batch file...">(), 321),
+    Item(Batch<"&Get Variation...">(), IDM_GET_VARIATION),
+    Item(Batch<"&Execute batch file...">(), IDM_EXECUTE_BATCH),
 };
 
 const MenuItemDef kDdeItems[] = {
-    Item("&Init...", 330),
-    Item("&Execute...", 331),
-    Item("&Poke...", 334),
-    Item("&Request...", 332),
-    Item(Padded<kAdviseWidth, "&Advise...">(), 328),
-    Item("Ac&knowledge...", 333),
-    Item("&Unadvise...", 329),
-    Item("&Terminate", 335),
+    Item("&Init...", IDM_DDE_INIT),
+    Item("&Execute...", IDM_DDE_EXECUTE),
+    Item("&Poke...", IDM_DDE_POKE),
+    Item("&Request...", IDM_DDE_REQUEST),
+    Item(Padded<kAdviseWidth, "&Advise...">(), IDM_DDE_ADVISE),
+    Item("Ac&knowledge...", IDM_DDE_ACKNOWLEDGE),
+    Item("&Unadvise...", IDM_DDE_UNADVISE),
+    Item("&Terminate", IDM_DDE_TERMINATE),
 };
 
 template <size_t N> constexpr MenuItemDef Popup(LPCSTR text, const MenuItemDef (&items)[N]) {

@@ -4,7 +4,7 @@
 // The header rows stay in place while the dump scrolls under them; sideways
 // the whole view moves.
 #include "shell/main_window.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 #include "shell/view_geometry.h"
 
 #include <algorithm>

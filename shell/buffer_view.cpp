@@ -6,7 +6,7 @@
 // item is formatted into OutputString and drawn by its own TextOut.
 #include "buffers/buffers.h"
 #include "shell/main_window.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 #include "shell/view_geometry.h"
 
 #include <algorithm>

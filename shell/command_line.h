@@ -17,7 +17,7 @@
 // stand for one.
 #pragma once
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 struct ProgramOptions {
     char Record_File[FILE_NAME_SIZE] = {}; // empty: no recording

@@ -12,59 +12,11 @@
 #include "buffers/buffers.h"
 #include "requests/requests.h"
 #include "shell/main_window.h"
-#include "shell/menu_ids.h"
-#include "shell/request_state.h"
+#include "resources/ids.h"
+#include "state/command_table.h"
+#include "state/request_state.h"
 
 namespace {
-
-// The dialog template and command code of each data queue menu item.
-struct RequestCommand {
-    WPARAM id;
-    WORD code;
-    LPCSTR dialog;
-};
-
-constexpr RequestCommand kRequestCommands[] = {
-    {IDM_CREATE, 1, "DLG_CREATE"},
-    {IDM_CREATE_KEYED, 2, "DLG_CREATE"},
-    {IDM_CLEAR, 3, "DLG_DQSYS"},
-    {IDM_DELETE, 4, "DLG_DQSYS"},
-    {IDM_SEND, 5, "DLG_SEND"},
-    {IDM_SEND_KEYED, 6, "DLG_SEND"},
-    {IDM_PUT, 7, "DLG_SEND"},
-    {IDM_PUT_KEYED, 8, "DLG_SEND"},
-    {IDM_RECEIVE, 9, "DLG_RECEIVE"},
-    {IDM_RECEIVE_KEYED, 10, "DLG_RECKEY"},
-    {IDM_RECEIVE_REQUEST, 11, "DLG_RECEIVE"},
-    {IDM_RECEIVE_REQUEST_KEYED, 12, "DLG_RECKEY"},
-    {IDM_RECEIVE_PREVIOUS, 13, "DLG_DQSYS"},
-    {IDM_RECEIVE_PREVIOUS_KEYED, 14, "DLG_DQPREV"},
-    {IDM_QUERY, 15, "DLG_DQSYS"},
-    {IDM_SET_MODE, 16, "DLG_MODE"},
-    {IDM_GET_MESSAGE, 17, "DLG_DQSYS"},
-    {IDM_STOP, 18, "DLG_DQSYS"},
-    {IDM_CANCEL_REQUEST, 23, "DLG_DQSYS"},
-    {IDM_CANCEL_REQUEST_KEYED, 24, "DLG_DQPREV"},
-};
-
-// The DDE items: the same, but their results come later, with the
-// server's answers. Terminate has no dialog and runs at once.
-constexpr RequestCommand kDdeCommands[] = {
-    {IDM_DDE_INIT, 26, "DLG_INIT"},         {IDM_DDE_EXECUTE, 29, "DLG_EXE"},
-    {IDM_DDE_POKE, 32, "DLG_POKE"},         {IDM_DDE_REQUEST, 31, "DLG_REQ"},
-    {IDM_DDE_ADVISE, 27, "DLG_ADVISE"},     {IDM_DDE_ACKNOWLEDGE, 30, "DLG_ACK"},
-    {IDM_DDE_UNADVISE, 28, "DLG_UNADVISE"}, {IDM_DDE_TERMINATE, 33, nullptr},
-};
-
-template <size_t N>
-const RequestCommand *Find_Command(const RequestCommand (&table)[N], WPARAM id) {
-    for (const RequestCommand &c : table) {
-        if (c.id == id) {
-            return &c;
-        }
-    }
-    return nullptr;
-}
 
 // Opens a dialog of the program's templates, owned by the main window.
 int16_t Open_Dialog(HWND hWnd, LPCSTR name, DLGPROC proc) {
@@ -84,21 +36,24 @@ int16_t Run_Waiting(HWND hWnd, int16_t code) {
 
 // A data queue request: its dialog, the call, its result box. Setting the
 // conversion mode records the mode for the view only when the host took it.
-void Run_Request(HWND hWnd, const RequestCommand &c) {
+// The functional level has no dialog: it runs at once, there is nothing to ask.
+void Run_Request(HWND hWnd, const Command &c) {
     wType = c.code;
-    if (!Open_Dialog(hWnd, c.dialog, lpfnParmDlgProc)) {
+    if (c.dialog && !Open_Dialog(hWnd, c.dialog, lpfnParmDlgProc)) {
         return;
     }
     DQ_RC = Run_Waiting(hWnd, (int16_t)wType);
     Record_Request((int16_t)wType, DQ_RC);
-    if (c.code == 16 && DQ_RC == 0) {
+    if (c.code == CMD_SET_MODE && DQ_RC == 0) {
         current_mode = Mode;
     }
     Show_Results();
 }
 
 // A DDE command: its dialog, then its message; DQ_RC keeps the result, 0.
-void Run_Dde_Command(HWND hWnd, const RequestCommand &c) {
+// Its results come later, with the server's answers; Terminate has no
+// dialog and runs at once.
+void Run_Dde_Command(HWND hWnd, const Command &c) {
     wType = c.code;
     if (c.dialog && !Open_Dialog(hWnd, c.dialog, lpfnParmDlgProc)) {
         return;
@@ -144,8 +99,8 @@ void Adjust_Buffer() {
 void Run_Buffer_Command(HWND hWnd, WPARAM id) {
     switch (id) {
     case IDM_ADJUST_BUFFER:
-        wType = 19;
-        if (Open_Dialog(hWnd, "DLG_ADJUST", lpfnParmDlgProc)) {
+        wType = CMD_ADJUST_BUFFER;
+        if (Open_Dialog(hWnd, Find_Command(CMD_ADJUST_BUFFER)->dialog, lpfnParmDlgProc)) {
             Adjust_Buffer();
         }
         break;
@@ -163,13 +118,13 @@ void Run_Buffer_Command(HWND hWnd, WPARAM id) {
 
 void Run_Batch_Command(HWND hWnd, WPARAM id) {
     if (id == IDM_GET_VARIATION) {
-        wType = 21;
-        if (Open_Dialog(hWnd, "GET", lpfnFileDlgProc)) {
+        wType = CMD_GET_VARIATION;
+        if (Open_Dialog(hWnd, Find_Command(CMD_GET_VARIATION)->dialog, lpfnFileDlgProc)) {
             Get_Var();
         }
     } else if (id == IDM_EXECUTE_BATCH) {
-        wType = 20;
-        if (Open_Dialog(hWnd, "EXECUTE", lpfnFileDlgProc)) {
+        wType = CMD_EXECUTE_BATCH;
+        if (Open_Dialog(hWnd, Find_Command(CMD_EXECUTE_BATCH)->dialog, lpfnFileDlgProc)) {
             Record_Batch_Run(Open_Name);
             Execute_Batch();
         }
@@ -179,19 +134,13 @@ void Run_Batch_Command(HWND hWnd, WPARAM id) {
 } // namespace
 
 void Do_Command(HWND hWnd, WPARAM id) {
-    if (const RequestCommand *c = Find_Command(kRequestCommands, id)) {
+    const Command *c = Find_Menu_Command(id);
+    if (c && Is_Request(c->code)) {
         Run_Request(hWnd, *c);
-    } else if (const RequestCommand *d = Find_Command(kDdeCommands, id)) {
-        Run_Dde_Command(hWnd, *d);
+    } else if (c && Is_Dde_Command(c->code)) {
+        Run_Dde_Command(hWnd, *c);
     } else {
         switch (id) {
-        case IDM_FUNCTIONAL_LEVEL:
-            // Runs at once: there is nothing to ask.
-            wType = 22;
-            DQ_RC = Run_Waiting(hWnd, (int16_t)wType);
-            Record_Request((int16_t)wType, DQ_RC);
-            Show_Results();
-            break;
         case IDM_ADJUST_BUFFER:
         case IDM_FLUSH_BUFFER:
         case IDM_HIDE_BUFFER:

@@ -2,7 +2,8 @@
 #include "shell/main_window.h"
 #include "buffers/buffers.h"
 #include "dde/dde.h"
-#include "shell/request_state.h"
+#include "requests/requests.h"
+#include "state/request_state.h"
 
 void Main_Create(HWND hWnd) {
     lpfnParmDlgProc = MakeProcInstance(ParmDlgProc, hInst);
@@ -36,7 +37,7 @@ LRESULT WndProc(HWND hWnd, UINT wMsgID, WPARAM wParam, LPARAM lParam) {
 
     case WM_DDE_ACK:
     case WM_DDE_DATA:
-    case WM_DDE_TERMINATE: Dde_Answer(hWnd, wMsgID, wParam, lParam); return 0;
+    case WM_DDE_TERMINATE: Dde_Answer(hWnd, wMsgID, wParam, lParam, Show_Dde_Answer); return 0;
 
     default: break;
     }

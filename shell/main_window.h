@@ -1,9 +1,9 @@
 // main_window.h: the pieces of the main window's procedure.
 //
 // WndProc (main_window.cpp) routes each message to one of these: the window's
-// creation, the menu command dispatch (dispatch.cpp), the DDE server's
-// answers (dde_replies.cpp) and the buffer view (buffer_view.cpp,
-// buffer_scroll.cpp).
+// creation, the menu command dispatch (dispatch.cpp) and the buffer view
+// (buffer_view.cpp, buffer_scroll.cpp); the DDE server's answers go to
+// Dde_Answer (dde/dde_replies.cpp).
 #pragma once
 
 #include "platform/win16.h"
@@ -27,13 +27,6 @@ HWND Create_Main_Window(HINSTANCE hInstance);
 void Main_Create(HWND hWnd);
 // WM_COMMAND: runs the menu command `id`, then repaints the whole window.
 void Do_Command(HWND hWnd, WPARAM id);
-
-// The DDE server's answers (dde_replies.cpp): WM_DDE_ACK, WM_DDE_DATA and
-// WM_DDE_TERMINATE, each shown in a result box as it comes, or once a box
-// closes when too many are open.
-void Dde_Answer(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// Forgets answers still waiting (a new main window).
-void Forget_Answers();
 
 // The buffer view's branches.
 void View_Size(HWND hWnd, LPARAM lParam);

@@ -4,7 +4,7 @@
 // stands at x = cxChar * (j - nHscrollPos); row r at y = cyChar * r.
 #pragma once
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 // Header rows above the dump: an empty row, the size and mode, the current
 // buffer, the column ruler. Dump line nVscrollPos + k stands at row 4 + k.

@@ -2,7 +2,7 @@
 #include "batch/record.h"
 #include "shell/command_line.h"
 #include "shell/main_window.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -7,7 +7,7 @@
 // variation (each reopening and closing the log).
 #include "batch/batch.h"
 #include "buffers/buffers.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 #include "zovdq/zovdq.h"
 
 #include <benchmark/benchmark.h>

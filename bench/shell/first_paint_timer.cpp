@@ -2,7 +2,7 @@
 #include "bench/shell/first_paint_timer.h"
 
 #include "platform/testhooks.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 std::chrono::steady_clock::duration Time_To_First_Paint(HINSTANCE hInstance, HINSTANCE hPrev) {
     using Clock = std::chrono::steady_clock;

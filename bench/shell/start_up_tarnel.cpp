@@ -9,7 +9,7 @@
 #include "platform/resource.h"
 #include "platform/testhooks.h"
 #include "shell/main_window.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <chrono>
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include "buffers/buffers.h"
 #include "platform/testhooks.h"
 #include "shell/main_window.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <benchmark/benchmark.h>
 

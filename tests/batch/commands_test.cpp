@@ -6,7 +6,7 @@
 
 #include "box_recorder.h"
 #include "fixture_path.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <gtest/gtest.h>
 

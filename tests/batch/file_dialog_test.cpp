@@ -3,7 +3,7 @@
 #include "batch/file_dialog.h"
 
 #include "platform/testhooks.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

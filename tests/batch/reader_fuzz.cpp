@@ -5,7 +5,7 @@
 #include "batch/commands.h"
 #include "batch/reader.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cstdint>
 #include <cstdlib>

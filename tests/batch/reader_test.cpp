@@ -2,7 +2,7 @@
 #include "batch/reader.h"
 
 #include "box_recorder.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "batch/result_log.h"
 
 #include "box_recorder.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "buffers/buffer_slots.h"
 #include "buffers/buffers.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cstring>
 

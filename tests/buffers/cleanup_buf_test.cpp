@@ -2,7 +2,7 @@
 #include "tests/buffers/buffers_fixture.h"
 
 #include "buffers/buffers.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "tests/dde/dde_fixture.h"
 
 #include "dde/query_struct.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cstring>
 

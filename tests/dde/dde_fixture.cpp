@@ -1,7 +1,7 @@
 // dde_fixture.cpp: the real program with a DDE server beside it.
 #include "tests/dde/dde_fixture.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // limits, and that Cancel or a failed allocation changes nothing.
 #include "tests/dde/dde_fixture.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #include "tests/dde/dde_fixture.h"
 
 #include "buffers/buffers.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <algorithm>
 #include <cstring>

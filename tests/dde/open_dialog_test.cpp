@@ -4,7 +4,7 @@
 // initiate's own answers come from a window that is not the server's.
 #include "tests/dde/dde_fixture.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 #include "zovdq/zovdq.h"
 
 #include <cstring>

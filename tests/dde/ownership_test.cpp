@@ -4,7 +4,7 @@
 // what) and the layer's tables hold nothing more after each path than before.
 #include "tests/dde/dde_fixture.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <functional>
 #include <string>

@@ -6,7 +6,7 @@
 #include "tests/support/shell_command.h"
 
 #include "platform/user/window_table.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The parameter dialogs: captions, hidden controls, reading rules, Cancel.
 #include "tests/requests/request_fixture.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <cstring>
 #include <map>

@@ -4,7 +4,7 @@
 #include "buffers/buffers.h"
 #include "platform/resource.h"
 #include "requests/requests.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 #include "zovdq/zovdq.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "tests/requests/request_fixture.h"
 
 #include "requests/requests.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 #include "zovdq/zovdq.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 // after a step that no line replays, the lines that depend on it say so.
 #include "tests/shell/tarnel_fixture.h"
 
-#include "shell/menu_ids.h"
+#include "resources/ids.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstdio>

@@ -7,7 +7,7 @@
 // error stays for the user's next request, the host's last message stays).
 #include "tests/shell/tarnel_fixture.h"
 
-#include "shell/menu_ids.h"
+#include "resources/ids.h"
 #include "zovdq/zovdq.h"
 
 #include <unistd.h>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/testhooks.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 #include <gtest/gtest.h>
 

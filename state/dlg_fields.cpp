@@ -1,7 +1,7 @@
 // dlg_fields.cpp: the reading rules of the parameter dialogs.
-#include "requests/dlg_fields.h"
+#include "state/dlg_fields.h"
 
-#include "shell/request_state.h"
+#include "state/request_state.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
-// dlg_fields.h: how the parameter dialogs read their controls.
+// dlg_fields.h: how the parameter dialogs read their controls into the
+// request state (numbers through its working storage, LongData and
+// nNegativeFlag).
 //
 // Input is not validated: a number that cannot be read gives 0 (or the
 // value of its leading digits), a text is cut to its field.

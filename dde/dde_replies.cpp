@@ -1,6 +1,7 @@
 // dde_replies.cpp: the main window's branches for the DDE server's answers
 // (WM_DDE_ACK, WM_DDE_DATA, WM_DDE_TERMINATE). Each shows its answer in the
-// result box under the answer's own code (26, 27, 30 or 33); wType stays
+// result box, through the procedure the main window hands in, under the
+// answer's own code (26, 27, 30 or 33); wType stays
 // the code of the command the user chose, whose dialog or result box may
 // be open while an answer comes.
 //
@@ -9,11 +10,10 @@
 // sending a flood of answers cannot stack boxes without end (each one a
 // nested loop on the stack), at most MAX_OPEN_BOXES are open at a time;
 // later answers wait, in the order they came, until a box closes.
-#include "shell/main_window.h"
-
 #include "dde/dde.h"
-#include "requests/requests.h"
-#include "shell/request_state.h"
+
+#include "state/command_table.h"
+#include "state/request_state.h"
 
 #include <deque>
 
@@ -40,7 +40,7 @@ int openBoxes = 0;
 // inside the initiate's send carry application and topic atoms (the
 // server's, given to us); any other answers a command, and what it hands
 // back is released as that command's.
-void acknowledgement(const Answer &a) {
+void acknowledgement(const Answer &a, DDE_SHOW_PROC show) {
     const bool initiate = fDoingInit != 0;
     hWndServer = a.wParam;
     if (a.initiates) {
@@ -48,11 +48,11 @@ void acknowledgement(const Answer &a) {
         GlobalDeleteAtom(HIWORD(a.lParam));
     }
     if (initiate) {
-        Show_Dde_Answer(26);
+        show(ANSWER_INITIATE);
         fDoingInit = 0;
     } else {
         wStatus = LOWORD(a.lParam);
-        Show_Dde_Answer(27);
+        show(ANSWER_ACK);
     }
     if (fStillLocked == 1) {
         GlobalUnlock(hData);
@@ -62,7 +62,7 @@ void acknowledgement(const Answer &a) {
         Release_Answered(LOWORD(a.lParam), HIWORD(a.lParam));
 }
 
-void data(HWND hWnd, WPARAM wParam, LPARAM lParam) {
+void data(HWND hWnd, WPARAM wParam, LPARAM lParam, DDE_SHOW_PROC show) {
     hDdeData = LOWORD(lParam);
     lpDdeData = static_cast<DDEDATA *>(GlobalLock(hDdeData));
     aItem = HIWORD(lParam);
@@ -82,20 +82,20 @@ void data(HWND hWnd, WPARAM wParam, LPARAM lParam) {
         Copy_Data_To_Buffer();
         InvalidateRect(hWnd, nullptr, TRUE);
     }
-    Show_Dde_Answer(30);
+    show(ANSWER_DATA);
 }
 
 // The answer goes out before the box, which may stay open a long time.
-void terminate(HWND hWnd, WPARAM wParam) {
+void terminate(HWND hWnd, WPARAM wParam, DDE_SHOW_PROC show) {
     Answer_Terminate(hWnd, wParam);
-    Show_Dde_Answer(33);
+    show(ANSWER_TERMINATE);
 }
 
-void handle(HWND hWnd, const Answer &a) {
+void handle(HWND hWnd, const Answer &a, DDE_SHOW_PROC show) {
     switch (a.msg) {
-    case WM_DDE_ACK: acknowledgement(a); break;
-    case WM_DDE_DATA: data(hWnd, a.wParam, a.lParam); break;
-    case WM_DDE_TERMINATE: terminate(hWnd, a.wParam); break;
+    case WM_DDE_ACK: acknowledgement(a, show); break;
+    case WM_DDE_DATA: data(hWnd, a.wParam, a.lParam, show); break;
+    case WM_DDE_TERMINATE: terminate(hWnd, a.wParam, show); break;
     default: break;
     }
 }
@@ -112,7 +112,7 @@ void drop(const Answer &a) {
 
 } // namespace
 
-void Dde_Answer(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+void Dde_Answer(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, DDE_SHOW_PROC show) {
     // The initiate's own answers are sent inside its send, before any of
     // their boxes is open; what a box's loop dispatches is posted.
     const bool initiates = msg == WM_DDE_ACK && openBoxes == 0 && Initiate_Being_Sent();
@@ -125,7 +125,7 @@ void Dde_Answer(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         const Answer next = waiting.front();
         waiting.pop_front();
         ++openBoxes;
-        handle(hWnd, next);
+        handle(hWnd, next, show);
         --openBoxes;
     }
 }
