@@ -5,7 +5,7 @@
 #include "batch/commands.h"
 #include "batch/reader.h"
 #include "platform/kernel/codepage.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 #include "tools/common/control_bytes.h"
 #include "tools/tarnel-batch/run_results.h"
 

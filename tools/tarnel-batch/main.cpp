@@ -23,7 +23,7 @@
 #include "buffers/buffers.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/file_paths.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 #include "tarnel_version.h"
 #include "tools/common/flag_values.h"
 #include "tools/common/help_text.h"

@@ -3,7 +3,7 @@
 
 #include "batch/batch.h"
 #include "platform/kernel/codepage.h"
-#include "shell/request_state.h"
+#include "state/request_state.h"
 #include "tools/common/host_message.h"
 #include "zovdq/zovdq.h"
 
