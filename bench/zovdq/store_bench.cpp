@@ -5,7 +5,8 @@
 // queue; then how soon a receive waiting on another connection wakes after a
 // send returns, on each host. It starts a PostgreSQL cluster of its own
 // (with fsync, as a real host), and commits the bare queue asynchronously as
-// the library does for a queue without force.
+// the library does for a queue without force, and synchronously beside a
+// forced queue.
 //   zovdq_store_bench [SECONDS]   seconds per measurement (default 2), in 3 rounds
 #include "bench/zovdq/bench_home.h"
 #include "bench/zovdq/wake_probe.h"
@@ -82,16 +83,16 @@ double pairsPerSecond(int clients, double seconds, const Client &client) {
     return static_cast<double>(total) / seconds;
 }
 
-// Through the library, on the queue PAIRS of the system.
-Client libraryClient(const char *system) {
-    return [system](int64_t deadline) {
+// Through the library, on the queue (PAIRS, or the forced FORCED) of the system.
+Client libraryClient(const char *system, const char *queue = "PAIRS") {
+    return [system, queue](int64_t deadline) {
         char buf[256], sender[36];
         long pairs = 0;
         while (nowNs() < deadline) {
             uint32_t length = sizeof buf;
-            if (ZOVDQ_SEND(0, "PAIRS", system, kEntry.data(),
-                           static_cast<uint32_t>(kEntry.size())) == 0 &&
-                ZOVDQ_RECEIVE(0, "PAIRS", system, 0, 0, buf, &length, sender) == 0)
+            if (ZOVDQ_SEND(0, queue, system, kEntry.data(), static_cast<uint32_t>(kEntry.size())) ==
+                    0 &&
+                ZOVDQ_RECEIVE(0, queue, system, 0, 0, buf, &length, sender) == 0)
                 ++pairs;
         }
         return pairs;
@@ -99,9 +100,10 @@ Client libraryClient(const char *system) {
 }
 
 // The bare queue: one INSERT, one DELETE of the oldest entry that no other
-// client holds, each a prepared statement of its own transaction.
-Client bareClient(const std::string &conninfo) {
-    return [conninfo](int64_t deadline) {
+// client holds, each a prepared statement of its own transaction, committed
+// asynchronously or, with sync, synchronously (as a forced queue).
+Client bareClient(const std::string &conninfo, bool sync = false) {
+    return [conninfo, sync](int64_t deadline) {
         PGconn *conn = PQconnectdb(conninfo.c_str());
         auto ok = [](PGresult *res) {
             ExecStatusType st = PQresultStatus(res);
@@ -109,7 +111,7 @@ Client bareClient(const std::string &conninfo) {
             PQclear(res);
             return good;
         };
-        ok(PQexec(conn, "SET synchronous_commit = off"));
+        ok(PQexec(conn, sync ? "SET synchronous_commit = on" : "SET synchronous_commit = off"));
         ok(PQprepare(conn, "send", "INSERT INTO bare_queue(data) VALUES ($1)", 0, nullptr));
         ok(PQprepare(conn, "receive",
                      "DELETE FROM bare_queue WHERE id = (SELECT id FROM bare_queue ORDER BY id "
@@ -170,6 +172,8 @@ int main(int argc, char **argv) {
     for (const char *system : {"LITE", "PG"})
         ok = ok && ZOVDQ_CREATE(0, "PAIRS", system, 1024, 0, 0, 0, 0, "pairs") == 0 &&
              ZOVDQ_STOP(0, system) == 0;
+    ok = ok && ZOVDQ_CREATE(0, "FORCED", "LITE", 1024, 0, 1, 0, 0, "forced pairs") == 0 &&
+         ZOVDQ_STOP(0, "LITE") == 0;
     if (!ok) {
         std::fprintf(stderr, "setting up failed\n");
         run(std::string(ZOVDQ_PG_CLUSTER) + " stop " + info);
@@ -193,6 +197,24 @@ int main(int argc, char **argv) {
         }
         std::printf("%-8d %12.0f %12.0f %12.0f %18.2f\n", clients, median(lite), median(pg),
                     median(raw), median(ratio));
+        std::fflush(stdout);
+    }
+    // A forced queue's requests are on disk when they return: against the
+    // bare queue committed synchronously.
+    std::printf("forced queue: send+receive pairs per second, medians of %d rounds of %.0f s\n",
+                kRounds, seconds);
+    std::printf("%-8s %12s %12s %18s %12s\n", "clients", "SQLite lib", "PG bare sync",
+                "SQLite / PG sync", "spread");
+    for (int clients : {1, 16}) {
+        std::vector<double> lite, raw, ratio;
+        for (int round = 0; round < kRounds; ++round) {
+            lite.push_back(pairsPerSecond(clients, seconds, libraryClient("LITE", "FORCED")));
+            raw.push_back(pairsPerSecond(clients, seconds, bareClient(bare, true)));
+            ratio.push_back(lite.back() / raw.back());
+        }
+        std::printf("%-8d %12.0f %12.0f %18.2f %5.2f-%-5.2f\n", clients, median(lite), median(raw),
+                    median(ratio), *std::min_element(ratio.begin(), ratio.end()),
+                    *std::max_element(ratio.begin(), ratio.end()));
         std::fflush(stdout);
     }
     WakeFigures w;
