@@ -14,7 +14,7 @@ PACKAGES=(
     libqt6svg6 libcli11-dev libinih-dev dbus-daemon dbus-bin xvfb xauth xdotool x11-utils strace
     openbox libx11-dev libxfixes-dev
     git debhelper dpkg-dev lintian desktop-file-utils appstream man-db bash-completion
-    postgresql libpq-dev
+    postgresql libpq-dev redis-server
 )
 
 install_packages() {
