@@ -35,9 +35,6 @@ bool storeFailed(const Status &st) {
 bool SqliteStore::boardable(const Job &job) const {
     if (!board_)
         return false;
-    auto known = forced_.find(job.queue.text());
-    if (known != forced_.end() && known->second)
-        return false; // a forced queue's request commits at its own level
     std::string_view key = job.send ? job.entry.key : std::string_view(job.take.key);
     return job.queue.library.size() <= sizeof BoardSlot::library &&
            job.queue.name.size() <= sizeof BoardSlot::name &&
@@ -171,8 +168,11 @@ void SqliteStore::doJob(Job &job) {
         return;
     forced_[name] = attrs.force;
     if (attrs.force) {
-        job.redo = true; // commits at the forced level, on its own
-        return;
+        // The batch commits at the forced level: one begun at another
+        // begins again so (the level cannot change inside a transaction).
+        forcedInBatch_ = true;
+        if (!full_)
+            return;
     }
     if (job.send) {
         job.st = storeEntry(job.queue, attrs, cached->id, job.entry);
@@ -287,17 +287,23 @@ bool SqliteStore::doBatch(Job *own, uint64_t batch) {
     batchQueues_.clear();
     if (own) {
         own->out = Taken{};
+        own->redo = false;
         doJob(*own);
         if (storeFailed(own->st))
             return false;
+        if (forcedInBatch_ && !full_)
+            return true;
     }
     for (Job &job : posted_) {
         job.out = Taken{};
+        job.redo = false;
         if (job.entry.sender)
             job.entry.sender = &job.sender; // the job may have moved in posted_
         doJob(job);
         if (storeFailed(job.st))
             return false;
+        if (forcedInBatch_ && !full_)
+            return true;
         writeAnswer(job, *job.slot);
     }
     if (posted_.empty())
@@ -356,13 +362,15 @@ void SqliteStore::runBatch(Job *own) {
     if (!own && left.empty() && posted.empty())
         return;
     Ending end{*this};
-    Status began = beginWrite(false);
+    // At the level of the last batch: a run of forced requests begins at
+    // once at the forced level, a run of others at the asynchronous one.
+    Status began = beginWrite(lastForced_);
     if (began.ok() && !left.empty()) {
         std::vector<Job> back;
         settleLeftTaken(left, back);
         // Entries that a dead holder's commit took for receives given up
         // go back first, in a commit of their own.
-        if (!back.empty() && (!putBack(back) || !(began = beginWrite(false)).ok()))
+        if (!back.empty() && (!putBack(back) || !(began = beginWrite(full_)).ok()))
             began = error("putting back entries of receives given up");
         posted.clear();
         for (int i = 0; i < Board::kSlots; ++i)
@@ -394,7 +402,16 @@ void SqliteStore::runBatch(Job *own) {
         ++count;
     }
     posted_.resize(count);
+    forcedInBatch_ = false;
     bool failed = !doBatch(own, batch);
+    // A forced queue's request in a batch begun at the asynchronous level:
+    // all of it again at the forced one, so that its commit is on disk
+    // (fsync) before any of its requests is answered.
+    if (!failed && forcedInBatch_ && !full_) {
+        rollback();
+        failed = !beginWrite(true).ok() || !doBatch(own, batch);
+    }
+    lastForced_ = forcedInBatch_;
     // A poster whose limit passed gave its request up: undo, and do the
     // rest again without it. Each round leaves out at least the request
     // that did not seal (also one whose slot someone else changed), so the
@@ -411,7 +428,7 @@ void SqliteStore::runBatch(Job *own) {
                 board_->rebuild(*job.slot, "changed while its holder did it");
             return true;
         });
-        failed = !beginWrite(false).ok() || !doBatch(own, batch);
+        failed = !beginWrite(full_).ok() || !doBatch(own, batch);
     }
     if (!failed)
         failed = !commit().ok();
@@ -453,7 +470,7 @@ void SqliteStore::runBatch(Job *own) {
     }
     // A receive given up while its holder committed gets its entry back
     // (should that fail, the slot stays given up for the next holder).
-    if (!back.empty() && (!beginWrite(false).ok() || !putBack(back)))
+    if (!back.empty() && (!beginWrite(full_).ok() || !putBack(back)))
         rollback();
     // A batch's entry views point into slots that are their posters' again.
     posted_.clear();

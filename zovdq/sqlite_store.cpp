@@ -451,8 +451,7 @@ Status SqliteStore::receive(const QueueName &queue, const std::string &profile, 
 // Waits on the queue's wake file (or its key's).
 class SqliteWatch final : public EntryWatch {
   public:
-    explicit SqliteWatch(const std::string &file) : files_(FileWatch::forThisThread({file})) {}
-    ~SqliteWatch() override { files_.clear(); }
+    explicit SqliteWatch(FileWatch &files) : files_(files) {}
     Woke wait(Clock::time_point deadline, bool forever, const StopSignal &stop) override {
         switch (files_.wait(deadline, forever, stop)) {
         case FileWatch::Woke::Stopped: return Woke::Stopped;
@@ -466,9 +465,14 @@ class SqliteWatch final : public EntryWatch {
 };
 
 std::unique_ptr<EntryWatch> SqliteStore::watch(const QueueName &queue, const Take &spec, Status &) {
-    // A file that cannot be made (a full disk) is watched by looking now and then.
-    return std::make_unique<SqliteWatch>(
-        wake_.arm(queue, spec.keyed, spec.order == Order::EQ, spec.key));
+    // A file that cannot be made (a full disk) is watched by looking now and
+    // then. The watch stays set after the receive (see FileWatch), and a file
+    // armed before is not made again unless it cannot be watched.
+    bool equal = spec.order == Order::EQ;
+    FileWatch *files = &FileWatch::forThisThread({wake_.arm(queue, spec.keyed, equal, spec.key)});
+    if (!files->watching())
+        files = &FileWatch::forThisThread({wake_.arm(queue, spec.keyed, equal, spec.key, true)});
+    return std::make_unique<SqliteWatch>(*files);
 }
 
 } // namespace zovdq::sqlite

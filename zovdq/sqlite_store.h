@@ -313,7 +313,9 @@ class SqliteStore final : public Store {
     std::unique_ptr<Checkpointer> checkpointer_;
     WakeFiles wake_;
     Reserve reserve_;
-    bool full_ = false;                             // synchronous=FULL now
+    bool full_ = false;          // synchronous=FULL now
+    bool forcedInBatch_ = false; // the batch under way has a forced queue's request
+    bool lastForced_ = false;    // the last batch had one (the next begins forced)
     std::unordered_map<std::string, bool> forced_;  // last force seen per queue
     std::unordered_map<std::string, bool> emptied_; // the last receive found none
     int plentySends_ = 0;                           // sends left before the room is looked at again

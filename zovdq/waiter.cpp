@@ -50,13 +50,20 @@ std::string WakeFiles::keyFile(const QueueName &queue, std::string_view key) con
     return queueFile(queue) + ",k" + std::to_string(keyGroup(key));
 }
 
-std::string WakeFiles::arm(const QueueName &queue, bool keyed, bool equalKey,
-                           std::string_view key) {
+std::string WakeFiles::arm(const QueueName &queue, bool keyed, bool equalKey, std::string_view key,
+                           bool again) {
     std::string path = keyed && equalKey ? keyFile(queue, key) : queueFile(queue);
+    if (!again && armed_.count(path))
+        return path;
     int fd = openWakeFile(path);
-    if (fd < 0)
+    if (fd < 0) {
+        armed_.erase(path);
         return {};
+    }
     ::close(fd);
+    if (armed_.size() >= kOpenLimit)
+        armed_.clear();
+    armed_.insert(path);
     return path;
 }
 
@@ -109,6 +116,11 @@ FileWatch::~FileWatch() {
 }
 
 void FileWatch::watch(const std::vector<std::string> &files) {
+    // The same files, all still watched: nothing to set. (A watched file
+    // removed since is no longer among them: drain saw its IN_IGNORED.)
+    if (files == files_ && !files.empty() && watching())
+        return;
+    files_ = files;
     std::set<int> watched;
     for (const std::string &file : files) {
         // Watching a file again gives the same descriptor; a replaced file a new one.

@@ -32,8 +32,11 @@ class WakeFiles {
     WakeFiles &operator=(const WakeFiles &) = delete;
 
     // The file that a receive for `spec` waits on: made when missing, with
-    // its one byte. Empty when it cannot be made.
-    std::string arm(const QueueName &queue, bool keyed, bool equalKey, std::string_view key);
+    // its one byte. Empty when it cannot be made. A file this process made
+    // or found before is taken to be there still (no system call), unless
+    // again; a watch that cannot be set on it asks again.
+    std::string arm(const QueueName &queue, bool keyed, bool equalKey, std::string_view key,
+                    bool again = false);
     // After a send: wakes the queue's watchers, and its key's.
     void sent(const QueueName &queue, bool keyed, std::string_view key);
     // After a delete: wakes every watcher of the queue.
@@ -47,6 +50,7 @@ class WakeFiles {
 
     std::string folder_;
     std::unordered_map<std::string, int> fds_; // open wake files, read to wake
+    std::set<std::string> armed_;              // files that waits were armed on
 };
 
 // The waiting side: one inotify instance per thread, kept for the thread's
@@ -57,8 +61,12 @@ class FileWatch {
     enum class Woke { Changed, Stopped, TimedOut };
 
     // This thread's watch, watching the files from now on and no others
-    // (earlier events are forgotten).
+    // (earlier events are forgotten). The watch stays set after the wait, so
+    // that the next wait on the same files sets nothing (a wake file's
+    // events meanwhile only queue up, merged, until the next wait reads them).
     static FileWatch &forThisThread(const std::vector<std::string> &files);
+    // Whether every file is watched (else it looks again now and then).
+    bool watching() const { return !watched_.count(-1); }
 
     FileWatch();
     ~FileWatch();
@@ -70,8 +78,6 @@ class FileWatch {
     // watch (inotify missing, or a file that could not be made) it looks
     // again every 100 ms.
     Woke wait(Clock::time_point deadline, bool forever, const StopSignal &stop);
-    // Stops watching (when the receive is done).
-    void clear() { watch({}); }
 
   private:
     void watch(const std::vector<std::string> &files);
@@ -79,6 +85,7 @@ class FileWatch {
 
     int fd_ = -1;
     std::set<int> watched_;
+    std::vector<std::string> files_; // the files watched_ holds
 };
 
 } // namespace zovdq

@@ -165,10 +165,14 @@
  *   64 requests of up to 3,072 bytes of data and a key of up to 256), and
  *   the lock's holder does it in its own transaction beside its own; one
  *   commit serves many processes. A holder keeps the lock for what others
- *   post for up to 2 ms after it took it. Each request's limit holds as
+ *   post for up to 2 ms after it took it. A forced queue's requests go on
+ *   the board too: a batch with one of them commits at the forced level,
+ *   so its one fsync puts every request of the batch on disk, and each
+ *   is answered only after it (its send returns once its entry is on
+ *   disk, as above). Each request's limit holds as
  *   above: one given up before its holder commits is undone. A request
- *   that cannot go on the board (a forced queue, a longer entry, a
- *   converting receive, a full board) takes the lock itself, as does a
+ *   that cannot go on the board (a longer entry, a converting receive, a
+ *   full board) takes the lock itself, as does a
  *   receive whose entry is longer than the board's 3,072 bytes (the entry
  *   stays on its queue until then). A holder that dies leaves no request
  *   done twice or lost: the database records the last batch that committed

@@ -5,7 +5,8 @@
 // queue; then how soon a receive waiting on another connection wakes after a
 // send returns, on each host. It starts a PostgreSQL cluster of its own
 // (with fsync, as a real host), and commits the bare queue asynchronously as
-// the library does for a queue without force.
+// the library does for a queue without force, and synchronously beside a
+// forced queue; and 16 clients each on a queue of its own in one system.
 //   zovdq_store_bench [SECONDS]   seconds per measurement (default 2), in 3 rounds
 #include "bench/zovdq/bench_home.h"
 #include "bench/zovdq/wake_probe.h"
@@ -34,9 +35,9 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// One client process's work: makes its connection, then does pairs until the
-// deadline; the number of pairs done.
-using Client = std::function<long(int64_t deadline)>;
+// One client process's work (the index-th of them): makes its connection,
+// then does pairs until the deadline; the number of pairs done.
+using Client = std::function<long(int64_t deadline, int index)>;
 
 // Runs `clients` processes at once for `seconds`; pairs per second of them all.
 double pairsPerSecond(int clients, double seconds, const Client &client) {
@@ -52,7 +53,7 @@ double pairsPerSecond(int clients, double seconds, const Client &client) {
             if (write(ready[1], &byte, 1) != 1 ||
                 read(go[0], &deadline, sizeof deadline) != sizeof deadline)
                 _exit(1);
-            long pairs = client(deadline);
+            long pairs = client(deadline, i);
             if (write(done[1], &pairs, sizeof pairs) != sizeof pairs)
                 _exit(1);
             _exit(0);
@@ -82,16 +83,19 @@ double pairsPerSecond(int clients, double seconds, const Client &client) {
     return static_cast<double>(total) / seconds;
 }
 
-// Through the library, on the queue PAIRS of the system.
-Client libraryClient(const char *system) {
-    return [system](int64_t deadline) {
+// Through the library, on the queue (PAIRS, or the forced FORCED) of the
+// system, or with ownQueue on the queue of its own (Q0, Q1, ...).
+Client libraryClient(const char *system, const char *shared = "PAIRS", bool ownQueue = false) {
+    return [system, shared, ownQueue](int64_t deadline, int index) {
+        std::string own = "Q" + std::to_string(index);
+        const char *queue = ownQueue ? own.c_str() : shared;
         char buf[256], sender[36];
         long pairs = 0;
         while (nowNs() < deadline) {
             uint32_t length = sizeof buf;
-            if (ZOVDQ_SEND(0, "PAIRS", system, kEntry.data(),
-                           static_cast<uint32_t>(kEntry.size())) == 0 &&
-                ZOVDQ_RECEIVE(0, "PAIRS", system, 0, 0, buf, &length, sender) == 0)
+            if (ZOVDQ_SEND(0, queue, system, kEntry.data(), static_cast<uint32_t>(kEntry.size())) ==
+                    0 &&
+                ZOVDQ_RECEIVE(0, queue, system, 0, 0, buf, &length, sender) == 0)
                 ++pairs;
         }
         return pairs;
@@ -99,9 +103,11 @@ Client libraryClient(const char *system) {
 }
 
 // The bare queue: one INSERT, one DELETE of the oldest entry that no other
-// client holds, each a prepared statement of its own transaction.
-Client bareClient(const std::string &conninfo) {
-    return [conninfo](int64_t deadline) {
+// client holds, each a prepared statement of its own transaction, committed
+// asynchronously or, with sync, synchronously (as a forced queue); with
+// ownQueue each client has a queue of its own in the table (its index).
+Client bareClient(const std::string &conninfo, bool sync = false, bool ownQueue = false) {
+    return [conninfo, sync, ownQueue](int64_t deadline, int index) {
         PGconn *conn = PQconnectdb(conninfo.c_str());
         auto ok = [](PGresult *res) {
             ExecStatusType st = PQresultStatus(res);
@@ -109,19 +115,22 @@ Client bareClient(const std::string &conninfo) {
             PQclear(res);
             return good;
         };
-        ok(PQexec(conn, "SET synchronous_commit = off"));
-        ok(PQprepare(conn, "send", "INSERT INTO bare_queue(data) VALUES ($1)", 0, nullptr));
+        ok(PQexec(conn, sync ? "SET synchronous_commit = on" : "SET synchronous_commit = off"));
+        ok(PQprepare(conn, "send", "INSERT INTO bare_queue(queue, data) VALUES ($2::int, $1)", 0,
+                     nullptr));
         ok(PQprepare(conn, "receive",
-                     "DELETE FROM bare_queue WHERE id = (SELECT id FROM bare_queue ORDER BY id "
-                     "LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING data",
+                     "DELETE FROM bare_queue WHERE id = (SELECT id FROM bare_queue WHERE queue = "
+                     "$1::int ORDER BY queue, id LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING data",
                      0, nullptr));
-        const char *values[] = {kEntry.data()};
-        const int lengths[] = {static_cast<int>(kEntry.size())};
-        const int formats[] = {1};
+        std::string queue = std::to_string(ownQueue ? index : 0);
+        const char *values[] = {kEntry.data(), queue.c_str()};
+        const int lengths[] = {static_cast<int>(kEntry.size()), 0};
+        const int formats[] = {1, 0};
+        const char *receiveValues[] = {queue.c_str()};
         long pairs = 0;
         while (nowNs() < deadline) {
-            if (ok(PQexecPrepared(conn, "send", 1, values, lengths, formats, 1)) &&
-                ok(PQexecPrepared(conn, "receive", 0, nullptr, nullptr, nullptr, 1)))
+            if (ok(PQexecPrepared(conn, "send", 2, values, lengths, formats, 1)) &&
+                ok(PQexecPrepared(conn, "receive", 1, receiveValues, nullptr, nullptr, 1)))
                 ++pairs;
         }
         PQfinish(conn);
@@ -162,7 +171,8 @@ int main(int argc, char **argv) {
                    "CREATE DATABASE bench OWNER zovdq_owner TEMPLATE zovdq_template") &&
               psql(socket, "zovdq_owner", "bench",
                    "CREATE TABLE bare_queue(id bigint GENERATED ALWAYS AS IDENTITY PRIMARY "
-                   "KEY, data bytea NOT NULL)");
+                   "KEY, queue int NOT NULL, data bytea NOT NULL); "
+                   "CREATE INDEX bare_queue_order ON bare_queue(queue, id)");
     std::string hosts = home + "/config/zovdq";
     ok = ok && run("mkdir -p '" + hosts + "'");
     std::ofstream(hosts + "/hosts.conf")
@@ -170,6 +180,11 @@ int main(int argc, char **argv) {
     for (const char *system : {"LITE", "PG"})
         ok = ok && ZOVDQ_CREATE(0, "PAIRS", system, 1024, 0, 0, 0, 0, "pairs") == 0 &&
              ZOVDQ_STOP(0, system) == 0;
+    ok = ok && ZOVDQ_CREATE(0, "FORCED", "LITE", 1024, 0, 1, 0, 0, "forced pairs") == 0;
+    for (int i = 0; i < 16; ++i)
+        ok = ok && ZOVDQ_CREATE(0, ("Q" + std::to_string(i)).c_str(), "LITE", 1024, 0, 0, 0, 0,
+                                "own queue") == 0;
+    ok = ok && ZOVDQ_STOP(0, "LITE") == 0;
     if (!ok) {
         std::fprintf(stderr, "setting up failed\n");
         run(std::string(ZOVDQ_PG_CLUSTER) + " stop " + info);
@@ -193,6 +208,43 @@ int main(int argc, char **argv) {
         }
         std::printf("%-8d %12.0f %12.0f %12.0f %18.2f\n", clients, median(lite), median(pg),
                     median(raw), median(ratio));
+        std::fflush(stdout);
+    }
+    // A forced queue's requests are on disk when they return: against the
+    // bare queue committed synchronously.
+    std::printf("forced queue: send+receive pairs per second, medians of %d rounds of %.0f s\n",
+                kRounds, seconds);
+    std::printf("%-8s %12s %12s %18s %12s\n", "clients", "SQLite lib", "PG bare sync",
+                "SQLite / PG sync", "spread");
+    for (int clients : {1, 16}) {
+        std::vector<double> lite, raw, ratio;
+        for (int round = 0; round < kRounds; ++round) {
+            lite.push_back(pairsPerSecond(clients, seconds, libraryClient("LITE", "FORCED")));
+            raw.push_back(pairsPerSecond(clients, seconds, bareClient(bare, true)));
+            ratio.push_back(lite.back() / raw.back());
+        }
+        std::printf("%-8d %12.0f %12.0f %18.2f %5.2f-%-5.2f\n", clients, median(lite), median(raw),
+                    median(ratio), *std::min_element(ratio.begin(), ratio.end()),
+                    *std::max_element(ratio.begin(), ratio.end()));
+        std::fflush(stdout);
+    }
+    // Each client on a queue of its own, in one system: against the bare
+    // table (asynchronous commit) with one queue per client in it.
+    std::printf("16 clients on 16 queues of one system: pairs per second, medians of %d rounds "
+                "of %.0f s\n",
+                kRounds, seconds);
+    std::printf("%-8s %12s %12s %18s %12s\n", "clients", "SQLite lib", "PG bare", "SQLite / PG",
+                "spread");
+    {
+        std::vector<double> lite, raw, ratio;
+        for (int round = 0; round < kRounds; ++round) {
+            lite.push_back(pairsPerSecond(16, seconds, libraryClient("LITE", nullptr, true)));
+            raw.push_back(pairsPerSecond(16, seconds, bareClient(bare, false, true)));
+            ratio.push_back(lite.back() / raw.back());
+        }
+        std::printf("%-8d %12.0f %12.0f %18.2f %5.2f-%-5.2f\n", 16, median(lite), median(raw),
+                    median(ratio), *std::min_element(ratio.begin(), ratio.end()),
+                    *std::max_element(ratio.begin(), ratio.end()));
         std::fflush(stdout);
     }
     WakeFigures w;

@@ -58,7 +58,7 @@ class StressTest : public StoreTest {
             ++all[entry];
         return all;
     }
-    void killAtRandom(bool withLong);
+    void killAtRandom(bool withLong, bool forced = false);
     std::set<std::string> sent(const std::vector<std::string> &prefixes) {
         std::set<std::string> all;
         for (const std::string &p : prefixes)
@@ -121,9 +121,9 @@ TEST_P(StressTest, EveryEntrySentIsReceivedExactlyOnce) {
 
 // Eight senders and eight receivers, killed at random and started again; on
 // PostgreSQL the server also ends random sessions of theirs.
-void StressTest::killAtRandom(bool withLong) {
+void StressTest::killAtRandom(bool withLong, bool forced) {
     constexpr int kWorkers = 8;
-    ASSERT_EQ(create("Q", 8192), 0);
+    ASSERT_EQ(ZOVDQ_CREATE(0, "Q", "SYSA", 8192, 0, forced ? 1 : 0, 0, 0, "stress"), 0);
     std::mt19937 random(12345);
     std::vector<std::string> prefixes;
     std::map<pid_t, std::string> senders; // running senders and their prefixes
@@ -206,6 +206,12 @@ TEST_P(StressTest, KilledProcessesLoseNothingAndDoubleNothing) {
 // board (its receives are not done for others).
 TEST_P(StressTest, KilledProcessesLoseNothingAndDoubleNothingWithEntriesLongerThanABoardSlot) {
     killAtRandom(true);
+}
+
+// The same on a forced queue, whose requests share the board's batches too
+// (each batch committed with an fsync).
+TEST_P(StressTest, KilledProcessesLoseNothingAndDoubleNothingOnAForcedQueue) {
+    killAtRandom(false, true);
 }
 
 ZOVDQ_FOR_EACH_STORE(StressTest);

@@ -1,10 +1,14 @@
 // stress_worker: a sending or receiving process for the stress tests.
-//   stress_worker send SYSTEM QUEUE PREFIX COUNT LOG [long]
+//   stress_worker send SYSTEM QUEUE PREFIX COUNT LOG [long|marked]
 //                                                      sends PREFIX-0 .. PREFIX-(COUNT-1),
 //                                                      logging each after return code 0;
 //                                                      with long, every 7th entry is the
 //                                                      name, a blank and 'x' up to 4,000
 //                                                      bytes (longer than a board slot);
+//                                                      with marked, each entry is its
+//                                                      name and a '.' (sync_shim.cpp),
+//                                                      and "> " and its name are logged
+//                                                      before it is sent;
 //                                                      any other failure than a lost
 //                                                      connection ends it (exit 3)
 //   stress_worker receive SYSTEM QUEUE LOG IDLE [retry-busy]
@@ -39,16 +43,22 @@ void logLine(int fd, const std::string &entry) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if ((argc == 7 || (argc == 8 && std::strcmp(argv[7], "long") == 0)) &&
+    if ((argc == 7 || (argc == 8 && (std::strcmp(argv[7], "long") == 0 ||
+                                     std::strcmp(argv[7], "marked") == 0))) &&
         std::strcmp(argv[1], "send") == 0) {
         int log = open(argv[6], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         long count = std::atol(argv[5]);
-        const bool withLong = argc == 8;
+        const bool withLong = argc == 8 && std::strcmp(argv[7], "long") == 0;
+        const bool marked = argc == 8 && !withLong;
         for (long i = 0; i < count; ++i) {
             std::string name = std::string(argv[4]) + "-" + std::to_string(i);
             std::string entry = name;
             if (withLong && i % 7 == 6)
                 entry = name + " " + std::string(kLongEntry - name.size() - 1, 'x');
+            if (marked) {
+                entry = name + ".";
+                logLine(log, "> " + name);
+            }
             int16_t rc =
                 ZOVDQ_SEND(0, argv[3], argv[2], entry.data(), static_cast<uint32_t>(entry.size()));
             if (rc == 0) {

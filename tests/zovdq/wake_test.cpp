@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -57,7 +60,29 @@ TEST_F(WakeTest, SendWakesOnlyTheWatchersOfItsQueueAndKey) {
     FileWatch &again = FileWatch::forThisThread({fileAA});
     tool("delete SYSA K");
     EXPECT_EQ(waitFor(again, surely), FileWatch::Woke::Changed) << "the queue deleted";
-    again.clear();
+    FileWatch::forThisThread({});
+}
+
+// A receive's watch stays set after it, and its wake file is not made again
+// on the next wait; one removed meanwhile is made again by the next wait
+// (which then wakes on a send, not by looking now and then).
+TEST_F(WakeTest, AWakeFileRemovedBetweenWaitsIsMadeAgainByTheNextWait) {
+    ASSERT_EQ(create("Q"), 0);
+    std::string entry;
+    ASSERT_EQ(receive("Q", entry, 1), ZOVDQ_RC_NO_ENTRY);
+    std::string file = storePath() + "-wake/QGPL,Q";
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+    int16_t rc = -1;
+    std::thread waiter([&] { rc = receive("Q", entry, 60); });
+    struct stat info;
+    auto guard = Clock::now() + std::chrono::seconds(30);
+    while (::stat(file.c_str(), &info) != 0 && Clock::now() < guard)
+        std::this_thread::yield();
+    EXPECT_EQ(::stat(file.c_str(), &info), 0) << "the waiting receive made its wake file";
+    tool("send SYSA Q --data woke");
+    waiter.join();
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(entry, "woke");
 }
 
 } // namespace
