@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # setup.sh: set up a Debian 12 machine for Tarnel, build it, and run it or test it.
 #   ./setup.sh run    install what is missing, build, start Tarnel
-#   ./setup.sh test   install what is missing, build (plain and sanitized), run the whole suite,
-#                     then the tests of the threaded parts under ThreadSanitizer
+#   ./setup.sh test   install what is missing, check the sources' format, build (plain and
+#                     sanitized), run the whole suite, then the tests of the threaded parts
+#                     under ThreadSanitizer
 #   ./setup.sh deb    install what is missing, build the Debian packages into dist/
 # Run as root or as a user who may use sudo. Only Debian packages are installed.
 set -euo pipefail
@@ -53,6 +54,27 @@ build_tsan() {
     cmake --build build-tsan -j "$(jobs)" --target zovdq_tests zovdq_dde_tests
 }
 
+# The C and C++ sources, as .clang-format lays them out: a file that is not
+# fails the run before anything is built. Those git knows of (new ones too),
+# or every one outside the build folders where there is no git.
+check_format() {
+    local files=()
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        mapfile -d '' files < <(git ls-files -z --cached --others --exclude-standard \
+            -- '*.c' '*.cpp' '*.h')
+    else
+        mapfile -d '' files < <(find . \( -name '.git' -o -name 'build*' -o -name dist \
+            -o -name out \) -prune -o -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) \
+            -print0)
+    fi
+    local present=()
+    for f in "${files[@]}"; do
+        [ -e "$f" ] && present+=("$f")
+    done
+    echo "clang-format: checking ${#present[@]} files"
+    clang-format --dry-run -Werror "${present[@]}"
+}
+
 # Tests run under Qt's offscreen platform, a private session bus and a
 # private runtime directory, with their data in temporary directories.
 with_test_env() {
@@ -82,6 +104,7 @@ run)
     ;;
 test)
     install_packages
+    check_format
     build_plain
     run_suite build
     build_sanitized

@@ -63,6 +63,9 @@ extern BatchLineHook Batch_Line_Hook;
 // Batch_Line_Hook alone: it runs no request, writes no log and shows no box
 // but the load's. Sets Batch_Status.
 void Check_Batch();
+// Check_Batch on the input already loaded (Read_Input_File or
+// Load_Input_Block), which it leaves loaded.
+void Check_Input();
 // Called just before a batch run shows a message box (null by default), so
 // that the console tool can clear its progress line first.
 extern void (*Batch_Before_Box)();

@@ -135,12 +135,16 @@ void Execute_Batch() {
 }
 
 void Check_Batch() {
-    CONTINUE = 1;
-    SKIP = 0;
     if (!Read_Input_File()) {
         Batch_Status = BATCH_NOT_LOADED;
         return;
     }
+    Check_Input();
+}
+
+void Check_Input() {
+    CONTINUE = 1;
+    SKIP = 0;
     Batch_Status = BATCH_RAN;
     Run_Lines(true);
 }

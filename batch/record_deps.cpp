@@ -251,7 +251,7 @@ void Note_Request(int16_t code, int16_t rc, bool replayed, const RecordedStep &s
             }
             m.lastPut.erase(put);
         }
-        if ((code == 7 || code == 8) && rc == 0) {
+        if ((code == CMD_PUT || code == CMD_PUT_KEYED) && rc == 0) {
             m.lastPut[System_Key()] = {step, replayed};
         }
     }

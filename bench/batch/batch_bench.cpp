@@ -8,6 +8,7 @@
 #include "batch/batch.h"
 #include "buffers/buffers.h"
 #include "state/request_state.h"
+#include "tests/support/temp_dir.h"
 #include "zovdq/zovdq.h"
 
 #include <benchmark/benchmark.h>
@@ -26,12 +27,11 @@ const char *const kSystem = "BENCH";
 const std::string kData(32, 'D');
 
 struct Environment {
-    std::filesystem::path base;
+    TempDir dir;
+    const std::filesystem::path &base = dir.path();
     std::string batchFile, logFile;
 
     Environment() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarnel-bench-XXXXXX");
-        base = mkdtemp(pattern.data());
         setenv("XDG_DATA_HOME", (base / "data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
         std::filesystem::create_directories(base / "data");
@@ -52,11 +52,7 @@ struct Environment {
         RcvBufLength = 64;
         ZOVDQ_CREATE(0, kQueue, kSystem, 256, 0, 0, 0, 0, "benchmark queue");
     }
-    ~Environment() {
-        ZOVDQ_DELETE(0, kQueue, kSystem);
-        std::error_code ec;
-        std::filesystem::remove_all(base, ec);
-    }
+    ~Environment() { ZOVDQ_DELETE(0, kQueue, kSystem); }
 };
 
 Environment &Env() {

@@ -17,6 +17,8 @@
 // Qt's offscreen platform always, also with a session bus of its own (as a
 // desktop has; the program then joins it before its first paint, for DDE);
 // an X server too when Xvfb is installed.
+#include "tests/support/temp_dir.h"
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -199,11 +201,11 @@ std::optional<std::pair<pid_t, std::string>> startSessionBus() {
 int main(int argc, char **argv) {
     int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     // Qt wants a private runtime directory.
-    char rt[] = "/tmp/start_up_cold.XXXXXX";
-    if (!mkdtemp(rt))
+    const TempDir rt;
+    if (rt.path().empty())
         return 1;
-    chmod(rt, 0700);
-    std::string runtime = std::string("XDG_RUNTIME_DIR=") + rt;
+    chmod(rt.path().c_str(), 0700);
+    std::string runtime = "XDG_RUNTIME_DIR=" + rt.path().string();
 
     bool ok = measure("offscreen", {runtime, "QT_QPA_PLATFORM=offscreen"}, runs);
     if (auto bus = startSessionBus()) {
@@ -225,6 +227,5 @@ int main(int argc, char **argv) {
     } else {
         std::printf("xcb/Xvfb   not measured: Xvfb is not installed or did not start\n");
     }
-    rmdir(rt);
     return ok ? 0 : 1;
 }

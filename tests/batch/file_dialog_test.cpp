@@ -3,6 +3,8 @@
 #include "batch/file_dialog.h"
 
 #include "platform/testhooks.h"
+#include "resources/ids.h"
+#include "state/command_table.h"
 #include "state/request_state.h"
 #include "tests/support/temp_dir.h"
 
@@ -72,44 +74,44 @@ class FileDialogTest : public ::testing::Test {
 
 TEST_F(FileDialogTest, MovesThroughPatternsSubdirectoriesAndTheParent) {
     const std::string root = std::filesystem::canonical(dir.path()).string();
-    const int16_t result = Open(20, [&](HWND dlg) {
+    const int16_t result = Open(CMD_EXECUTE_BATCH, [&](HWND dlg) {
         // The first opening lists the current directory with *.*.
-        EXPECT_EQ(Edit_Text(dlg, 401), "*.*");
-        EXPECT_EQ(win16test::EditSelection(dlg, 401), std::make_pair(0, 3));
-        EXPECT_EQ(win16test::FocusedControlId(dlg), 401);
-        auto items = win16test::ListItems(dlg, 404);
+        EXPECT_EQ(Edit_Text(dlg, IDC_EXECUTE_INPUT), "*.*");
+        EXPECT_EQ(win16test::EditSelection(dlg, IDC_EXECUTE_INPUT), std::make_pair(0, 3));
+        EXPECT_EQ(win16test::FocusedControlId(dlg), IDC_EXECUTE_INPUT);
+        auto items = win16test::ListItems(dlg, IDC_EXECUTE_LIST);
         EXPECT_TRUE(Has(items, "a.bat") && Has(items, "b.txt") && Has(items, "[sub]"))
             << items.size();
 
         // A pattern alone keeps Def_Path and lists the current directory.
-        SetDlgItemText(dlg, 401, "*.bat");
-        win16test::ClickButton(dlg, 120);
-        items = win16test::ListItems(dlg, 404);
+        SetDlgItemText(dlg, IDC_EXECUTE_INPUT, "*.bat");
+        win16test::ClickButton(dlg, IDC_OK);
+        items = win16test::ListItems(dlg, IDC_EXECUTE_LIST);
         EXPECT_TRUE(Has(items, "a.bat"));
         EXPECT_FALSE(Has(items, "b.txt"));
         EXPECT_STREQ(Def_Spec, "*.bat");
-        EXPECT_EQ(Edit_Text(dlg, 401), "*.bat");
+        EXPECT_EQ(Edit_Text(dlg, IDC_EXECUTE_INPUT), "*.bat");
 
         // A subdirectory entry puts itself and the pattern into the edit; OK
         // moves into it.
-        win16test::SelectListItem(dlg, 404, Index_Of(items, "[sub]"));
-        EXPECT_EQ(Edit_Text(dlg, 401), "sub/*.bat");
-        win16test::ClickButton(dlg, 120);
+        win16test::SelectListItem(dlg, IDC_EXECUTE_LIST, Index_Of(items, "[sub]"));
+        EXPECT_EQ(Edit_Text(dlg, IDC_EXECUTE_INPUT), "sub/*.bat");
+        win16test::ClickButton(dlg, IDC_OK);
         EXPECT_STREQ(Def_Path, "sub/");
         EXPECT_EQ(Cwd(), root + "/sub");
-        items = win16test::ListItems(dlg, 404);
+        items = win16test::ListItems(dlg, IDC_EXECUTE_LIST);
         EXPECT_TRUE(Has(items, "c.bat"));
         EXPECT_FALSE(Has(items, "a.bat"));
 
         // A double click on the parent entry lists the parent and empties Def_Path.
-        win16test::SelectListItem(dlg, 404, Index_Of(items, "[..]"), true);
+        win16test::SelectListItem(dlg, IDC_EXECUTE_LIST, Index_Of(items, "[..]"), true);
         EXPECT_EQ(Cwd(), root);
         EXPECT_STREQ(Def_Path, "");
-        EXPECT_TRUE(Has(win16test::ListItems(dlg, 404), "a.bat"));
+        EXPECT_TRUE(Has(win16test::ListItems(dlg, IDC_EXECUTE_LIST), "a.bat"));
 
         // A pattern longer than 12 characters is refused with a message.
-        SetDlgItemText(dlg, 401, "sub/abcdefghijk*.bat");
-        win16test::ClickButton(dlg, 120);
+        SetDlgItemText(dlg, IDC_EXECUTE_INPUT, "sub/abcdefghijk*.bat");
+        win16test::ClickButton(dlg, IDC_OK);
         EXPECT_EQ(messageBoxes.size(), 1u);
         EXPECT_STREQ(Def_Spec, "*.bat");
         EXPECT_EQ(Cwd(), root);
@@ -118,13 +120,13 @@ TEST_F(FileDialogTest, MovesThroughPatternsSubdirectoriesAndTheParent) {
         // name does nothing.
         win16test::PressKey(dlg, VK_ESCAPE);
         win16test::CloseFromSystemMenu(dlg);
-        SetDlgItemText(dlg, 401, "");
-        win16test::ClickButton(dlg, 120);
+        SetDlgItemText(dlg, IDC_EXECUTE_INPUT, "");
+        win16test::ClickButton(dlg, IDC_OK);
 
         // A name without a wildcard is accepted, whether or not it exists.
-        SetDlgItemText(dlg, 401, "nosuch.bat");
-        SetDlgItemText(dlg, 405, "out.log");
-        win16test::ClickButton(dlg, 120);
+        SetDlgItemText(dlg, IDC_EXECUTE_INPUT, "nosuch.bat");
+        SetDlgItemText(dlg, IDC_EXECUTE_OUTPUT, "out.log");
+        win16test::ClickButton(dlg, IDC_OK);
     });
     EXPECT_EQ(result, 1);
     EXPECT_STREQ(Open_Name, "nosuch.bat");
@@ -132,19 +134,20 @@ TEST_F(FileDialogTest, MovesThroughPatternsSubdirectoriesAndTheParent) {
 
     // The GET dialog starts where EXECUTE left off, in its own controls, and
     // cuts the variation name to 15 characters; Cancel ends it with 0.
-    const int16_t get = Open(21, [&](HWND dlg) {
-        EXPECT_EQ(Edit_Text(dlg, 411), "*.bat");
-        const auto items = win16test::ListItems(dlg, 414);
+    const int16_t get = Open(CMD_GET_VARIATION, [&](HWND dlg) {
+        EXPECT_EQ(Edit_Text(dlg, IDC_GET_FILE), "*.bat");
+        const auto items = win16test::ListItems(dlg, IDC_GET_LIST);
         EXPECT_TRUE(Has(items, "a.bat"));
         EXPECT_FALSE(Has(items, "b.txt"));
-        SetDlgItemText(dlg, 416, "0123456789ABCDEFGH");
-        SetDlgItemText(dlg, 411, "a.bat");
-        win16test::ClickButton(dlg, 120);
+        SetDlgItemText(dlg, IDC_GET_VARIATION, "0123456789ABCDEFGH");
+        SetDlgItemText(dlg, IDC_GET_FILE, "a.bat");
+        win16test::ClickButton(dlg, IDC_OK);
     });
     EXPECT_EQ(get, 1);
     EXPECT_STREQ(Variation, "0123456789ABCDE");
     EXPECT_STREQ(Output_File, "out.log");
-    EXPECT_EQ(Open(21, [](HWND dlg) { win16test::ClickButton(dlg, 121); }), 0);
+    EXPECT_EQ(Open(CMD_GET_VARIATION, [](HWND dlg) { win16test::ClickButton(dlg, IDC_CANCEL); }),
+              0);
 }
 
 // A long current directory shows on one line of its label, cut at its
@@ -157,8 +160,9 @@ TEST_F(FileDialogTest, LongCurrentDirectoryShowsItsTailOnOneLine) {
         deep /= name;
     std::filesystem::create_directories(deep);
     const std::string whole = std::filesystem::canonical(deep).string();
-    for (WORD code : {20, 21}) {
-        const int16_t label = code == 20 ? 403 : 413;
+    for (WORD code : {CMD_EXECUTE_BATCH, CMD_GET_VARIATION}) {
+        const int16_t label =
+            code == CMD_EXECUTE_BATCH ? int16_t{IDC_EXECUTE_PATH} : int16_t{IDC_GET_PATH};
         std::filesystem::current_path(deep);
         std::vector<std::string> shown;
         std::string tip, text;
@@ -166,7 +170,7 @@ TEST_F(FileDialogTest, LongCurrentDirectoryShowsItsTailOnOneLine) {
             shown = win16test::ShownLines(GetDlgItem(dlg, label));
             tip = win16test::ToolTipOf(dlg, label);
             text = Edit_Text(dlg, label);
-            win16test::ClickButton(dlg, 121);
+            win16test::ClickButton(dlg, IDC_CANCEL);
         });
         ASSERT_EQ(shown.size(), 1u) << code;
         EXPECT_EQ(shown[0].rfind("\x85/", 0), 0u) << shown[0];
@@ -177,9 +181,9 @@ TEST_F(FileDialogTest, LongCurrentDirectoryShowsItsTailOnOneLine) {
     }
     std::filesystem::current_path("/tmp");
     std::vector<std::string> shown;
-    Open(20, [&](HWND dlg) {
-        shown = win16test::ShownLines(GetDlgItem(dlg, 403));
-        win16test::ClickButton(dlg, 121);
+    Open(CMD_EXECUTE_BATCH, [&](HWND dlg) {
+        shown = win16test::ShownLines(GetDlgItem(dlg, IDC_EXECUTE_PATH));
+        win16test::ClickButton(dlg, IDC_CANCEL);
     });
     EXPECT_EQ(shown, std::vector<std::string>{"/tmp"});
 }

@@ -1,6 +1,7 @@
 // fixture_path.h: the fixture files of the batch tests.
 #pragma once
 
+#include "tests/support/read_file.h"
 #include "tests/support/temp_dir.h"
 
 #include <string>

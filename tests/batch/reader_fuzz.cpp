@@ -1,8 +1,8 @@
-// reader_fuzz.cpp: arbitrary bytes as a batch file through the reader and
-// the parameter readers, as a batch run reads them. A line whose keyword is
-// no request still has its parameters read, for a code taken from its id,
-// so that every reader sees every kind of input.
-#include "batch/commands.h"
+// reader_fuzz.cpp: arbitrary bytes as a batch file through the run's own
+// loop of reading (Check_Input: the reader, the control commands that steer
+// it and the parameter readers of each request line), with the request state
+// checked after every line it reads.
+#include "batch/batch.h"
 #include "batch/reader.h"
 
 #include "state/request_state.h"
@@ -21,7 +21,9 @@ void Check(bool ok) {
     }
 }
 
-void Check_State() {
+void Check_Line(const BatchLine &line) {
+    Check(strnlen(line.testid, TESTID_SIZE) < TESTID_SIZE);
+    Check(strnlen(line.command, COMMAND_SIZE) < COMMAND_SIZE);
     Check(InFilePos >= InFileBuf && InFilePos <= InFileBuf + InFileLen);
     Check(InFilePos - InFileBuf <= Char_Count && Char_Count <= InFileLen);
     Check(strnlen(DQ_Name, DQ_NAME_SIZE) < DQ_NAME_SIZE);
@@ -47,29 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         !Load_Input_Block(data, static_cast<int32_t>(size))) {
         return 0;
     }
-    char testid[TESTID_SIZE];
-    char command[COMMAND_SIZE];
-    char tc;
-    do {
-        get_id(testid, &tc);
-        get_cmd(command);
-        int16_t code = parse_cmd(command);
-        Check(strnlen(testid, TESTID_SIZE) < TESTID_SIZE);
-        Check(strnlen(command, COMMAND_SIZE) < COMMAND_SIZE);
-        get_comment();
-        if (code < 1 || code > 18) {
-            code = static_cast<int16_t>(1 + static_cast<unsigned char>(testid[0]) % 18);
-        }
-        get_parms(code);
-        Check_State();
-        if (parse_cmd(command) == BATCH_RESET) {
-            InFilePos = InFileBuf;
-            continue;
-        }
-        while (tc != '\n' && tc != END_MARK) {
-            tc = Get_Char();
-        }
-    } while (tc != END_MARK);
+    Batch_Line_Hook = Check_Line;
+    Check_Input();
+    Check(Batch_Status == BATCH_RAN);
     Check(Get_Char() == END_MARK || Char_Count <= InFileLen);
     Release_Input_File();
     return 0;

@@ -7,6 +7,7 @@
 
 #include "box_recorder.h"
 #include "state/request_state.h"
+#include "tests/support/read_file.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,24 +1,22 @@
 // test_main.cpp: runs the batch tests with their data and configuration in a
 // fresh temporary directory of this process, so that every embedded host the
 // library makes is the test's own.
+#include "tests/support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 
 int main(int argc, char **argv) {
-    std::string base = (std::filesystem::temp_directory_path() / "tarnel-batch-env-XXXXXX");
-    if (mkdtemp(base.data()) == nullptr) {
+    const TempDir base;
+    if (base.path().empty()) {
         return 1;
     }
-    std::filesystem::create_directories(base + "/data");
-    std::filesystem::create_directories(base + "/config");
-    setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
+    std::filesystem::create_directories(base.File("data"));
+    std::filesystem::create_directories(base.File("config"));
+    setenv("XDG_DATA_HOME", base.File("data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", base.File("config").c_str(), 1);
     ::testing::InitGoogleTest(&argc, argv);
-    const int rc = RUN_ALL_TESTS();
-    std::error_code ec;
-    std::filesystem::remove_all(base, ec);
-    return rc;
+    return RUN_ALL_TESTS();
 }

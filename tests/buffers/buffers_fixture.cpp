@@ -3,6 +3,7 @@
 
 #include "buffers/buffer_slots.h"
 #include "buffers/buffers.h"
+#include "resources/ids.h"
 #include "state/request_state.h"
 
 namespace {
@@ -42,7 +43,7 @@ void BuffersTest::SetUp() {
     win16test::ClearModalLog();
     win16test::SetModalObserver([](const win16test::ModalBox &box) {
         ADD_FAILURE() << "unexpected box: " << box.caption << " " << box.text;
-        win16test::ClickButton(box.hwnd, box.isMessageBox ? IDOK : 121);
+        win16test::ClickButton(box.hwnd, box.isMessageBox ? IDOK : IDC_CANCEL);
     });
     alloc_bufs();
 }
@@ -75,8 +76,8 @@ int16_t BuffersTest::RunAdjustDialog(const std::string &text, bool ok) {
             win16test::ClickButton(box.hwnd, IDOK);
             return;
         }
-        SetDlgItemText(box.hwnd, 146, text.c_str());
-        win16test::ClickButton(box.hwnd, ok ? 120 : 121);
+        SetDlgItemText(box.hwnd, IDC_ADJUST_SIZE, text.c_str());
+        win16test::ClickButton(box.hwnd, ok ? IDC_OK : IDC_CANCEL);
     });
     int16_t result = DialogBox(hInst, "DLG_ADJUST", hWnd1, Adjust_Dlg);
     if (result != 0 && buf_size_ok()) {

@@ -4,6 +4,7 @@
 #include "tests/dde/dde_fixture.h"
 
 #include "dde/query_struct.h"
+#include "resources/ids.h"
 #include "state/request_state.h"
 
 #include <cstring>
@@ -14,15 +15,15 @@ namespace {
 
 auto Item(const char *item, const char *format = "1") {
     return [item, format](HWND d) {
-        SetDlgItemText(d, 555, item);
-        SetDlgItemText(d, 551, format);
+        SetDlgItemText(d, IDC_DDE_ITEM, item);
+        SetDlgItemText(d, IDC_DDE_FORMAT, format);
     };
 }
 
 auto Query(const char *item) {
     return [item](HWND d) {
-        SetDlgItemText(d, 555, item);
-        CheckDlgButton(d, 513, BST_CHECKED);
+        SetDlgItemText(d, IDC_DDE_ITEM, item);
+        CheckDlgButton(d, IDC_DDE_QUERY, BST_CHECKED);
     };
 }
 
@@ -67,12 +68,14 @@ TEST_F(DdeTest, InitiateThatNoServerAnswersShowsNothingAndStaysOutstanding) {
 TEST_F(DdeTest, EveryCommandBeforeAnInitiateSendsNothingAndSaysSo) {
     RunProgram([] {
         TestServer server;
-        const UINT rows[] = {331, 334, 332, 328, 333, 329, 335};
+        const UINT rows[] = {IDM_DDE_EXECUTE,  IDM_DDE_POKE,        IDM_DDE_REQUEST,
+                             IDM_DDE_ADVISE,   IDM_DDE_ACKNOWLEDGE, IDM_DDE_UNADVISE,
+                             IDM_DDE_TERMINATE};
         for (UINT id : rows) {
             Command(id, [](HWND d) {
-                SetDlgItemText(d, 550, "Q1");
-                SetDlgItemText(d, 555, "Q1");
-                SetDlgItemText(d, 554, "[CLEAR(Q1)]");
+                SetDlgItemText(d, IDC_DDE_PATH, "Q1");
+                SetDlgItemText(d, IDC_DDE_ITEM, "Q1");
+                SetDlgItemText(d, IDC_DDE_COMMANDS, "[CLEAR(Q1)]");
             });
             EXPECT_EQ(Boxes(), Texts{"No DDE conversation has been started.\n"
                                      "Use Init... on the DDE menu first."})
@@ -96,7 +99,7 @@ TEST_F(DdeTest, RequestedTextGoesToTheStartOfTheBufferAndItsBoxNamesTheItem) {
         Boxes();
         std::memset(Buf, 'x', buf_size);
         *lplRecLength = 77;
-        Command(332, Item("Q1", "1"));
+        Command(IDM_DDE_REQUEST, Item("Q1", "1"));
         ASSERT_EQ(server.Of(WM_DDE_REQUEST).size(), 1u);
         const Received r = server.Of(WM_DDE_REQUEST)[0];
         EXPECT_EQ(r.item, "Q1");
@@ -130,14 +133,14 @@ TEST_F(DdeTest, QueryAnswerShowsTheAttributesAndLeavesTheBuffer) {
         Initiate();
         Boxes();
         std::memset(Buf, 'x', buf_size);
-        Command(332, Query("QRYDTAQ ORDERS"));
+        Command(IDM_DDE_REQUEST, Query("QRYDTAQ ORDERS"));
         EXPECT_EQ(Boxes(), Texts{"Query Item: \nQRYDTAQ ORDERS\nMaximum Length = 4294967294\n"
                                  "Sequence = 1\nForce = 0\nSendId = 1\nDescription = Orders of "
                                  "the day\nKey Length = 12"});
         EXPECT_EQ(Bytes(Buf, 4), "xxxx");
         EXPECT_EQ(fDoingQuery, 0);
         // The next answer is plain data again.
-        Command(332, Item("Q1"));
+        Command(IDM_DDE_REQUEST, Item("Q1"));
         EXPECT_EQ(Boxes().size(), 1u);
         EXPECT_EQ(Buf[0], raw[0]);
     });
@@ -149,8 +152,8 @@ TEST_F(DdeTest, UncheckedQueryBoxLeavesAnOutstandingQuery) {
         server.answer = [](const Received &) {}; // keeps the requests unanswered
         Initiate();
         Boxes();
-        Command(332, Query("QRYDTAQ A"));
-        Command(332, Item("B"));
+        Command(IDM_DDE_REQUEST, Query("QRYDTAQ A"));
+        Command(IDM_DDE_REQUEST, Item("B"));
         EXPECT_EQ(fDoingQuery, 1);
         // Whatever data comes next is read as the query's answer.
         server.PostData("BDATA", std::string(64, '\0'), 0);
@@ -182,11 +185,13 @@ TEST_F(DdeTest, AcknowledgementTextsAndTheStatusWordOfTheAcknowledgeRow) {
         };
         for (const Case &c : cases) {
             server.status = c.status;
-            Command(329, [](HWND d) { SetDlgItemText(d, 550, "Q1"); }); // Unadvise
+            Command(IDM_DDE_UNADVISE,
+                    [](HWND d) { SetDlgItemText(d, IDC_DDE_PATH, "Q1"); }); // Unadvise
             EXPECT_EQ(Boxes(), Texts{c.text}) << c.status;
             EXPECT_EQ(wType, 28);
             EXPECT_EQ(wStatus, c.status);
-            Command(333, [](HWND d) { SetDlgItemText(d, 555, "Q1"); }); // Acknowledge
+            Command(IDM_DDE_ACKNOWLEDGE,
+                    [](HWND d) { SetDlgItemText(d, IDC_DDE_ITEM, "Q1"); }); // Acknowledge
             const Received ack = server.Of(WM_DDE_ACK).back();
             EXPECT_EQ(ack.low, c.sent) << c.status;
             EXPECT_EQ(ack.item, "Q1");
@@ -202,10 +207,10 @@ TEST_F(DdeTest, AdviseWithAnAcknowledgementRequestedAndTheDataItBrings) {
         TestServer server;
         Initiate();
         Boxes();
-        Command(328, [](HWND d) {
-            SetDlgItemText(d, 550, "ORDERS");
-            CheckDlgButton(d, 501, BST_CHECKED);
-            SetDlgItemText(d, 551, "1");
+        Command(IDM_DDE_ADVISE, [](HWND d) {
+            SetDlgItemText(d, IDC_DDE_PATH, "ORDERS");
+            CheckDlgButton(d, IDC_DDE_ACK_REQUESTED, BST_CHECKED);
+            SetDlgItemText(d, IDC_DDE_FORMAT, "1");
         });
         ASSERT_EQ(server.Of(WM_DDE_ADVISE).size(), 1u);
         const Received r = server.Of(WM_DDE_ADVISE)[0];
@@ -219,7 +224,7 @@ TEST_F(DdeTest, AdviseWithAnAcknowledgementRequestedAndTheDataItBrings) {
                   Texts{"Data returned for item:\nORDERS\nAn acknowledgement is requested"});
         // The program does not acknowledge by itself.
         EXPECT_TRUE(server.Of(WM_DDE_ACK).empty());
-        Command(333, [](HWND d) { SetDlgItemText(d, 555, "ORDERS"); });
+        Command(IDM_DDE_ACKNOWLEDGE, [](HWND d) { SetDlgItemText(d, IDC_DDE_ITEM, "ORDERS"); });
         ASSERT_EQ(server.Of(WM_DDE_ACK).size(), 1u);
         EXPECT_EQ(server.Of(WM_DDE_ACK)[0].item, "ORDERS");
     });
@@ -231,21 +236,21 @@ TEST_F(DdeTest, RefusedAdviseAndPokeBlocksStayWithTheProgramAndAreFreed) {
         server.status = 0x0002;
         Initiate();
         Boxes();
-        Command(328, [](HWND d) { SetDlgItemText(d, 550, "Q1"); });
+        Command(IDM_DDE_ADVISE, [](HWND d) { SetDlgItemText(d, IDC_DDE_PATH, "Q1"); });
         EXPECT_EQ(Boxes(), Texts{"DDE command failed\nReturn Code = 2"});
         EXPECT_EQ(GlobalSize(hDdeAdvise), 0u);
-        Command(334, [](HWND d) {
-            SetDlgItemText(d, 550, "Q1");
-            SetDlgItemText(d, 555, "data");
-            CheckDlgButton(d, 511, BST_CHECKED);
+        Command(IDM_DDE_POKE, [](HWND d) {
+            SetDlgItemText(d, IDC_DDE_PATH, "Q1");
+            SetDlgItemText(d, IDC_DDE_ITEM, "data");
+            CheckDlgButton(d, IDC_DDE_RELEASE, BST_CHECKED);
         });
         Boxes();
         EXPECT_EQ(GlobalSize(hData), 0u);
         // Accepted without fRelease: the poke block is still the program's.
         server.status = 0x8000;
-        Command(334, [](HWND d) {
-            SetDlgItemText(d, 550, "Q1");
-            SetDlgItemText(d, 555, "data");
+        Command(IDM_DDE_POKE, [](HWND d) {
+            SetDlgItemText(d, IDC_DDE_PATH, "Q1");
+            SetDlgItemText(d, IDC_DDE_ITEM, "data");
         });
         EXPECT_EQ(Boxes(), Texts{"DDE command was successful"});
         EXPECT_EQ(GlobalSize(hData), 0u);
@@ -259,12 +264,12 @@ TEST_F(DdeTest, PokeBlockAndLeaveLockedUntilTheNextAcknowledgement) {
         server.answer = [](const Received &) {}; // answers later
         Initiate();
         Boxes();
-        Command(334, [](HWND d) {
-            SetDlgItemText(d, 550, "Q1");
-            SetDlgItemText(d, 555, "HELLO");
-            SetDlgItemText(d, 551, "1");
-            CheckDlgButton(d, 511, BST_CHECKED);
-            CheckDlgButton(d, 512, BST_CHECKED);
+        Command(IDM_DDE_POKE, [](HWND d) {
+            SetDlgItemText(d, IDC_DDE_PATH, "Q1");
+            SetDlgItemText(d, IDC_DDE_ITEM, "HELLO");
+            SetDlgItemText(d, IDC_DDE_FORMAT, "1");
+            CheckDlgButton(d, IDC_DDE_RELEASE, BST_CHECKED);
+            CheckDlgButton(d, IDC_DDE_LEAVE_LOCKED, BST_CHECKED);
         });
         ASSERT_EQ(server.Of(WM_DDE_POKE).size(), 1u);
         const Received r = server.Of(WM_DDE_POKE)[0];
@@ -291,7 +296,9 @@ TEST_F(DdeTest, ExecuteBlockHoldsTheCommandAndComesBackToBeFreed) {
         Initiate();
         Boxes();
         const std::string longest(1023, 'c');
-        Command(331, [&longest](HWND d) { SetDlgItemText(d, 554, (longest + "dd").c_str()); });
+        Command(IDM_DDE_EXECUTE, [&longest](HWND d) {
+            SetDlgItemText(d, IDC_DDE_COMMANDS, (longest + "dd").c_str());
+        });
         ASSERT_EQ(server.Of(WM_DDE_EXECUTE).size(), 1u);
         const Received r = server.Of(WM_DDE_EXECUTE)[0];
         EXPECT_EQ(r.low, 0);
@@ -311,7 +318,7 @@ TEST_F(DdeTest, TerminateShowsNothingUntilTheServersTerminate) {
         server.answer = [](const Received &) {};
         Initiate();
         Boxes();
-        Command(335);
+        Command(IDM_DDE_TERMINATE);
         EXPECT_EQ(Boxes(), Texts{});
         EXPECT_EQ(wType, 33);
         ASSERT_EQ(server.Of(WM_DDE_TERMINATE).size(), 1u);
@@ -337,8 +344,8 @@ TEST_F(DdeTest, NullWindowHandleIsTheSenderOfEveryMessage) {
         Boxes();
         Send_Null_Win = 1;
         server.answer = [](const Received &) {};
-        Command(332, Item("Q1"));
-        Command(335);
+        Command(IDM_DDE_REQUEST, Item("Q1"));
+        Command(IDM_DDE_TERMINATE);
         for (const Received &r : server.received()) {
             if (r.msg != WM_DDE_INITIATE) {
                 EXPECT_EQ(r.from, 0) << r.msg;
@@ -357,7 +364,7 @@ TEST_F(DdeTest, TwoServersAnswerOneInitiateAndTheLastBecomesTheServer) {
         // an acknowledgement, and its sender is the server from now on.
         EXPECT_EQ(Boxes(), (Texts{"DDE_INITIATE was successful", "DDE command was successful"}));
         EXPECT_EQ(hWndServer, second.hwnd());
-        Command(332, Item("Q1"));
+        Command(IDM_DDE_REQUEST, Item("Q1"));
         EXPECT_TRUE(first.Of(WM_DDE_REQUEST).empty());
         EXPECT_EQ(second.Of(WM_DDE_REQUEST).size(), 1u);
     });
@@ -390,18 +397,18 @@ TEST_F(DdeTest, AQueryRequestThatIsNotSentLeavesTheQueryFlag) {
     RunProgram([] {
         TestServer server;
         // Before any initiate, and with an item that cannot be an atom.
-        Command(332, Query("QRYDTAQ Q3"));
+        Command(IDM_DDE_REQUEST, Query("QRYDTAQ Q3"));
         EXPECT_EQ(Boxes().size(), 1u);
         EXPECT_EQ(fDoingQuery, 0);
         Initiate();
         Boxes();
-        Command(332, Query(""));
+        Command(IDM_DDE_REQUEST, Query(""));
         ASSERT_EQ(Boxes().size(), 1u);
         EXPECT_EQ(fDoingQuery, 0);
         EXPECT_TRUE(server.Of(WM_DDE_REQUEST).empty());
         // So the next plain request's data is data, not a query's answer.
         std::memset(Buf, 'x', buf_size);
-        Command(332, Item("Q3"));
+        Command(IDM_DDE_REQUEST, Item("Q3"));
         EXPECT_EQ(Boxes(), Texts{"Data returned for item:\nQ3\nAn acknowledgement is NOT needed"});
         EXPECT_EQ(Bytes(Buf, 6), "HELLOx");
     });
@@ -412,7 +419,7 @@ TEST_F(DdeTest, UnadviseOfAnEmptyItemIsAtomZeroForEveryItem) {
         TestServer server;
         Initiate();
         Boxes();
-        Command(329, [](HWND d) { SetDlgItemText(d, 551, "1"); });
+        Command(IDM_DDE_UNADVISE, [](HWND d) { SetDlgItemText(d, IDC_DDE_FORMAT, "1"); });
         ASSERT_EQ(server.Of(WM_DDE_UNADVISE).size(), 1u);
         EXPECT_EQ(server.Of(WM_DDE_UNADVISE)[0].high, 0);
         EXPECT_EQ(server.Of(WM_DDE_UNADVISE)[0].low, CF_TEXT);

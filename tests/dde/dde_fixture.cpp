@@ -1,6 +1,8 @@
 // dde_fixture.cpp: the real program with a DDE server beside it.
 #include "tests/dde/dde_fixture.h"
 
+#include "resources/ids.h"
+#include "state/command_table.h"
 #include "state/request_state.h"
 
 #include <cstring>
@@ -15,10 +17,13 @@ struct DdeDialog {
 };
 
 const DdeDialog kDialogs[] = {
-    {330, 26, "DLG_INIT", "DDE Initiate"},     {328, 27, "DLG_ADVISE", "DDE Advise"},
-    {329, 28, "DLG_UNADVISE", "DDE Unadvise"}, {331, 29, "DLG_EXE", "DDE Execute"},
-    {333, 30, "DLG_ACK", "DDE Acknowledge"},   {332, 31, "DLG_REQ", "DDE Request"},
-    {334, 32, "DLG_POKE", "DDE Poke"},
+    {IDM_DDE_INIT, CMD_DDE_INITIATE, "DLG_INIT", "DDE Initiate"},
+    {IDM_DDE_ADVISE, CMD_DDE_ADVISE, "DLG_ADVISE", "DDE Advise"},
+    {IDM_DDE_UNADVISE, CMD_DDE_UNADVISE, "DLG_UNADVISE", "DDE Unadvise"},
+    {IDM_DDE_EXECUTE, CMD_DDE_EXECUTE, "DLG_EXE", "DDE Execute"},
+    {IDM_DDE_ACKNOWLEDGE, CMD_DDE_ACKNOWLEDGE, "DLG_ACK", "DDE Acknowledge"},
+    {IDM_DDE_REQUEST, CMD_DDE_REQUEST, "DLG_REQ", "DDE Request"},
+    {IDM_DDE_POKE, CMD_DDE_POKE, "DLG_POKE", "DDE Poke"},
 };
 
 } // namespace
@@ -37,9 +42,10 @@ std::ostream &operator<<(std::ostream &os, const Held &h) {
 }
 
 void Fill_Everything(HWND d) {
-    for (int16_t id : {550, 551, 552, 553, 554, 555})
+    for (int16_t id :
+         {IDC_DDE_PATH, IDC_DDE_FORMAT, IDC_DDE_APP, IDC_DDE_TOPIC, IDC_DDE_COMMANDS, IDC_DDE_ITEM})
         SetDlgItemText(d, id, "12");
-    for (int16_t id : {501, 511, 512, 513})
+    for (int16_t id : {IDC_DDE_ACK_REQUESTED, IDC_DDE_RELEASE, IDC_DDE_LEAVE_LOCKED, IDC_DDE_QUERY})
         CheckDlgButton(d, id, BST_CHECKED);
 }
 
@@ -49,9 +55,9 @@ void DdeTest::Command(UINT id, const std::function<void(HWND)> &fill, int16_t bu
 }
 
 void DdeTest::Initiate(const char *app, const char *topic) {
-    Command(330, [app, topic](HWND d) {
-        SetDlgItemText(d, 552, app);
-        SetDlgItemText(d, 553, topic);
+    Command(IDM_DDE_INIT, [app, topic](HWND d) {
+        SetDlgItemText(d, IDC_DDE_APP, app);
+        SetDlgItemText(d, IDC_DDE_TOPIC, topic);
     });
 }
 
@@ -83,7 +89,7 @@ void DdeTest::Cancel_Every_Dialog() {
         const Dde_Fields before = Dde_Fields::Now();
         const HGLOBAL probe = Probe_Handle();
         DQ_RC = 5;
-        Command(d.menu, Fill_Everything, 121);
+        Command(d.menu, Fill_Everything, IDC_CANCEL);
         ASSERT_EQ(win16test::ModalLog().size(), 1u) << d.tmpl;
         EXPECT_EQ(win16test::ModalLog()[0].templateName, d.tmpl);
         EXPECT_EQ(win16test::ModalLog()[0].caption, d.caption);

@@ -6,8 +6,9 @@
 // answered OK and kept.
 #pragma once
 
+#include "resources/ids.h"
 #include "tests/dde/test_server.h"
-#include "tests/shell/tarnel_fixture.h"
+#include "tests/support/tarnel_fixture.h"
 
 #include <functional>
 #include <ostream>
@@ -41,7 +42,8 @@ class DdeTest : public TarnelTest {
   protected:
     // Chooses DDE menu item `id`; its dialog is filled by `fill` and closed
     // with `button`. Everything the command causes runs before it returns.
-    static void Command(UINT id, const std::function<void(HWND)> &fill = {}, int16_t button = 120);
+    static void Command(UINT id, const std::function<void(HWND)> &fill = {},
+                        int16_t button = IDC_OK);
     // Init with application and topic.
     static void Initiate(const char *app = "TESTSRV", const char *topic = "SYSA");
     // Texts of the message boxes shown since the last call, and forgets them.

@@ -2,6 +2,7 @@
 // limits, and that Cancel or a failed allocation changes nothing.
 #include "tests/dde/dde_fixture.h"
 
+#include "resources/ids.h"
 #include "state/request_state.h"
 
 #include <cstring>
@@ -21,9 +22,9 @@ TEST_F(DdeTest, OkStoresEachFieldCutToItsLimit) {
     RunProgram([] {
         TestServer server;
         server.answer = [](const Received &) {};
-        Command(330, [](HWND d) {
-            SetDlgItemText(d, 552, std::string(70, 'a').c_str());
-            SetDlgItemText(d, 553, std::string(70, 't').c_str());
+        Command(IDM_DDE_INIT, [](HWND d) {
+            SetDlgItemText(d, IDC_DDE_APP, std::string(70, 'a').c_str());
+            SetDlgItemText(d, IDC_DDE_TOPIC, std::string(70, 't').c_str());
         });
         EXPECT_EQ(std::string(App_Name), std::string(59, 'a'));
         EXPECT_EQ(std::string(Tpc_Name), std::string(59, 't'));
@@ -34,18 +35,18 @@ TEST_F(DdeTest, OkStoresEachFieldCutToItsLimit) {
             {"abc", 0}, {"", 0}, {"65535", 65535}, {"7", 7}};
         for (const auto &format : formats) {
             const char *text = format.first;
-            Command(329, [text](HWND d) { SetDlgItemText(d, 551, text); });
+            Command(IDM_DDE_UNADVISE, [text](HWND d) { SetDlgItemText(d, IDC_DDE_FORMAT, text); });
             EXPECT_EQ(cfClipBd, format.second) << text;
             Boxes(); // "GlobalAddAtom failed" for the empty item
         }
-        Command(332, [](HWND d) {
-            SetDlgItemText(d, 555, std::string(320, 'n').c_str());
-            SetDlgItemText(d, 551, "1");
+        Command(IDM_DDE_REQUEST, [](HWND d) {
+            SetDlgItemText(d, IDC_DDE_ITEM, std::string(320, 'n').c_str());
+            SetDlgItemText(d, IDC_DDE_FORMAT, "1");
         });
         EXPECT_EQ(std::strlen(Net_Name), 299u);
-        Command(334, [](HWND d) {
-            SetDlgItemText(d, 550, "Q");
-            SetDlgItemText(d, 555, std::string(400, 'd').c_str());
+        Command(IDM_DDE_POKE, [](HWND d) {
+            SetDlgItemText(d, IDC_DDE_PATH, "Q");
+            SetDlgItemText(d, IDC_DDE_ITEM, std::string(400, 'd').c_str());
         });
         EXPECT_EQ(std::strlen(szData), 299u);
         EXPECT_EQ(GlobalSize(hData), 4u + 299 + 1);
@@ -61,7 +62,8 @@ TEST_F(DdeTest, ItemNameThatCannotBeAnAtomSendsNothing) {
         const size_t sent = server.received().size();
         const ATOM before = aItem;
         // 299 characters are kept, but an atom takes at most 255.
-        Command(332, [](HWND d) { SetDlgItemText(d, 555, std::string(256, 'n').c_str()); });
+        Command(IDM_DDE_REQUEST,
+                [](HWND d) { SetDlgItemText(d, IDC_DDE_ITEM, std::string(256, 'n').c_str()); });
         const auto boxes = Boxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].rfind("GlobalAddAtom failed for the item name \"nnn", 0), 0u)

@@ -3,6 +3,7 @@
 #include "tests/dde/dde_fixture.h"
 
 #include "buffers/buffers.h"
+#include "resources/ids.h"
 #include "state/request_state.h"
 
 #include <algorithm>
@@ -61,9 +62,9 @@ TEST_F(DdeTest, ShortQueryAnswerReadsAsZerosAndAnUnterminatedDescriptionIsCut) {
         server.answer = [](const Received &) {};
         Initiate();
         Boxes();
-        Command(332, [](HWND d) {
-            SetDlgItemText(d, 555, "QRYDTAQ X");
-            CheckDlgButton(d, 513, BST_CHECKED);
+        Command(IDM_DDE_REQUEST, [](HWND d) {
+            SetDlgItemText(d, IDC_DDE_ITEM, "QRYDTAQ X");
+            CheckDlgButton(d, IDC_DDE_QUERY, BST_CHECKED);
         });
         std::string value(64, 'D');
         value[0] = 7;

@@ -4,6 +4,8 @@
 // initiate's own answers come from a window that is not the server's.
 #include "tests/dde/dde_fixture.h"
 
+#include "resources/ids.h"
+#include "state/command_table.h"
 #include "state/request_state.h"
 #include "zovdq/zovdq.h"
 
@@ -21,7 +23,7 @@ void Answer_With(const std::function<void(HWND)> &fill, const std::string &boxTe
     win16test::SetModalObserver([=](const win16test::ModalBox &box) {
         if (!box.isMessageBox) {
             fill(box.hwnd);
-            win16test::ClickButton(box.hwnd, 120);
+            win16test::ClickButton(box.hwnd, IDC_OK);
             return;
         }
         if (inBox && !boxText.empty() && box.text.rfind(boxText, 0) == 0)
@@ -44,18 +46,18 @@ TEST_F(DdeTest, DataThatComesWhileADialogIsOpenLeavesTheDialogItsCommand) {
             const char *result; // the box of the command itself, if any
         };
         const Case cases[] = {
-            {334, 32,
+            {IDM_DDE_POKE, CMD_DDE_POKE,
              [](HWND d) {
-                 SetDlgItemText(d, 550, "Q2");
-                 SetDlgItemText(d, 555, "POKEDATA");
-                 SetDlgItemText(d, 551, "1");
+                 SetDlgItemText(d, IDC_DDE_PATH, "Q2");
+                 SetDlgItemText(d, IDC_DDE_ITEM, "POKEDATA");
+                 SetDlgItemText(d, IDC_DDE_FORMAT, "1");
              },
              "DDE command was successful"},
-            {300, 1,
+            {IDM_CREATE, CMD_CREATE,
              [](HWND d) {
-                 SetDlgItemText(d, 100, "NEWQ");
-                 SetDlgItemText(d, 101, "SYSA");
-                 SetDlgItemText(d, 102, "100");
+                 SetDlgItemText(d, IDC_CREATE_QUEUE, "NEWQ");
+                 SetDlgItemText(d, IDC_CREATE_SYSTEM, "SYSA");
+                 SetDlgItemText(d, IDC_CREATE_MAX_LENGTH, "100");
              },
              "Return Code = 0"},
         };
@@ -89,15 +91,15 @@ TEST_F(DdeTest, DataThatComesWhileAReceivesBoxIsOpenLeavesItsCleanUp) {
         ASSERT_EQ(ZOVDQ_SEND(0, "RQ", "SYSA", "ENTRY", 5), 0);
         Answer_With(
             [](HWND d) {
-                SetDlgItemText(d, 134, "RQ");
-                SetDlgItemText(d, 135, "SYSA");
+                SetDlgItemText(d, IDC_RECEIVE_QUEUE, "RQ");
+                SetDlgItemText(d, IDC_RECEIVE_SYSTEM, "SYSA");
             },
             "Return Code = 0\nMessage Length = 5",
             [&server] {
                 server.PostData("Q1", std::string("X\0", 2), 0x2000);
                 Settle();
             });
-        Choose(308);
+        Choose(IDM_RECEIVE);
         const Texts boxes = Boxes();
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_EQ(boxes[1], "Data returned for item:\nQ1\nAn acknowledgement is NOT needed");
@@ -115,8 +117,8 @@ TEST_F(DdeTest, WhileTheInitiatesBoxIsOpenOnlyTheServerIsListenedTo) {
         bool posted = false;
         win16test::SetModalObserver([&stranger, &posted](const win16test::ModalBox &box) {
             if (!box.isMessageBox) {
-                SetDlgItemText(box.hwnd, 552, "TESTSRV");
-                win16test::ClickButton(box.hwnd, 120);
+                SetDlgItemText(box.hwnd, IDC_DDE_APP, "TESTSRV");
+                win16test::ClickButton(box.hwnd, IDC_OK);
                 return;
             }
             if (box.text == "DDE_INITIATE was successful" && !posted) {
@@ -127,7 +129,7 @@ TEST_F(DdeTest, WhileTheInitiatesBoxIsOpenOnlyTheServerIsListenedTo) {
             }
             win16test::ClickButton(box.hwnd, IDOK);
         });
-        Choose(330);
+        Choose(IDM_DDE_INIT);
         EXPECT_EQ(Boxes(), Texts{"DDE_INITIATE was successful"});
         EXPECT_EQ(hWndServer, server.hwnd());
         EXPECT_EQ(GlobalFindAtom("S"), 0);

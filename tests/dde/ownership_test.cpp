@@ -4,6 +4,7 @@
 // what) and the layer's tables hold nothing more after each path than before.
 #include "tests/dde/dde_fixture.h"
 
+#include "resources/ids.h"
 #include "state/request_state.h"
 
 #include <functional>
@@ -19,12 +20,12 @@ Held Now() {
 
 auto Fields(const char *item, const char *data = "", const std::vector<int16_t> &checks = {}) {
     return [item, data, checks](HWND d) {
-        for (int16_t id : {550, 555})
+        for (int16_t id : {IDC_DDE_PATH, IDC_DDE_ITEM})
             SetDlgItemText(d, id, item);
-        SetDlgItemText(d, 554, "[CLEAR(Q1)]");
-        SetDlgItemText(d, 551, "1");
+        SetDlgItemText(d, IDC_DDE_COMMANDS, "[CLEAR(Q1)]");
+        SetDlgItemText(d, IDC_DDE_FORMAT, "1");
         if (*data)
-            SetDlgItemText(d, 555, data);
+            SetDlgItemText(d, IDC_DDE_ITEM, data);
         for (int16_t id : checks)
             CheckDlgButton(d, id, BST_CHECKED);
     };
@@ -44,30 +45,32 @@ TEST_F(DdeTest, EveryCommandAndItsAnswerLeaveNoBlockOrAtomBehind) {
             WORD status; // the server's answer
         };
         const Case cases[] = {
-            {"advise taken", 328, Fields("Q1"), 0x8000},
-            {"advise refused", 328, Fields("Q1"), 0x0003},
-            {"unadvise", 329, Fields("Q1"), 0x8000},
-            {"execute taken", 331, Fields("Q1"), 0x8000},
-            {"execute refused", 331, Fields("Q1"), 0x0004},
-            {"request answered with data", 332, Fields("Q1"), 0x8000},
-            {"request refused", 332, Fields("Q1"), 0x0005},
-            {"poke taken", 334, Fields("Q1", "D"), 0x8000},
-            {"poke refused", 334, Fields("Q1", "D"), 0x0006},
-            {"poke released, taken", 334, Fields("Q1", "D", {511}), 0x8000},
-            {"poke released, refused", 334, Fields("Q1", "D", {511}), 0x0006},
-            {"poke left locked", 334, Fields("Q1", "D", {512}), 0x8000},
+            {"advise taken", IDM_DDE_ADVISE, Fields("Q1"), 0x8000},
+            {"advise refused", IDM_DDE_ADVISE, Fields("Q1"), 0x0003},
+            {"unadvise", IDM_DDE_UNADVISE, Fields("Q1"), 0x8000},
+            {"execute taken", IDM_DDE_EXECUTE, Fields("Q1"), 0x8000},
+            {"execute refused", IDM_DDE_EXECUTE, Fields("Q1"), 0x0004},
+            {"request answered with data", IDM_DDE_REQUEST, Fields("Q1"), 0x8000},
+            {"request refused", IDM_DDE_REQUEST, Fields("Q1"), 0x0005},
+            {"poke taken", IDM_DDE_POKE, Fields("Q1", "D"), 0x8000},
+            {"poke refused", IDM_DDE_POKE, Fields("Q1", "D"), 0x0006},
+            {"poke released, taken", IDM_DDE_POKE, Fields("Q1", "D", {IDC_DDE_RELEASE}), 0x8000},
+            {"poke released, refused", IDM_DDE_POKE, Fields("Q1", "D", {IDC_DDE_RELEASE}), 0x0006},
+            {"poke left locked", IDM_DDE_POKE, Fields("Q1", "D", {512}), 0x8000},
             // The server's free is refused while the program keeps the
             // block locked: it stays the program's.
-            {"poke released and left locked, taken", 334, Fields("Q1", "D", {511, 512}), 0x8000},
-            {"poke released and left locked, refused", 334, Fields("Q1", "D", {511, 512}), 0x0006},
-            {"acknowledge", 333, Fields("Q1"), 0x8000},
+            {"poke released and left locked, taken", IDM_DDE_POKE,
+             Fields("Q1", "D", {IDC_DDE_RELEASE, IDC_DDE_LEAVE_LOCKED}), 0x8000},
+            {"poke released and left locked, refused", IDM_DDE_POKE,
+             Fields("Q1", "D", {IDC_DDE_RELEASE, IDC_DDE_LEAVE_LOCKED}), 0x0006},
+            {"acknowledge", IDM_DDE_ACKNOWLEDGE, Fields("Q1"), 0x8000},
         };
         for (const Case &c : cases) {
             const Held before = Now();
             server.status = c.status;
             Command(c.row, c.fill);
             Settle();
-            EXPECT_EQ(Boxes().size(), c.row == 333 ? 0u : 1u) << c.name;
+            EXPECT_EQ(Boxes().size(), c.row == IDM_DDE_ACKNOWLEDGE ? 0u : 1u) << c.name;
             EXPECT_EQ(fStillLocked, 0) << c.name;
             EXPECT_EQ(Now(), before) << c.name;
         }
@@ -82,7 +85,7 @@ TEST_F(DdeTest, AnExecutesAnswerTakenForAnUnansweredInitiatesFreesTheCommandBloc
         const Held before = Now();
         Initiate("NOSUCH", "SYSA"); // nobody answers: fDoingInit stays set
         EXPECT_EQ(fDoingInit, 1);
-        Command(331, Fields("Q1"));
+        Command(IDM_DDE_EXECUTE, Fields("Q1"));
         // Shown as the initiate's answer, but what it carries is the
         // execute's: the command block, given back.
         EXPECT_EQ(Boxes(), Texts{"DDE_INITIATE was successful"});
@@ -100,10 +103,10 @@ TEST_F(DdeTest, AnIntegerAtomItemIsNotTakenForACommandBlockOfTheSameValue) {
         const Held before = Now();
         std::vector<Received> held; // the server answers when the test says
         server.answer = [&held](const Received &r) { held.push_back(r); };
-        Command(331, Fields("Q1"));
+        Command(IDM_DDE_EXECUTE, Fields("Q1"));
         const HGLOBAL commands = hCommands;
         const std::string item = "#" + std::to_string(commands); // the integer atom of that value
-        Command(332, Fields(item.c_str()));
+        Command(IDM_DDE_REQUEST, Fields(item.c_str()));
         ASSERT_EQ(held.size(), 2u);
         EXPECT_EQ(held[1].high, commands);
 
@@ -140,9 +143,9 @@ TEST_F(DdeTest, ManyUnansweredRequestsDoNotMakeAPokeBlockForgotten) {
         Boxes();
         const Held before = Now();
         server.answer = [](const Received &) {}; // nothing is answered for now
-        Command(334, Fields("P", "D"));
+        Command(IDM_DDE_POKE, Fields("P", "D"));
         for (int i = 0; i < 40; ++i)
-            Command(332, Fields("R"));
+            Command(IDM_DDE_REQUEST, Fields("R"));
         server.PostAck(0x8000, "P");
         Settle();
         EXPECT_EQ(Boxes(), Texts{"DDE command was successful"});
@@ -160,9 +163,9 @@ TEST_F(DdeTest, APokeLeftLockedThatALaterPokeReplacesIsFreedWithItsAnswer) {
         const Held before = Now();
         std::vector<Received> held;
         server.answer = [&held](const Received &r) { held.push_back(r); };
-        Command(334, Fields("P1", "D", {512}));
+        Command(IDM_DDE_POKE, Fields("P1", "D", {512}));
         const HGLOBAL first = hData;
-        Command(334, Fields("P2", "D", {512}));
+        Command(IDM_DDE_POKE, Fields("P2", "D", {512}));
         ASSERT_EQ(held.size(), 2u);
         for (const Received &r : held)
             PostMessage(hWnd1, WM_DDE_ACK, server.hwnd(), MAKELPARAM(0x8000, r.high));

@@ -1,6 +1,7 @@
 // server_test.cpp: the program and zovdq-dde in two processes on the test's
 // session bus, the program driven through its DDE menu, the queues seen
 // through the zovdq tool from a shell.
+#include "resources/ids.h"
 #include "tests/dde/dde_fixture.h"
 #include "tests/support/dde_session.h"
 #include "tests/support/shell_command.h"
@@ -68,11 +69,11 @@ class ServerTest : public DdeTest {
     }
 
     static void Request(const char *item, bool query = false) {
-        Command(332, [item, query](HWND d) {
-            SetDlgItemText(d, 555, item);
-            SetDlgItemText(d, 551, "1");
+        Command(IDM_DDE_REQUEST, [item, query](HWND d) {
+            SetDlgItemText(d, IDC_DDE_ITEM, item);
+            SetDlgItemText(d, IDC_DDE_FORMAT, "1");
             if (query)
-                CheckDlgButton(d, 513, BST_CHECKED);
+                CheckDlgButton(d, IDC_DDE_QUERY, BST_CHECKED);
         });
     }
 
@@ -124,10 +125,10 @@ TEST_F(ServerTest, AdviseWaitsForTheAcknowledgeRowAndABusyAnswerSetsItsBit) {
         Initiate("ZOVDQ", "SYSA");
         Boxes();
         Zovdq_Ok("create SYSA FEED --max 100");
-        Command(328, [](HWND d) {
-            SetDlgItemText(d, 550, "FEED");
-            CheckDlgButton(d, 501, BST_CHECKED);
-            SetDlgItemText(d, 551, "1");
+        Command(IDM_DDE_ADVISE, [](HWND d) {
+            SetDlgItemText(d, IDC_DDE_PATH, "FEED");
+            CheckDlgButton(d, IDC_DDE_ACK_REQUESTED, BST_CHECKED);
+            SetDlgItemText(d, IDC_DDE_FORMAT, "1");
         });
         EXPECT_EQ(Await_Boxes(1), Texts{"DDE command was successful"});
 
@@ -143,15 +144,15 @@ TEST_F(ServerTest, AdviseWaitsForTheAcknowledgeRowAndABusyAnswerSetsItsBit) {
         EXPECT_EQ(Await_Boxes(1), Texts{"DDE command failed\nReturn Code = 0"});
         EXPECT_EQ(wStatus & 0xC0FF, 0x4000);
 
-        Command(333, [](HWND d) { SetDlgItemText(d, 555, "FEED"); });
+        Command(IDM_DDE_ACKNOWLEDGE, [](HWND d) { SetDlgItemText(d, IDC_DDE_ITEM, "FEED"); });
         EXPECT_EQ(wStatus & 0xC0FF, 0xC000); // fAck, return code 0, fBusy kept
         EXPECT_EQ(Await_Boxes(1),
                   Texts{"Data returned for item:\nFEED\nAn acknowledgement is requested"});
         EXPECT_EQ(std::string(Buf, 4), "TWO ");
 
-        Command(329, [](HWND d) {
-            SetDlgItemText(d, 550, "FEED");
-            SetDlgItemText(d, 551, "1");
+        Command(IDM_DDE_UNADVISE, [](HWND d) {
+            SetDlgItemText(d, IDC_DDE_PATH, "FEED");
+            SetDlgItemText(d, IDC_DDE_FORMAT, "1");
         });
         EXPECT_EQ(Await_Boxes(1), Texts{"DDE command was successful"});
     });
@@ -161,7 +162,9 @@ TEST_F(ServerTest, ExecuteCreatesAQueueAndPokeSendsToIt) {
     RunProgram([] {
         Initiate("ZOVDQ", "SYSA");
         Boxes();
-        Command(331, [](HWND d) { SetDlgItemText(d, 554, "[CREATE(POKEQ,50)][CLEAR(POKEQ)]"); });
+        Command(IDM_DDE_EXECUTE, [](HWND d) {
+            SetDlgItemText(d, IDC_DDE_COMMANDS, "[CREATE(POKEQ,50)][CLEAR(POKEQ)]");
+        });
         const HGLOBAL commands = hCommands;
         EXPECT_EQ(Await_Boxes(1), Texts{"DDE command was successful"});
         EXPECT_EQ(GlobalSize(commands), 0u); // came back and was freed
@@ -177,13 +180,13 @@ TEST_F(ServerTest, ExecuteCreatesAQueueAndPokeSendsToIt) {
                 win16test::ClickButton(box.hwnd, IDOK);
                 return;
             }
-            SetDlgItemText(box.hwnd, 550, "POKEQ");
-            SetDlgItemText(box.hwnd, 555, "POKED DATA");
-            SetDlgItemText(box.hwnd, 551, "1");
-            CheckDlgButton(box.hwnd, 512, BST_CHECKED);
-            win16test::ClickButton(box.hwnd, 120);
+            SetDlgItemText(box.hwnd, IDC_DDE_PATH, "POKEQ");
+            SetDlgItemText(box.hwnd, IDC_DDE_ITEM, "POKED DATA");
+            SetDlgItemText(box.hwnd, IDC_DDE_FORMAT, "1");
+            CheckDlgButton(box.hwnd, IDC_DDE_LEAVE_LOCKED, BST_CHECKED);
+            win16test::ClickButton(box.hwnd, IDC_OK);
         });
-        Choose(334);
+        Choose(IDM_DDE_POKE);
         EXPECT_EQ(Await_Boxes(1), Texts{"DDE command was successful"});
         EXPECT_EQ(lockWhileShown, 1u);
         EXPECT_EQ(fStillLocked, 0);
@@ -191,7 +194,8 @@ TEST_F(ServerTest, ExecuteCreatesAQueueAndPokeSendsToIt) {
         EXPECT_EQ(Shell(kZovdq + " receive SYSA POKEQ"), "POKED DATA");
 
         // A command string the server cannot read.
-        Command(331, [](HWND d) { SetDlgItemText(d, 554, "[CREATE(POKEQ"); });
+        Command(IDM_DDE_EXECUTE,
+                [](HWND d) { SetDlgItemText(d, IDC_DDE_COMMANDS, "[CREATE(POKEQ"); });
         EXPECT_EQ(Await_Boxes(1), Texts{"DDE command failed\nReturn Code = 200"});
     });
 }
@@ -200,7 +204,7 @@ TEST_F(ServerTest, TerminateFromTheMenuShowsNothingUntilTheServerAnswers) {
     RunProgram([] {
         Initiate("ZOVDQ", "SYSA");
         Boxes();
-        SendMessage(hWnd1, WM_COMMAND, 335, 0); // the Terminate row, run to its end
+        SendMessage(hWnd1, WM_COMMAND, IDM_DDE_TERMINATE, 0); // the Terminate row, run to its end
         EXPECT_EQ(Boxes(), Texts{});
         EXPECT_EQ(Await_Boxes(1), Texts{"DDE Server terminated"});
     });
@@ -216,7 +220,7 @@ TEST_F(ServerTest, AServerThatStopsTerminatesTheConversation) {
         // The server is gone: once the bus has said so, a post to it fails
         // and says so (until then the post is handed to the bus).
         ASSERT_TRUE(ddetest::PumpUntil([] { return !win16test::IsRemoteWindow(hWndServer); }));
-        Command(335);
+        Command(IDM_DDE_TERMINATE);
         EXPECT_EQ(Boxes(), Texts{"PostMessage failed: the DDE server's window cannot be "
                                  "reached.\nNothing has been sent."});
     });
@@ -248,13 +252,15 @@ TEST_F(ServerTest, AnExecuteStringOf1023CharactersReachesTheServerWhole) {
         const std::string whole =
             first + std::string(1023 - first.size() - last.size(), ' ') + last;
         ASSERT_EQ(whole.size(), 1023u);
-        Command(331, [&whole](HWND d) { SetDlgItemText(d, 554, whole.c_str()); });
+        Command(IDM_DDE_EXECUTE,
+                [&whole](HWND d) { SetDlgItemText(d, IDC_DDE_COMMANDS, whole.c_str()); });
         EXPECT_EQ(Await_Boxes(1), Texts{"DDE command was successful"});
         EXPECT_NE(Shell(kZovdq + " query SYSA LONGB").find("Maximum Length = 5"),
                   std::string::npos);
 
         const std::string over = " " + whole.substr(0, 1022) + "[CREATE(LONGC,5)]";
-        Command(331, [&over](HWND d) { SetDlgItemText(d, 554, over.c_str()); });
+        Command(IDM_DDE_EXECUTE,
+                [&over](HWND d) { SetDlgItemText(d, IDC_DDE_COMMANDS, over.c_str()); });
         EXPECT_EQ(Await_Boxes(1), Texts{"DDE command failed\nReturn Code = 200"});
     });
 }
@@ -307,9 +313,9 @@ TEST_F(ServerTest, DataSentFromAShellWhileThePokeDialogIsOpenLeavesItThePoke) {
         Boxes();
         Zovdq_Ok("create SYSA Q1 --max 100");
         Zovdq_Ok("create SYSA Q2 --max 100");
-        Command(328, [](HWND d) { // no acknowledgement requested
-            SetDlgItemText(d, 550, "Q1");
-            SetDlgItemText(d, 551, "1");
+        Command(IDM_DDE_ADVISE, [](HWND d) { // no acknowledgement requested
+            SetDlgItemText(d, IDC_DDE_PATH, "Q1");
+            SetDlgItemText(d, IDC_DDE_FORMAT, "1");
         });
         EXPECT_EQ(Await_Boxes(1), Texts{"DDE command was successful"});
 
@@ -318,16 +324,16 @@ TEST_F(ServerTest, DataSentFromAShellWhileThePokeDialogIsOpenLeavesItThePoke) {
                 win16test::ClickButton(box.hwnd, IDOK);
                 return;
             }
-            SetDlgItemText(box.hwnd, 550, "Q2");
-            SetDlgItemText(box.hwnd, 555, "POKEDATA");
-            SetDlgItemText(box.hwnd, 551, "1");
+            SetDlgItemText(box.hwnd, IDC_DDE_PATH, "Q2");
+            SetDlgItemText(box.hwnd, IDC_DDE_ITEM, "POKEDATA");
+            SetDlgItemText(box.hwnd, IDC_DDE_FORMAT, "1");
             // The entry reaches the program as data while the dialog is open.
             Zovdq_Ok("send SYSA Q1 --data THIRD");
             EXPECT_TRUE(ddetest::PumpUntil([] { return win16test::ModalLog().size() >= 2; }));
             EXPECT_EQ(wType, 32);
-            win16test::ClickButton(box.hwnd, 120);
+            win16test::ClickButton(box.hwnd, IDC_OK);
         });
-        Choose(334);
+        Choose(IDM_DDE_POKE);
         Request("Q2");
         // The poke went out, and Q2 holds its entry.
         EXPECT_EQ(Await_Box_Starting("Data returned for item:\nQ2", "DDE command failed"),
@@ -343,8 +349,8 @@ TEST_F(ServerTest, TwoTerminatesToABusyServerEndWithItsAnswers) {
         Initiate("ZOVDQ", "SYSA");
         Boxes();
         server->Signal(SIGSTOP); // busy, as with a slow execute
-        Command(335);
-        Command(335);
+        Command(IDM_DDE_TERMINATE);
+        Command(IDM_DDE_TERMINATE);
         EXPECT_EQ(Boxes(), Texts{});
         server->Signal(SIGCONT);
         // The server refuses a request outside a conversation, and answers
@@ -375,12 +381,13 @@ TEST_F(ServerTest, BlocksHandedToTheServerHaveOneOwnerWhateverItAnswers) {
         // server's copy from then on; one left locked cannot be passed on,
         // so it stays the program's, and so does one without fRelease: the
         // program frees those after the answer.
-        const std::vector<int16_t> kinds[] = {{}, {511}, {512}, {511, 512}};
+        const std::vector<int16_t> kinds[] = {
+            {}, {IDC_DDE_RELEASE}, {IDC_DDE_LEAVE_LOCKED}, {IDC_DDE_RELEASE, IDC_DDE_LEAVE_LOCKED}};
         for (const std::vector<int16_t> &checks : kinds) {
-            Command(334, [&checks](HWND d) {
-                SetDlgItemText(d, 550, "PQ");
-                SetDlgItemText(d, 555, "DATA");
-                SetDlgItemText(d, 551, "1");
+            Command(IDM_DDE_POKE, [&checks](HWND d) {
+                SetDlgItemText(d, IDC_DDE_PATH, "PQ");
+                SetDlgItemText(d, IDC_DDE_ITEM, "DATA");
+                SetDlgItemText(d, IDC_DDE_FORMAT, "1");
                 for (int16_t id : checks)
                     CheckDlgButton(d, id, BST_CHECKED);
             });
@@ -393,7 +400,7 @@ TEST_F(ServerTest, BlocksHandedToTheServerHaveOneOwnerWhateverItAnswers) {
         // post. The refusal frees nothing of the program's, not even a block
         // that has the old handle by then.
         server->Signal(SIGSTOP);
-        Command(328, [](HWND d) { SetDlgItemText(d, 550, "NOSUCHQ"); });
+        Command(IDM_DDE_ADVISE, [](HWND d) { SetDlgItemText(d, IDC_DDE_PATH, "NOSUCHQ"); });
         const HGLOBAL advise = hDdeAdvise;
         ASSERT_EQ(GlobalSize(advise), 0u);
         std::vector<HGLOBAL> taken;

@@ -1,14 +1,13 @@
 // The console form: message boxes as blocks on standard output, answered.
 #include "platform/console/console.h"
 #include "platform/win16.h"
+#include "tests/support/read_file.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -29,10 +28,7 @@ class StdoutCapture {
         dup2(saved_, 1);
         close(saved_);
         saved_ = -1;
-        std::ifstream in(path_, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        return Read_File(path_);
     }
     ~StdoutCapture() {
         if (saved_ >= 0) {
@@ -73,10 +69,7 @@ TEST_F(ConsoleTest, AnswererGivesTheResultAfterTheBlockIsOut) {
         seenCaption = caption;
         seenText = text;
         seenStyle = style;
-        std::ifstream in(outPath, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        outputSoFar = ss.str();
+        outputSoFar = Read_File(outPath);
         return static_cast<int16_t>(IDCANCEL);
     });
     StdoutCapture capture(outPath);

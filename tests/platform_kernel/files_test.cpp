@@ -1,5 +1,6 @@
 // Files: OpenFile and the _l/_h calls on real files in a temporary directory.
 #include "platform/win16.h"
+#include "tests/support/read_file.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -7,20 +8,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadWhole(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 void WriteWhole(const std::string &path, const std::string &data) {
     std::ofstream(path, std::ios::binary) << data;
@@ -52,7 +45,7 @@ TEST_F(FilesTest, CreateTruncatesAndReportsTheFullPath) {
     EXPECT_EQ(fs::path(of.szPathName), fs::canonical(dir_.path()) / "log.txt");
     EXPECT_EQ(Write(hf, "new\r\n"), 5u);
     EXPECT_EQ(_lclose(hf), 0);
-    EXPECT_EQ(ReadWhole(dir_.File("log.txt")), "new\r\n");
+    EXPECT_EQ(Read_File(dir_.File("log.txt")), "new\r\n");
 }
 
 TEST_F(FilesTest, ReopenAppendsAtTheEndAsALogWriterDoes) {
@@ -76,7 +69,7 @@ TEST_F(FilesTest, ReopenAppendsAtTheEndAsALogWriterDoes) {
         Write(hf, line);
         EXPECT_EQ(_lclose(hf), 0);
     }
-    EXPECT_EQ(ReadWhole(dir_.File("result.log")), "header\r\nline 1\r\nline 2\r\n");
+    EXPECT_EQ(Read_File(dir_.File("result.log")), "header\r\nline 1\r\nline 2\r\n");
 }
 
 TEST_F(FilesTest, MissingFileFails) {
@@ -124,7 +117,7 @@ TEST_F(FilesTest, ReopenWorksInADirectoryWith1252UnknownCharacters) {
     ASSERT_NE(hf, HFILE_ERROR);
     Write(hf, "x");
     _lclose(hf);
-    EXPECT_EQ(ReadWhole((odd / "data.bin").string()), "x");
+    EXPECT_EQ(Read_File((odd / "data.bin").string()), "x");
 }
 
 TEST_F(FilesTest, ReadSeekWriteAndTruncate) {
@@ -152,7 +145,7 @@ TEST_F(FilesTest, ReadSeekWriteAndTruncate) {
     EXPECT_EQ(_llseek(hf, 0, FILE_CURRENT), 6) << "a refused seek does not move";
     EXPECT_EQ(_hread(hf, buf, -1), -1);
     EXPECT_EQ(_lclose(hf), 0);
-    EXPECT_EQ(ReadWhole(dir_.File("rw.bin")), "0123AB");
+    EXPECT_EQ(Read_File(dir_.File("rw.bin")), "0123AB");
 }
 
 TEST_F(FilesTest, ClosedAndInvalidHandlesAreRefused) {

@@ -1,6 +1,8 @@
 // dir_list_test.cpp: DlgDirList and DlgDirSelect in a temporary directory.
 #include "test_program.h"
 
+#include "tests/support/temp_dir.h"
+
 #include "platform/user/wnd.h"
 
 #include <QListWidget>
@@ -20,9 +22,8 @@ class DirLists : public LayerTest {
   protected:
     void SetUp() override {
         LayerTest::SetUp();
-        char tmpl[] = "/tmp/tarnel-dirlist-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = fs::canonical(tmpl);
+        ASSERT_FALSE(dir.path().empty());
+        root = fs::canonical(dir.path());
         for (const char *f : {"run.bat", "README", "notes.txt", ".hidden", "caf\xC3\xA9.txt"})
             std::ofstream(root / f) << "x";
         fs::create_directory(root / "sub");
@@ -31,7 +32,6 @@ class DirLists : public LayerTest {
     }
     void TearDown() override {
         (void)chdir("/");
-        fs::remove_all(root);
         LayerTest::TearDown();
     }
     template <class F> void InDialog(F act) {
@@ -42,7 +42,8 @@ class DirLists : public LayerTest {
         });
         DialogBox(inst, "ALLCTL", owner, TestDlgProc);
     }
-    fs::path root;
+    TempDir dir;
+    fs::path root; // dir, as the directory list names it
 };
 
 TEST_F(DirLists, ListsFilesDirectoriesAndParent) {

@@ -1,9 +1,11 @@
 // start_up_test.cpp: the layer's main() reads the program's command line
 // before the display, gives the window system only its own two options,
 // runs the program's WinMain and returns its result.
+#include "tests/support/read_file.h"
+#include "tests/support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
@@ -39,7 +41,8 @@ TEST(StartUp, TheCommandLineComesFirstAndOnlyPlatformAndDisplayGoToTheWindowSyst
         {"-platform nosuchplatform", 1,
          "cannot open the display of the window system platform \"nosuchplatform\"\n"},
     };
-    const std::string err = testing::TempDir() + "start_up_err";
+    TempDir dir;
+    const std::string err = dir.File("start_up_err");
     for (const Case &c : cases) {
         const std::string cmd =
             std::string("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ") +
@@ -47,13 +50,7 @@ TEST(StartUp, TheCommandLineComesFirstAndOnlyPlatformAndDisplayGoToTheWindowSyst
         const int status = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << c.args;
         EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args;
-        std::string text;
-        if (FILE *f = std::fopen(err.c_str(), "r")) {
-            for (int ch; (ch = std::fgetc(f)) != EOF;) {
-                text += static_cast<char>(ch);
-            }
-            std::fclose(f);
-        }
+        const std::string text = Read_File(err);
         if (*c.err == '\0') {
             EXPECT_EQ(text, "") << c.args;
         } else {

@@ -1,6 +1,8 @@
 // The parameter dialogs: captions, hidden controls, reading rules, Cancel.
 #include "tests/requests/request_fixture.h"
 
+#include "resources/ids.h"
+#include "state/command_table.h"
 #include "state/request_state.h"
 
 #include <cstring>
@@ -15,22 +17,42 @@ namespace {
 const std::vector<std::pair<int16_t, int16_t>> &PairsOf(const std::string &tmpl) {
     static const std::map<std::string, std::vector<std::pair<int16_t, int16_t>>> pairs = {
         {"DLG_CREATE",
-         {{200, 100},
-          {201, 101},
-          {202, 102},
-          {203, 103},
-          {204, 104},
-          {206, 106},
-          {205, 105},
-          {207, 107},
-          {208, 108}}},
-        {"DLG_DQSYS", {{209, 110}, {210, 111}}},
-        {"DLG_DQPREV", {{229, 116}, {230, 117}, {240, 119}}},
-        {"DLG_MODE", {{228, 115}, {211, 113}}},
-        {"DLG_RECEIVE", {{217, 134}, {218, 135}, {219, 136}, {220, 137}, {221, 149}}},
+         {{IDC_CREATE_QUEUE_LABEL, IDC_CREATE_QUEUE},
+          {IDC_CREATE_SYSTEM_LABEL, IDC_CREATE_SYSTEM},
+          {IDC_CREATE_MAX_LENGTH_LABEL, IDC_CREATE_MAX_LENGTH},
+          {IDC_CREATE_SEQUENCE_LABEL, IDC_CREATE_SEQUENCE},
+          {IDC_CREATE_FORCE_LABEL, IDC_CREATE_FORCE},
+          {IDC_CREATE_AUTHORITY_LABEL, IDC_CREATE_AUTHORITY},
+          {IDC_CREATE_SEND_ID_LABEL, IDC_CREATE_SEND_ID},
+          {IDC_CREATE_DESCRIPTION_LABEL, IDC_CREATE_DESCRIPTION},
+          {IDC_CREATE_KEY_LENGTH_LABEL, IDC_CREATE_KEY_LENGTH}}},
+        {"DLG_DQSYS",
+         {{IDC_DQSYS_QUEUE_LABEL, IDC_DQSYS_QUEUE}, {IDC_DQSYS_SYSTEM_LABEL, IDC_DQSYS_SYSTEM}}},
+        {"DLG_DQPREV",
+         {{IDC_DQPREV_QUEUE_LABEL, IDC_DQPREV_QUEUE},
+          {IDC_DQPREV_SYSTEM_LABEL, IDC_DQPREV_SYSTEM},
+          {IDC_DQPREV_KEY_LABEL, IDC_DQPREV_KEY}}},
+        {"DLG_MODE",
+         {{IDC_MODE_SYSTEM_LABEL, IDC_MODE_SYSTEM}, {IDC_MODE_MODE_LABEL, IDC_MODE_MODE}}},
+        {"DLG_RECEIVE",
+         {{IDC_RECEIVE_QUEUE_LABEL, IDC_RECEIVE_QUEUE},
+          {IDC_RECEIVE_SYSTEM_LABEL, IDC_RECEIVE_SYSTEM},
+          {IDC_RECEIVE_WAIT_LABEL, IDC_RECEIVE_WAIT},
+          {IDC_RECEIVE_SEND_ID_LABEL, IDC_RECEIVE_SEND_ID},
+          {IDC_RECEIVE_LENGTH_LABEL, IDC_RECEIVE_LENGTH}}},
         {"DLG_RECKEY",
-         {{221, 139}, {222, 140}, {223, 141}, {224, 142}, {225, 143}, {226, 144}, {227, 150}}},
-        {"DLG_SEND", {{212, 125}, {213, 126}, {214, 127}, {216, 132}}},
+         {{IDC_RECKEY_QUEUE_LABEL, IDC_RECKEY_QUEUE},
+          {IDC_RECKEY_SYSTEM_LABEL, IDC_RECKEY_SYSTEM},
+          {IDC_RECKEY_WAIT_LABEL, IDC_RECKEY_WAIT},
+          {IDC_RECKEY_SEND_ID_LABEL, IDC_RECKEY_SEND_ID},
+          {IDC_RECKEY_ORDER_LABEL, IDC_RECKEY_ORDER},
+          {IDC_RECKEY_KEY_LABEL, IDC_RECKEY_KEY},
+          {IDC_RECKEY_LENGTH_LABEL, IDC_RECKEY_LENGTH}}},
+        {"DLG_SEND",
+         {{IDC_SEND_QUEUE_LABEL, IDC_SEND_QUEUE},
+          {IDC_SEND_SYSTEM_LABEL, IDC_SEND_SYSTEM},
+          {IDC_SEND_LENGTH_LABEL, IDC_SEND_LENGTH},
+          {IDC_SEND_KEY_LABEL, IDC_SEND_KEY}}},
     };
     return pairs.at(tmpl);
 }
@@ -43,26 +65,26 @@ struct LayoutRow {
 };
 
 const LayoutRow kLayouts[] = {
-    {1, "Create Data Queue", 208, 108},
-    {2, "Create Keyed Data Queue", 203, 103},
-    {3, "Clear Data Queue", 0, 0},
-    {4, "Delete Data Queue", 0, 0},
-    {5, "Send to Data Queue", 216, 132},
-    {6, "Send to Keyed Data Queue", 0, 0},
-    {7, "Put to Data Queue", 216, 132},
-    {8, "Put to Keyed Data Queue", 0, 0},
-    {9, "Receive from Data Queue", 0, 0},
-    {10, "Receive from Keyed Data Queue", 0, 0},
-    {11, "Receive Request from Data Queue", 0, 0},
-    {12, "Receive Request from Keyed Data Queue", 0, 0},
-    {13, "Receive Previous Request", 0, 0},
-    {14, "Receive Previous Request Keyed", 0, 0},
-    {15, "Query Data Queue", 0, 0},
-    {16, "Set Conversion Mode", 0, 0},
-    {17, "Get Message", 209, 110},
-    {18, "Stop Conversation", 209, 110},
-    {23, "Cancel Request", 0, 0},
-    {24, "Cancel Request Keyed", 0, 0},
+    {CMD_CREATE, "Create Data Queue", IDC_CREATE_KEY_LENGTH_LABEL, IDC_CREATE_KEY_LENGTH},
+    {CMD_CREATE_KEYED, "Create Keyed Data Queue", IDC_CREATE_SEQUENCE_LABEL, IDC_CREATE_SEQUENCE},
+    {CMD_CLEAR, "Clear Data Queue", 0, 0},
+    {CMD_DELETE, "Delete Data Queue", 0, 0},
+    {CMD_SEND, "Send to Data Queue", IDC_SEND_KEY_LABEL, IDC_SEND_KEY},
+    {CMD_SEND_KEYED, "Send to Keyed Data Queue", 0, 0},
+    {CMD_PUT, "Put to Data Queue", IDC_SEND_KEY_LABEL, IDC_SEND_KEY},
+    {CMD_PUT_KEYED, "Put to Keyed Data Queue", 0, 0},
+    {CMD_RECEIVE, "Receive from Data Queue", 0, 0},
+    {CMD_RECEIVE_KEYED, "Receive from Keyed Data Queue", 0, 0},
+    {CMD_RECEIVE_REQUEST, "Receive Request from Data Queue", 0, 0},
+    {CMD_RECEIVE_REQUEST_KEYED, "Receive Request from Keyed Data Queue", 0, 0},
+    {CMD_RECEIVE_PREVIOUS, "Receive Previous Request", 0, 0},
+    {CMD_RECEIVE_PREVIOUS_KEYED, "Receive Previous Request Keyed", 0, 0},
+    {CMD_QUERY, "Query Data Queue", 0, 0},
+    {CMD_SET_MODE, "Set Conversion Mode", 0, 0},
+    {CMD_GET_MESSAGE, "Get Message", IDC_DQSYS_QUEUE_LABEL, IDC_DQSYS_QUEUE},
+    {CMD_STOP, "Stop Conversation", IDC_DQSYS_QUEUE_LABEL, IDC_DQSYS_QUEUE},
+    {CMD_CANCEL_REQUEST, "Cancel Request", 0, 0},
+    {CMD_CANCEL_REQUEST_KEYED, "Cancel Request Keyed", 0, 0},
 };
 
 } // namespace
@@ -82,7 +104,7 @@ TEST_F(RequestTest, EachCodeOpensWithItsCaptionAndHiddenControls) {
                     visibility.push_back({edit, IsControlVisible(dlg, edit)});
                 }
             },
-            121);
+            IDC_CANCEL);
         EXPECT_EQ(caption, row.caption);
         for (auto [id, visible] : visibility) {
             bool hidden = id == row.hiddenLabel || id == row.hiddenEdit;
@@ -108,7 +130,7 @@ TEST_F(RequestTest, EachDialogOpensWithTheFocusOnItsFirstShownField) {
                         expected = edit;
                 focused = win16test::FocusedControlId(dlg);
             },
-            121);
+            IDC_CANCEL);
         EXPECT_NE(expected, 0);
         EXPECT_EQ(focused, expected);
     }
@@ -132,7 +154,9 @@ TEST_F(RequestTest, UnsignedDecimalConversionOfMaximumLength) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         MaxLength = 4242;
-        ASSERT_EQ(RunDialog(1, "DLG_CREATE", [&](HWND d) { SetDlgItemText(d, 102, c.text); }), 1);
+        ASSERT_EQ(RunDialog(1, "DLG_CREATE",
+                            [&](HWND d) { SetDlgItemText(d, IDC_CREATE_MAX_LENGTH, c.text); }),
+                  1);
         EXPECT_EQ(MaxLength, c.value);
     }
 }
@@ -159,7 +183,9 @@ TEST_F(RequestTest, SignedDecimalConversionOfWaitTime) {
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string("'") + c.text + "'");
         WaitTime = 4242;
-        ASSERT_EQ(RunDialog(9, "DLG_RECEIVE", [&](HWND d) { SetDlgItemText(d, 136, c.text); }), 1);
+        ASSERT_EQ(RunDialog(9, "DLG_RECEIVE",
+                            [&](HWND d) { SetDlgItemText(d, IDC_RECEIVE_WAIT, c.text); }),
+                  1);
         EXPECT_EQ(WaitTime, c.value);
         EXPECT_EQ(nNegativeFlag, c.negative);
     }
@@ -168,16 +194,16 @@ TEST_F(RequestTest, SignedDecimalConversionOfWaitTime) {
 TEST_F(RequestTest, CreateReadsEveryFieldAndHiddenOnesAsTheCodeSays) {
     KeyLength = 77;
     auto fill = [](HWND d) {
-        SetDlgItemText(d, 100, "ORDERS");
-        SetDlgItemText(d, 101, "SYSA");
-        SetDlgItemText(d, 102, "256");
-        SetDlgItemText(d, 103, "-5");
-        SetDlgItemText(d, 104, "1");
-        SetDlgItemText(d, 106, "2");
-        SetDlgItemText(d, 105, "abc"); // not a number: 0, no message
-        SetDlgItemText(d, 107, "Orders in");
-        SetDlgItemText(d, 108, "12");
-        CheckDlgButton(d, 109, BST_CHECKED);
+        SetDlgItemText(d, IDC_CREATE_QUEUE, "ORDERS");
+        SetDlgItemText(d, IDC_CREATE_SYSTEM, "SYSA");
+        SetDlgItemText(d, IDC_CREATE_MAX_LENGTH, "256");
+        SetDlgItemText(d, IDC_CREATE_SEQUENCE, "-5");
+        SetDlgItemText(d, IDC_CREATE_FORCE, "1");
+        SetDlgItemText(d, IDC_CREATE_AUTHORITY, "2");
+        SetDlgItemText(d, IDC_CREATE_SEND_ID, "abc"); // not a number: 0, no message
+        SetDlgItemText(d, IDC_CREATE_DESCRIPTION, "Orders in");
+        SetDlgItemText(d, IDC_CREATE_KEY_LENGTH, "12");
+        CheckDlgButton(d, IDC_CREATE_NULL_WINDOW, BST_CHECKED);
     };
     ASSERT_EQ(RunDialog(1, "DLG_CREATE", fill), 1);
     EXPECT_STREQ(DQ_Name, "ORDERS");
@@ -194,8 +220,8 @@ TEST_F(RequestTest, CreateReadsEveryFieldAndHiddenOnesAsTheCodeSays) {
     // Code 2: the hidden sequence edit is read all the same and is empty.
     ASSERT_EQ(RunDialog(2, "DLG_CREATE",
                         [](HWND d) {
-                            SetDlgItemText(d, 100, "KEYED");
-                            SetDlgItemText(d, 108, "12");
+                            SetDlgItemText(d, IDC_CREATE_QUEUE, "KEYED");
+                            SetDlgItemText(d, IDC_CREATE_KEY_LENGTH, "12");
                         }),
               1);
     EXPECT_EQ(Sequence, 0);
@@ -208,13 +234,13 @@ TEST_F(RequestTest, TextsAreCutToTheirFields) {
     std::string longName(60, 'Q'), longSys(30, 'S'), longKey(400, 'k');
     ASSERT_EQ(RunDialog(12, "DLG_RECKEY",
                         [&](HWND d) {
-                            SetDlgItemText(d, 139, longName.c_str());
-                            SetDlgItemText(d, 140, longSys.c_str());
-                            SetDlgItemText(d, 144, longKey.c_str());
-                            SetDlgItemText(d, 143, "GEX");
-                            SetDlgItemText(d, 142, "1");
-                            SetDlgItemText(d, 141, "30");
-                            SetDlgItemText(d, 150, "100");
+                            SetDlgItemText(d, IDC_RECKEY_QUEUE, longName.c_str());
+                            SetDlgItemText(d, IDC_RECKEY_SYSTEM, longSys.c_str());
+                            SetDlgItemText(d, IDC_RECKEY_KEY, longKey.c_str());
+                            SetDlgItemText(d, IDC_RECKEY_ORDER, "GEX");
+                            SetDlgItemText(d, IDC_RECKEY_SEND_ID, "1");
+                            SetDlgItemText(d, IDC_RECKEY_WAIT, "30");
+                            SetDlgItemText(d, IDC_RECKEY_LENGTH, "100");
                         }),
               1);
     EXPECT_EQ(std::string(DQ_Name), std::string(39, 'Q'));
@@ -231,8 +257,8 @@ TEST_F(RequestTest, GetMessageAndStopLeaveTheQueueNameAlone) {
     for (WORD code : {17, 18}) {
         ASSERT_EQ(RunDialog(code, "DLG_DQSYS",
                             [](HWND d) {
-                                SetDlgItemText(d, 110, "IGNORED");
-                                SetDlgItemText(d, 111, "SYSB");
+                                SetDlgItemText(d, IDC_DQSYS_QUEUE, "IGNORED");
+                                SetDlgItemText(d, IDC_DQSYS_SYSTEM, "SYSB");
                             }),
                   1);
         EXPECT_STREQ(DQ_Name, "KEEPME");
@@ -243,9 +269,9 @@ TEST_F(RequestTest, GetMessageAndStopLeaveTheQueueNameAlone) {
 TEST_F(RequestTest, ModeAndPreviousDialogsStoreTheirFields) {
     ASSERT_EQ(RunDialog(16, "DLG_MODE",
                         [](HWND d) {
-                            SetDlgItemText(d, 115, "SYSM");
-                            SetDlgItemText(d, 113, "1");
-                            CheckDlgButton(d, 114, BST_CHECKED);
+                            SetDlgItemText(d, IDC_MODE_SYSTEM, "SYSM");
+                            SetDlgItemText(d, IDC_MODE_MODE, "1");
+                            CheckDlgButton(d, IDC_MODE_NULL_WINDOW, BST_CHECKED);
                         }),
               1);
     EXPECT_STREQ(Sys_Name, "SYSM");
@@ -254,9 +280,9 @@ TEST_F(RequestTest, ModeAndPreviousDialogsStoreTheirFields) {
 
     ASSERT_EQ(RunDialog(24, "DLG_DQPREV",
                         [](HWND d) {
-                            SetDlgItemText(d, 116, "PREVQ");
-                            SetDlgItemText(d, 117, "SYSP");
-                            SetDlgItemText(d, 119, "K001");
+                            SetDlgItemText(d, IDC_DQPREV_QUEUE, "PREVQ");
+                            SetDlgItemText(d, IDC_DQPREV_SYSTEM, "SYSP");
+                            SetDlgItemText(d, IDC_DQPREV_KEY, "K001");
                         }),
               1);
     EXPECT_STREQ(DQ_Name, "PREVQ");
@@ -273,10 +299,13 @@ TEST_F(RequestTest, CancelInAnyDialogRunsNothingAndShowsNothing) {
         int16_t result = Interactive(
             row.code, TemplateOf(row.code),
             [](HWND d) {
-                for (int16_t id : {100, 110, 116, 125, 134, 139})
+                const int16_t queueEdits[] = {IDC_CREATE_QUEUE,  IDC_DQSYS_QUEUE,
+                                              IDC_DQPREV_QUEUE,  IDC_SEND_QUEUE,
+                                              IDC_RECEIVE_QUEUE, IDC_RECKEY_QUEUE};
+                for (int16_t id : queueEdits)
                     SetDlgItemText(d, id, "AFTER");
             },
-            121);
+            IDC_CANCEL);
         EXPECT_EQ(result, 0);
         EXPECT_STREQ(DQ_Name, "BEFORE");
         EXPECT_STREQ(Sys_Name, sys.c_str());
@@ -292,13 +321,13 @@ TEST_F(RequestTest, EscapeLeavesTheDialogOpenAndEnterActsAsOk) {
             win16test::PressKey(d, VK_ESCAPE);
             openAfterEscape = IsWindowVisible(d);
         },
-        121);
+        IDC_CANCEL);
     EXPECT_TRUE(openAfterEscape);
     EXPECT_EQ(result, 0);
 
     wType = 3;
     win16test::SetModalObserver([](const ModalBox &box) {
-        SetDlgItemText(box.hwnd, 110, "ENTERQ");
+        SetDlgItemText(box.hwnd, IDC_DQSYS_QUEUE, "ENTERQ");
         win16test::PressKey(box.hwnd, VK_RETURN);
     });
     EXPECT_EQ(DialogBox(inst, "DLG_DQSYS", hWnd1, ParmDlgProc), 1);
@@ -310,7 +339,7 @@ TEST_F(RequestTest, AdjustCodeIsHandledByTheBufferDialog) {
     ASSERT_EQ(RunDialog(19, "DLG_ADJUST",
                         [&](HWND d) {
                             caption = win16test::ModalLog().back().caption;
-                            SetDlgItemText(d, 146, "1024");
+                            SetDlgItemText(d, IDC_ADJUST_SIZE, "1024");
                         }),
               1);
     EXPECT_EQ(caption, "Adjust Buffer Size");

@@ -24,31 +24,10 @@ LRESULT TestWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-const char *TemplateOf(WORD code) {
-    switch (code) {
-    case 1:
-    case 2: return "DLG_CREATE";
-    case 5:
-    case 6:
-    case 7:
-    case 8: return "DLG_SEND";
-    case 9:
-    case 11: return "DLG_RECEIVE";
-    case 10:
-    case 12: return "DLG_RECKEY";
-    case 14:
-    case 24: return "DLG_DQPREV";
-    case 16: return "DLG_MODE";
-    default: return "DLG_DQSYS";
-    }
-}
-
 void RequestTest::SetUp() {
-    char pattern[] = "/tmp/tarnel-requests-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dataDir = pattern;
-    setenv("XDG_DATA_HOME", dataDir.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", dataDir.c_str(), 1);
+    ASSERT_FALSE(dataDir.path().empty());
+    setenv("XDG_DATA_HOME", dataDir.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dataDir.path().c_str(), 1);
     // Unique per test as well, in case the library keeps a host open.
     sys = "RQ" + std::to_string(getpid() % 100000) + "X" + std::to_string(++testCounter);
 
@@ -82,8 +61,6 @@ void RequestTest::TearDown() {
     ZOVDQ_STOP(0, sys.c_str());
     DestroyWindow(mainWindow);
     mainWindow = 0;
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
 }
 
 int16_t RequestTest::RunDialog(WORD code, const char *tmpl, const std::function<void(HWND)> &fill,

@@ -4,11 +4,13 @@
 
 #include "platform/testhooks.h"
 #include "platform/win16.h"
+#include "resources/ids.h"
+#include "state/command_table.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,11 +24,11 @@ class RequestTest : public ::testing::Test {
     // lets `fill` set its controls, then clicks `button`. Returns the
     // dialog's result.
     int16_t RunDialog(WORD code, const char *tmpl, const std::function<void(HWND)> &fill,
-                      int16_t button = 120);
+                      int16_t button = IDC_OK);
     // What the dispatch does for a data queue command: the dialog, then on
     // a nonzero result Run_Command into DQ_RC and Show_Results.
     int16_t Interactive(WORD code, const char *tmpl, const std::function<void(HWND)> &fill,
-                        int16_t button = 120);
+                        int16_t button = IDC_OK);
     // Run_Command and Show_Results for `code` with the request state as set.
     void RunAndShow(WORD code);
 
@@ -45,11 +47,13 @@ class RequestTest : public ::testing::Test {
     // Fills the current buffer with `c` (as a known "old content").
     void PaintBuffer(char c);
 
-    std::string sys;               // a system name of this test only
-    std::filesystem::path dataDir; // XDG_DATA_HOME and XDG_CONFIG_HOME
+    std::string sys; // a system name of this test only
+    TempDir dataDir; // XDG_DATA_HOME and XDG_CONFIG_HOME, removed after the test
     static HINSTANCE inst;
     static HWND mainWindow;
 };
 
-// The template of each data queue command code.
-const char *TemplateOf(WORD code);
+// The template of each data queue command code, from its row.
+inline const char *TemplateOf(WORD code) {
+    return Find_Command(code)->dialog;
+}

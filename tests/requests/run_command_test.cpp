@@ -3,6 +3,8 @@
 #include "tests/requests/request_fixture.h"
 
 #include "requests/requests.h"
+#include "resources/ids.h"
+#include "state/command_table.h"
 #include "state/request_state.h"
 #include "zovdq/zovdq.h"
 
@@ -42,7 +44,13 @@ TEST_F(RequestTest, NullWindowCheckBoxOfEachDialogChoosesHandleZero) {
     const struct {
         WORD code;
         int16_t checkBox;
-    } cases[] = {{1, 109}, {3, 112}, {14, 118}, {16, 114}, {9, 138}, {10, 145}, {5, 133}};
+    } cases[] = {{CMD_CREATE, IDC_CREATE_NULL_WINDOW},
+                 {CMD_CLEAR, IDC_DQSYS_NULL_WINDOW},
+                 {CMD_RECEIVE_PREVIOUS_KEYED, IDC_DQPREV_NULL_WINDOW},
+                 {CMD_SET_MODE, IDC_MODE_NULL_WINDOW},
+                 {CMD_RECEIVE, IDC_RECEIVE_NULL_WINDOW},
+                 {CMD_RECEIVE_KEYED, IDC_RECKEY_NULL_WINDOW},
+                 {CMD_SEND, IDC_SEND_NULL_WINDOW}};
     ASSERT_NE(hWnd1, 0);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);

@@ -2,6 +2,7 @@
 #include "tests/requests/request_fixture.h"
 
 #include "buffers/buffers.h"
+#include "resources/ids.h"
 #include "state/request_state.h"
 #include "zovdq/zovdq.h"
 
@@ -12,20 +13,18 @@
 namespace {
 
 // Fills DLG_SEND for queue Q of the test's system with a buffer length,
-// one of the data buttons (0 for none) and the text of edit 131.
+// one of the data buttons (0 for none) and the text of IDC_SEND_FILL_TEXT.
 std::function<void(HWND)> SendFill(const std::string &sys, const char *length, int16_t button,
                                    const std::string &text) {
     return [=](HWND d) {
-        SetDlgItemText(d, 125, "Q");
-        SetDlgItemText(d, 126, sys.c_str());
-        SetDlgItemText(d, 127, length);
+        SetDlgItemText(d, IDC_SEND_QUEUE, "Q");
+        SetDlgItemText(d, IDC_SEND_SYSTEM, sys.c_str());
+        SetDlgItemText(d, IDC_SEND_LENGTH, length);
         if (button)
             CheckDlgButton(d, button, BST_CHECKED);
-        SetDlgItemText(d, 131, text.c_str());
+        SetDlgItemText(d, IDC_SEND_FILL_TEXT, text.c_str());
     };
 }
-
-enum : int16_t { MANUAL = 130, REPEAT = 128, CURRENT = 147, INPUT_FILE = 129 };
 
 } // namespace
 
@@ -47,14 +46,14 @@ class SendFillTest : public RequestTest {
     }
     std::string BufferBytes(size_t n) const { return std::string(Buf, n); }
     std::string WriteFile(const std::string &name, const std::string &content) {
-        std::string path = (dataDir / name).string();
+        std::string path = dataDir.File(name);
         std::ofstream(path, std::ios::binary) << content;
         return path;
     }
 };
 
 TEST_F(SendFillTest, ManualTextIsWrittenWithItsNulAndBufferLengthIsSent) {
-    ASSERT_EQ(Interactive(5, "DLG_SEND", SendFill(sys, "10", MANUAL, "ABC")), 1);
+    ASSERT_EQ(Interactive(5, "DLG_SEND", SendFill(sys, "10", IDC_SEND_MANUAL, "ABC")), 1);
     EXPECT_EQ(BufferBytes(12), std::string("ABC\0########", 12));
     EXPECT_EQ(Manual_Fill, 1);
     EXPECT_EQ(Repeat_Fill, 0);
@@ -66,7 +65,7 @@ TEST_F(SendFillTest, ManualTextIsWrittenWithItsNulAndBufferLengthIsSent) {
 
 TEST_F(SendFillTest, ManualTextLongerThanTheBufferKeepsItsLastByteForTheNul) {
     std::string text(600, 'm');
-    ASSERT_EQ(RunDialog(5, "DLG_SEND", SendFill(sys, "512", MANUAL, text)), 1);
+    ASSERT_EQ(RunDialog(5, "DLG_SEND", SendFill(sys, "512", IDC_SEND_MANUAL, text)), 1);
     EXPECT_EQ(BufferBytes(buf_size), std::string(buf_size - 1, 'm') + '\0');
 }
 
@@ -77,11 +76,11 @@ TEST_F(SendFillTest, ManualTextInALargeBufferHoldsUpTo32766Characters) {
     ASSERT_TRUE(adjust_buf());
     PaintBuffer('#');
     int16_t held = 0;
-    auto fill = SendFill(sys, "40000", MANUAL, std::string(33000, 'm'));
+    auto fill = SendFill(sys, "40000", IDC_SEND_MANUAL, std::string(33000, 'm'));
     ASSERT_EQ(RunDialog(5, "DLG_SEND",
                         [&](HWND d) {
                             fill(d);
-                            held = (int16_t)GetWindowTextLength(GetDlgItem(d, 131));
+                            held = (int16_t)GetWindowTextLength(GetDlgItem(d, IDC_SEND_FILL_TEXT));
                         }),
               1);
     EXPECT_EQ(held, 32766);
@@ -105,7 +104,7 @@ TEST_F(SendFillTest, RepeatCharacter) {
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.length) + " '" + c.text + "'");
         PaintBuffer('#');
-        ASSERT_EQ(RunDialog(7, "DLG_SEND", SendFill(sys, c.length, REPEAT, c.text)), 1);
+        ASSERT_EQ(RunDialog(7, "DLG_SEND", SendFill(sys, c.length, IDC_SEND_REPEAT, c.text)), 1);
         EXPECT_EQ(Repeat_Fill, 1);
         std::string expected = std::string(c.written, c.c) + std::string(buf_size - c.written, '#');
         EXPECT_EQ(BufferBytes(buf_size), expected);
@@ -113,7 +112,7 @@ TEST_F(SendFillTest, RepeatCharacter) {
 }
 
 TEST_F(SendFillTest, LengthAboveTheBufferSendsTheWholeBufferAndKeepsTheEnteredValue) {
-    ASSERT_EQ(Interactive(5, "DLG_SEND", SendFill(sys, "1000", REPEAT, "z")), 1);
+    ASSERT_EQ(Interactive(5, "DLG_SEND", SendFill(sys, "1000", IDC_SEND_REPEAT, "z")), 1);
     EXPECT_EQ(ResultText(), "Return Code = 0");
     EXPECT_EQ(BufLength, 1000u);
     EXPECT_EQ(NextEntry(), std::string(512, 'z'));
@@ -121,7 +120,7 @@ TEST_F(SendFillTest, LengthAboveTheBufferSendsTheWholeBufferAndKeepsTheEnteredVa
 
 TEST_F(SendFillTest, ShortInputFileFillsItsBytesAndTheLengthIsSent) {
     std::string path = WriteFile("five.bin", "12345");
-    ASSERT_EQ(Interactive(5, "DLG_SEND", SendFill(sys, "8", INPUT_FILE, path)), 1);
+    ASSERT_EQ(Interactive(5, "DLG_SEND", SendFill(sys, "8", IDC_SEND_INPUT_FILE, path)), 1);
     EXPECT_EQ(Input_Fill, 1);
     EXPECT_EQ(BufferBytes(10), "12345#####");
     EXPECT_EQ(ResultText(), "Return Code = 0");
@@ -133,17 +132,17 @@ TEST_F(SendFillTest, LongInputFileReadsAtMostTheBuffer) {
     for (int i = 0; i < 700; ++i)
         content += (char)('a' + i % 26);
     std::string path = WriteFile("long.bin", content);
-    ASSERT_EQ(RunDialog(5, "DLG_SEND", SendFill(sys, "900", INPUT_FILE, path)), 1);
+    ASSERT_EQ(RunDialog(5, "DLG_SEND", SendFill(sys, "900", IDC_SEND_INPUT_FILE, path)), 1);
     EXPECT_EQ(BufferBytes(buf_size), content.substr(0, buf_size));
 }
 
 TEST_F(SendFillTest, MissingInputFileShowsOpenErrorAndRunsNoRequest) {
     strcpy(Key_Name, "OLDKEY");
-    std::string path = (dataDir / "no-such-file").string();
+    std::string path = dataDir.File("no-such-file");
     auto fill = [&](HWND d) {
-        SendFill(sys, "8", INPUT_FILE, path)(d);
-        SetDlgItemText(d, 132, "NEWKEY");
-        CheckDlgButton(d, 133, BST_CHECKED);
+        SendFill(sys, "8", IDC_SEND_INPUT_FILE, path)(d);
+        SetDlgItemText(d, IDC_SEND_KEY, "NEWKEY");
+        CheckDlgButton(d, IDC_SEND_NULL_WINDOW, BST_CHECKED);
     };
     EXPECT_EQ(Interactive(6, "DLG_SEND", fill), 0);
 
@@ -164,12 +163,12 @@ TEST_F(SendFillTest, MissingInputFileShowsOpenErrorAndRunsNoRequest) {
 }
 
 TEST_F(SendFillTest, CurrentBufferOrNoButtonSendsTheBufferAsItStands) {
-    for (int16_t button : {(int16_t)CURRENT, (int16_t)0}) {
+    for (int16_t button : {(int16_t)IDC_SEND_CURRENT_BUFFER, (int16_t)0}) {
         SCOPED_TRACE(button);
         ASSERT_EQ(RunDialog(8, "DLG_SEND",
                             [&](HWND d) {
                                 SendFill(sys, "6", button, "ignored text")(d);
-                                SetDlgItemText(d, 132, "K1");
+                                SetDlgItemText(d, IDC_SEND_KEY, "K1");
                             }),
                   1);
         EXPECT_EQ(BufferBytes(buf_size), std::string(buf_size, '#'));
@@ -184,10 +183,11 @@ TEST_F(RequestTest, BufferWithoutABlockIsNeitherWrittenNorRead) {
     ASSERT_EQ(Buf, nullptr);
     ASSERT_EQ(buf_size, 0);
     CreateQueue("Q", 100);
-    std::string path = (dataDir / "data.bin").string();
+    std::string path = dataDir.File("data.bin");
     { std::ofstream(path, std::ios::binary) << "12345"; }
 
-    for (int16_t button : {(int16_t)MANUAL, (int16_t)REPEAT, (int16_t)INPUT_FILE}) {
+    for (int16_t button :
+         {(int16_t)IDC_SEND_MANUAL, (int16_t)IDC_SEND_REPEAT, (int16_t)IDC_SEND_INPUT_FILE}) {
         SCOPED_TRACE(button);
         win16test::ClearModalLog();
         ASSERT_EQ(Interactive(5, "DLG_SEND", SendFill(sys, "8", button, path)), 1);

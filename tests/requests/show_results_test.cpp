@@ -3,6 +3,7 @@
 #include "tests/requests/request_fixture.h"
 
 #include "requests/requests.h"
+#include "resources/ids.h"
 #include "state/request_state.h"
 #include "zovdq/zovdq.h"
 
@@ -83,11 +84,11 @@ TEST_F(RequestTest, ReceiveShowsTheEntryThenResetsTheReceivedSet) {
     PaintBuffer('#');
     ASSERT_EQ(Interactive(9, "DLG_RECEIVE",
                           [&](HWND d) {
-                              SetDlgItemText(d, 134, "RCV");
-                              SetDlgItemText(d, 135, sys.c_str());
-                              SetDlgItemText(d, 137, "1");
-                              SetDlgItemText(d, 136, "0");
-                              SetDlgItemText(d, 149, "100");
+                              SetDlgItemText(d, IDC_RECEIVE_QUEUE, "RCV");
+                              SetDlgItemText(d, IDC_RECEIVE_SYSTEM, sys.c_str());
+                              SetDlgItemText(d, IDC_RECEIVE_SEND_ID, "1");
+                              SetDlgItemText(d, IDC_RECEIVE_WAIT, "0");
+                              SetDlgItemText(d, IDC_RECEIVE_LENGTH, "100");
                           }),
               1);
     std::string text = ResultText();

@@ -2,6 +2,7 @@
 // ids and texts, every text shows whole in its control, and its first tab
 // stop can take the focus.
 #include "platform/testhooks.h"
+#include "resources/ids.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,8 @@ BOOL EndAtOnce(HWND hDlg, UINT wMsgID, WPARAM wParam, LPARAM) {
     if (wMsgID == WM_INITDIALOG) {
         return TRUE;
     }
-    if (wMsgID == WM_COMMAND && (wParam == 120 || wParam == 121)) {
-        EndDialog(hDlg, wParam == 120 ? 1 : 0);
+    if (wMsgID == WM_COMMAND && (wParam == IDC_OK || wParam == IDC_CANCEL)) {
+        EndDialog(hDlg, wParam == IDC_OK ? 1 : 0);
         return TRUE;
     }
     return FALSE;
@@ -48,7 +49,7 @@ void ForEveryTemplate(
         win16test::SetModalObserver([&](const win16test::ModalBox &box) {
             opened = true;
             check(dlg, box);
-            win16test::ClickButton(box.hwnd, 121);
+            win16test::ClickButton(box.hwnd, IDC_CANCEL);
         });
         EXPECT_EQ(DialogBox(hInstance, dlg.name, hOwner, EndAtOnce), 0);
         EXPECT_TRUE(opened);

@@ -2,6 +2,7 @@
 // widths, unique ids, every template the menu opens, controls that fit
 // their dialogs.
 #include "platform/resource.h"
+#include "resources/ids.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST(MenuData, PopupsPadTheirItemsToOneWidth) {
                 continue;
             }
             std::string text = item.text;
-            size_t width = item.id == 328 ? 15 : popups[p].width;
+            size_t width = item.id == IDM_DDE_ADVISE ? 15 : popups[p].width;
             if (width != 0) {
                 EXPECT_EQ(text.size(), width) << '"' << text << '"';
             } else {
@@ -108,11 +109,11 @@ TEST(DialogData, ControlsHaveUniqueIdsAndFitTheirDialog) {
             bool isButton = std::strcmp(item.cls, DLGC_BUTTON) == 0;
             if (isButton && (item.style & 0x0F) == BS_DEFPUSHBUTTON) {
                 ++defaults;
-                EXPECT_EQ(item.id, 120);
+                EXPECT_EQ(item.id, IDC_OK);
             }
         }
         EXPECT_EQ(defaults, 1);
-        EXPECT_TRUE(ids.count(120) && ids.count(121));
+        EXPECT_TRUE(ids.count(IDC_OK) && ids.count(IDC_CANCEL));
     }
 }
 

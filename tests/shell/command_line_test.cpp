@@ -2,6 +2,7 @@
 // all: help and usage errors need none, Qt's options are refused like any
 // other that is not the program's, and a missing display is said, not an
 // abort.
+#include "tests/support/read_file.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

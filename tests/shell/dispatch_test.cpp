@@ -1,5 +1,7 @@
 // dispatch_test.cpp: menu commands, their dialogs and the repaint after each.
-#include "tests/shell/tarnel_fixture.h"
+#include "resources/ids.h"
+#include "tests/support/read_file.h"
+#include "tests/support/tarnel_fixture.h"
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>
@@ -36,8 +38,8 @@ TEST_F(TarnelTest, CancelledDialogRunsNothingAndTheWindowIsRepainted) {
         SetClientCells(90, 10);
         FullPaint();
         win16test::ClearPaints(hWnd1);
-        AnswerDialogsWith(121);
-        Choose(317); // Adjust buffer...
+        AnswerDialogsWith(IDC_CANCEL);
+        Choose(IDM_ADJUST_BUFFER); // Adjust buffer...
         EXPECT_EQ(Opened(), std::vector<std::string>{"DLG_ADJUST"});
         EXPECT_EQ(wType, 19);
         EXPECT_EQ(buf_size, 512);
@@ -47,9 +49,9 @@ TEST_F(TarnelTest, CancelledDialogRunsNothingAndTheWindowIsRepainted) {
 
 TEST_F(TarnelTest, CancelledRequestDialogShowsNoResult) {
     RunProgram([] {
-        AnswerDialogsWith(121);
+        AnswerDialogsWith(IDC_CANCEL);
         DQ_RC = 77;
-        Choose(305); // Send to keyed data queue...
+        Choose(IDM_SEND_KEYED); // Send to keyed data queue...
         EXPECT_EQ(Opened(), std::vector<std::string>{"DLG_SEND"});
         EXPECT_EQ(wType, 6);
         EXPECT_EQ(DQ_RC, 77);
@@ -72,8 +74,8 @@ TEST_F(TarnelTest, UnknownCommandOnlyRepaints) {
 
 TEST_F(TarnelTest, FunctionalLevelRunsAtOnceAndShowsItsResult) {
     RunProgram([] {
-        AnswerDialogsWith(121);
-        Choose(326);
+        AnswerDialogsWith(IDC_CANCEL);
+        Choose(IDM_FUNCTIONAL_LEVEL);
         EXPECT_EQ(wType, 22);
         EXPECT_EQ(Opened(), std::vector<std::string>{"box:Results..."});
         EXPECT_EQ(DQ_RC, 0);
@@ -83,9 +85,9 @@ TEST_F(TarnelTest, FunctionalLevelRunsAtOnceAndShowsItsResult) {
 TEST_F(TarnelTest, SwitchShowsTheNextBufferAndBringsTheViewBack) {
     RunProgram([] {
         SetClientCells(90, 40);
-        Choose(322); // Hide buffer
+        Choose(IDM_HIDE_BUFFER); // Hide buffer
         ASSERT_EQ(VIEW_BUF, 0);
-        Choose(327); // Switch buffers
+        Choose(IDM_SWITCH_BUFFERS); // Switch buffers
         EXPECT_EQ(VIEW_BUF, 1);
         EXPECT_EQ(wCurrentBuf, 2);
         Cells cells = ByCell(FullPaint());
@@ -97,7 +99,7 @@ TEST_F(TarnelTest, FlushBlanksTheCurrentBuffer) {
     RunProgram([] {
         Buf[0] = 'x';
         Buf[511] = '\0';
-        Choose(319);
+        Choose(IDM_FLUSH_BUFFER);
         EXPECT_EQ(std::string(Buf, 512), std::string(512, ' '));
     });
 }
@@ -112,11 +114,11 @@ TEST_F(TarnelTest, ConversionModeChangesOnlyOnSuccess) {
                 win16test::ClickButton(box.hwnd, IDOK);
                 return;
             }
-            SetDlgItemText(box.hwnd, 115, system.c_str());
-            SetDlgItemText(box.hwnd, 113, mode.c_str());
-            win16test::ClickButton(box.hwnd, 120);
+            SetDlgItemText(box.hwnd, IDC_MODE_SYSTEM, system.c_str());
+            SetDlgItemText(box.hwnd, IDC_MODE_MODE, mode.c_str());
+            win16test::ClickButton(box.hwnd, IDC_OK);
         });
-        Choose(314);
+        Choose(IDM_SET_MODE);
         ASSERT_EQ(DQ_RC, 0);
         EXPECT_EQ(current_mode, 1u);
         EXPECT_EQ(Opened(), (std::vector<std::string>{"DLG_MODE", "box:Results..."}));
@@ -125,7 +127,7 @@ TEST_F(TarnelTest, ConversionModeChangesOnlyOnSuccess) {
         win16test::ClearModalLog();
         system = ".BAD";
         mode = "0";
-        Choose(314);
+        Choose(IDM_SET_MODE);
         EXPECT_NE(DQ_RC, 0);
         EXPECT_EQ(current_mode, 1u);
         EXPECT_EQ(Opened(), (std::vector<std::string>{"DLG_MODE", "box:Results..."}));
@@ -143,11 +145,11 @@ TEST_F(TarnelTest, FailedQueryShowsEveryLineOfItsBox) {
                 win16test::ClickButton(box.hwnd, IDOK);
                 return;
             }
-            SetDlgItemText(box.hwnd, 110, "MISSING");
-            SetDlgItemText(box.hwnd, 111, "SYSA");
-            win16test::ClickButton(box.hwnd, 120);
+            SetDlgItemText(box.hwnd, IDC_DQSYS_QUEUE, "MISSING");
+            SetDlgItemText(box.hwnd, IDC_DQSYS_SYSTEM, "SYSA");
+            win16test::ClickButton(box.hwnd, IDC_OK);
         });
-        Choose(313); // Query data queue...
+        Choose(IDM_QUERY); // Query data queue...
         EXPECT_EQ(shown, (std::vector<std::string>{"Return Code = 21", "Maximum Length = 0",
                                                    "Sequence = 0", "Force = 0", "SendId = 0",
                                                    "Description =", "Key Length = 0"}));
@@ -174,9 +176,9 @@ TEST_F(TarnelTest, ExecuteBatchRefusesALogThatIsTheBatchFile) {
                 win16test::ClickButton(box.hwnd, IDOK);
                 return;
             }
-            SetDlgItemText(box.hwnd, 401, batch.c_str());
-            SetDlgItemText(box.hwnd, 405, logName.c_str());
-            win16test::ClickButton(box.hwnd, 120);
+            SetDlgItemText(box.hwnd, IDC_EXECUTE_INPUT, batch.c_str());
+            SetDlgItemText(box.hwnd, IDC_EXECUTE_OUTPUT, logName.c_str());
+            win16test::ClickButton(box.hwnd, IDC_OK);
         });
         for (const std::string &name :
              {batch, symlink, hardlink, dir.File("./run.bat"), dir.File("sub/../run.bat"),
@@ -184,7 +186,7 @@ TEST_F(TarnelTest, ExecuteBatchRefusesALogThatIsTheBatchFile) {
             SCOPED_TRACE(name);
             logName = name;
             boxes.clear();
-            Choose(321); // Execute batch file...
+            Choose(IDM_EXECUTE_BATCH); // Execute batch file...
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].caption, "OPEN");
             EXPECT_EQ(boxes[0].text,
@@ -196,7 +198,7 @@ TEST_F(TarnelTest, ExecuteBatchRefusesALogThatIsTheBatchFile) {
         }
         logName = dir.File("result.log");
         boxes.clear();
-        Choose(321);
+        Choose(IDM_EXECUTE_BATCH);
         EXPECT_TRUE(boxes.empty());
         EXPECT_NE(Read_File(logName).find("Test ID : A1"), std::string::npos);
         EXPECT_EQ(Read_File(batch), content);

@@ -1,5 +1,6 @@
 // dump_test.cpp: what a full paint of the buffer view draws.
-#include "tests/shell/tarnel_fixture.h"
+#include "resources/ids.h"
+#include "tests/support/tarnel_fixture.h"
 
 #include <cstring>
 #include <string>
@@ -107,11 +108,11 @@ TEST_F(TarnelTest, BufferOfOneHundredBytesShowsSixLines) {
     RunProgram([] {
         win16test::SetModalObserver([](const win16test::ModalBox &box) {
             ASSERT_EQ(box.templateName, "DLG_ADJUST");
-            SetDlgItemText(box.hwnd, 146, "100");
-            win16test::ClickButton(box.hwnd, 120);
+            SetDlgItemText(box.hwnd, IDC_ADJUST_SIZE, "100");
+            win16test::ClickButton(box.hwnd, IDC_OK);
         });
         SetClientCells(90, 40);
-        Choose(317);
+        Choose(IDM_ADJUST_BUFFER);
         ASSERT_EQ(buf_size, 100);
         EXPECT_EQ(NUMLINES, 6);
         Cells cells = ByCell(FullPaint());
@@ -132,11 +133,11 @@ TEST_F(TarnelTest, HiddenViewDrawsNothingAndViewBringsItBackAtTheSamePlace) {
         ASSERT_EQ(nVscrollPos, 7);
         ASSERT_EQ(nHscrollPos, 1);
 
-        Choose(322); // Hide buffer
+        Choose(IDM_HIDE_BUFFER); // Hide buffer
         EXPECT_EQ(VIEW_BUF, 0);
         EXPECT_TRUE(FullPaint().items.empty());
 
-        Choose(318); // View buffer
+        Choose(IDM_VIEW_BUFFER); // View buffer
         EXPECT_EQ(VIEW_BUF, 1);
         EXPECT_EQ(nVscrollPos, 7);
         EXPECT_EQ(nHscrollPos, 1);

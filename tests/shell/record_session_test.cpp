@@ -2,9 +2,10 @@
 // its menu and dialogs with --record, replayed by tarnel-batch on a fresh
 // host: the same return codes, and the same queues and entries afterwards;
 // after a step that no line replays, the lines that depend on it say so.
-#include "tests/shell/tarnel_fixture.h"
+#include "tests/support/tarnel_fixture.h"
 
 #include "resources/ids.h"
+#include "tests/support/read_file.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstdio>
@@ -68,11 +69,9 @@ void Answer(const std::vector<std::pair<int16_t, std::string>> &fields,
                 CheckDlgButton(box.hwnd, id, BST_CHECKED);
             }
         }
-        win16test::ClickButton(box.hwnd, box.isMessageBox ? (int16_t)IDOK : (int16_t)120);
+        win16test::ClickButton(box.hwnd, box.isMessageBox ? (int16_t)IDOK : (int16_t)IDC_OK);
     });
 }
-
-enum : int16_t { INPUT_FILE = 129, MANUAL = 130 };
 
 TEST_F(TarnelTest, ARecordedSessionReplaysWithTheSameCodesAndHostState) {
     TempDir dir;
@@ -83,82 +82,108 @@ TEST_F(TarnelTest, ARecordedSessionReplaysWithTheSameCodesAndHostState) {
     std::vector<std::pair<UINT, std::function<void()>>> steps = {
         {IDM_CREATE,
          [&] {
-             Answer({{100, "FIFOQ"},
-                     {101, sys},
-                     {102, "100"},
-                     {103, "0"},
-                     {104, "0"},
-                     {105, "0"},
-                     {106, "0"},
-                     {107, ""}});
+             Answer({{IDC_CREATE_QUEUE, "FIFOQ"},
+                     {IDC_CREATE_SYSTEM, sys},
+                     {IDC_CREATE_MAX_LENGTH, "100"},
+                     {IDC_CREATE_SEQUENCE, "0"},
+                     {IDC_CREATE_FORCE, "0"},
+                     {IDC_CREATE_SEND_ID, "0"},
+                     {IDC_CREATE_AUTHORITY, "0"},
+                     {IDC_CREATE_DESCRIPTION, ""}});
          }},
         {IDM_CREATE_KEYED,
          [&] {
-             Answer({{100, "KEYQ"},
-                     {101, sys},
-                     {102, "100"},
-                     {104, "0"},
-                     {105, "1"},
-                     {106, "0"},
-                     {107, "keyed | queue"},
-                     {108, "4"}});
+             Answer({{IDC_CREATE_QUEUE, "KEYQ"},
+                     {IDC_CREATE_SYSTEM, sys},
+                     {IDC_CREATE_MAX_LENGTH, "100"},
+                     {IDC_CREATE_FORCE, "0"},
+                     {IDC_CREATE_SEND_ID, "1"},
+                     {IDC_CREATE_AUTHORITY, "0"},
+                     {IDC_CREATE_DESCRIPTION, "keyed | queue"},
+                     {IDC_CREATE_KEY_LENGTH, "4"}});
          }},
         {IDM_SEND,
          [&] {
-             Answer({{125, "FIFOQ"}, {126, sys}, {127, "5"}, {131, "HELLO"}}, {MANUAL});
+             Answer({{IDC_SEND_QUEUE, "FIFOQ"},
+                     {IDC_SEND_SYSTEM, sys},
+                     {IDC_SEND_LENGTH, "5"},
+                     {IDC_SEND_FILL_TEXT, "HELLO"}},
+                    {IDC_SEND_MANUAL});
          }},
         {IDM_SEND,
          [&] {
-             Answer({{125, "FIFOQ"}, {126, sys}, {127, "27"}, {131, file}}, {INPUT_FILE});
+             Answer({{IDC_SEND_QUEUE, "FIFOQ"},
+                     {IDC_SEND_SYSTEM, sys},
+                     {IDC_SEND_LENGTH, "27"},
+                     {IDC_SEND_FILL_TEXT, file}},
+                    {IDC_SEND_INPUT_FILE});
          }},
         {IDM_SEND_KEYED,
          [&] {
-             Answer({{125, "KEYQ"}, {126, sys}, {127, "3"}, {131, "two"}, {132, "K002"}}, {MANUAL});
+             Answer({{IDC_SEND_QUEUE, "KEYQ"},
+                     {IDC_SEND_SYSTEM, sys},
+                     {IDC_SEND_LENGTH, "3"},
+                     {IDC_SEND_FILL_TEXT, "two"},
+                     {IDC_SEND_KEY, "K002"}},
+                    {IDC_SEND_MANUAL});
          }},
         {IDM_SEND_KEYED,
          [&] {
-             Answer({{125, "KEYQ"}, {126, sys}, {127, "3"}, {131, "one"}, {132, "K001"}}, {MANUAL});
+             Answer({{IDC_SEND_QUEUE, "KEYQ"},
+                     {IDC_SEND_SYSTEM, sys},
+                     {IDC_SEND_LENGTH, "3"},
+                     {IDC_SEND_FILL_TEXT, "one"},
+                     {IDC_SEND_KEY, "K001"}},
+                    {IDC_SEND_MANUAL});
          }},
         {IDM_PUT_KEYED,
          [&] {
-             Answer({{125, "KEYQ"}, {126, sys}, {127, "5"}, {131, "three"}, {132, "K003"}},
-                    {MANUAL});
+             Answer({{IDC_SEND_QUEUE, "KEYQ"},
+                     {IDC_SEND_SYSTEM, sys},
+                     {IDC_SEND_LENGTH, "5"},
+                     {IDC_SEND_FILL_TEXT, "three"},
+                     {IDC_SEND_KEY, "K003"}},
+                    {IDC_SEND_MANUAL});
          }},
         {IDM_RECEIVE_KEYED,
          [&] {
-             Answer({{139, "KEYQ"},
-                     {140, sys},
-                     {141, "0"},
-                     {142, "1"},
-                     {143, "GT"},
-                     {144, "K001"},
-                     {150, "0"}});
+             Answer({{IDC_RECKEY_QUEUE, "KEYQ"},
+                     {IDC_RECKEY_SYSTEM, sys},
+                     {IDC_RECKEY_WAIT, "0"},
+                     {IDC_RECKEY_SEND_ID, "1"},
+                     {IDC_RECKEY_ORDER, "GT"},
+                     {IDC_RECKEY_KEY, "K001"},
+                     {IDC_RECKEY_LENGTH, "0"}});
          }},
         {IDM_RECEIVE_KEYED, // finds nothing: rc 26
          [&] {
-             Answer({{139, "KEYQ"},
-                     {140, sys},
-                     {141, "0"},
-                     {142, "0"},
-                     {143, "EQ"},
-                     {144, "K009"},
-                     {150, "0"}});
+             Answer({{IDC_RECKEY_QUEUE, "KEYQ"},
+                     {IDC_RECKEY_SYSTEM, sys},
+                     {IDC_RECKEY_WAIT, "0"},
+                     {IDC_RECKEY_SEND_ID, "0"},
+                     {IDC_RECKEY_ORDER, "EQ"},
+                     {IDC_RECKEY_KEY, "K009"},
+                     {IDC_RECKEY_LENGTH, "0"}});
          }},
         {IDM_RECEIVE,
          [&] {
-             Answer({{134, "FIFOQ"}, {135, sys}, {136, "0"}, {137, "0"}, {149, "100"}});
+             Answer({{IDC_RECEIVE_QUEUE, "FIFOQ"},
+                     {IDC_RECEIVE_SYSTEM, sys},
+                     {IDC_RECEIVE_WAIT, "0"},
+                     {IDC_RECEIVE_SEND_ID, "0"},
+                     {IDC_RECEIVE_LENGTH, "100"}});
          }},
         {IDM_CANCEL_REQUEST,
          [&] {
-             Answer({{110, "FIFOQ"}, {111, sys}});
+             Answer({{IDC_DQSYS_QUEUE, "FIFOQ"}, {IDC_DQSYS_SYSTEM, sys}});
          }}, // not recorded
         {IDM_QUERY,
          [&] {
-             Answer({{110, "KEYQ"}, {111, sys}});
+             Answer({{IDC_DQSYS_QUEUE, "KEYQ"}, {IDC_DQSYS_SYSTEM, sys}});
          }},
         {IDM_GET_MESSAGE,
          [&] {
-             Answer({{111, sys}});
+             Answer({{IDC_DQSYS_SYSTEM, sys}});
          }},
     };
 
@@ -269,10 +294,19 @@ TEST_F(TarnelTest, LinesAfterAStepTheRecordingLeavesOutReplayAsTheyRanOrSayOnWha
     };
     // Each sequence has a system of its own: S is replaced by it.
     const Step request = {IDM_RECEIVE_REQUEST,
-                          {{134, "RECQ"}, {135, "S"}, {136, "0"}, {137, "0"}, {149, "0"}}};
-    const Step previous = {IDM_RECEIVE_PREVIOUS, {{110, "RECQ"}, {111, "S"}}};
+                          {{IDC_RECEIVE_QUEUE, "RECQ"},
+                           {IDC_RECEIVE_SYSTEM, "S"},
+                           {IDC_RECEIVE_WAIT, "0"},
+                           {IDC_RECEIVE_SEND_ID, "0"},
+                           {IDC_RECEIVE_LENGTH, "0"}}};
+    const Step previous = {IDM_RECEIVE_PREVIOUS,
+                           {{IDC_DQSYS_QUEUE, "RECQ"}, {IDC_DQSYS_SYSTEM, "S"}}};
     const Step receive = {IDM_RECEIVE,
-                          {{134, "RECQ"}, {135, "S"}, {136, "0"}, {137, "0"}, {149, "0"}}};
+                          {{IDC_RECEIVE_QUEUE, "RECQ"},
+                           {IDC_RECEIVE_SYSTEM, "S"},
+                           {IDC_RECEIVE_WAIT, "0"},
+                           {IDC_RECEIVE_SEND_ID, "0"},
+                           {IDC_RECEIVE_LENGTH, "0"}}};
     const std::string batchTemplate =
         "|B1              |QCRTDTAQ   |create|BQ|S|100|0|0|0|0|from a run|\r\n"
         "|B2              |QSNDDTAQ   |send|BQ|3|S|xyz|\r\n"
@@ -280,11 +314,13 @@ TEST_F(TarnelTest, LinesAfterAStepTheRecordingLeavesOutReplayAsTheyRanOrSayOnWha
     const std::string batch = dir.File("run.bat");
     const Sequence sequences[] = {
         {"cancel request",
-         {request, {IDM_CANCEL_REQUEST, {{110, "RECQ"}, {111, "S"}}}, previous},
+         {request,
+          {IDM_CANCEL_REQUEST, {{IDC_DQSYS_QUEUE, "RECQ"}, {IDC_DQSYS_SYSTEM, "S"}}},
+          previous},
          {{"REC0004", "Not recorded: Cancel Request, RC = 0"},
           {"REC0005", "depends on Cancel Request (REC0004)"}}},
         {"adjust buffer to the same size",
-         {request, {IDM_ADJUST_BUFFER, {{146, "512"}}}, previous},
+         {request, {IDM_ADJUST_BUFFER, {{IDC_ADJUST_SIZE, "512"}}}, previous},
          {{"REC0004", "Not recorded: Adjust Buffer Size"},
           {"REC0005", "depends on Adjust Buffer Size (REC0004)"}}},
         {"switch buffers",
@@ -294,32 +330,53 @@ TEST_F(TarnelTest, LinesAfterAStepTheRecordingLeavesOutReplayAsTheyRanOrSayOnWha
           // That receive took the entry, so this one found none.
           {"REC0006", "depends on Receive Previous Request (REC0005)"}}},
         {"a receive request with a room of its own",
-         {{IDM_RECEIVE_REQUEST, {{134, "RECQ"}, {135, "S"}, {136, "0"}, {137, "0"}, {149, "100"}}},
+         {{IDM_RECEIVE_REQUEST,
+           {{IDC_RECEIVE_QUEUE, "RECQ"},
+            {IDC_RECEIVE_SYSTEM, "S"},
+            {IDC_RECEIVE_WAIT, "0"},
+            {IDC_RECEIVE_SEND_ID, "0"},
+            {IDC_RECEIVE_LENGTH, "100"}}},
           previous},
          {{"REC0003", "Not recorded: Receive Request from Data Queue, RC = 0"},
           {"REC0004", "depends on Receive Request from Data Queue (REC0003)"}}},
         {"get variation",
-         {{IDM_GET_VARIATION, {{411, batch}, {416, "GV1"}}},
-          {IDM_SEND, {{125, "GVQ"}, {126, "S"}, {127, "2"}, {131, "hi"}}, {MANUAL}}},
+         {{IDM_GET_VARIATION, {{IDC_GET_FILE, batch}, {IDC_GET_VARIATION, "GV1"}}},
+          {IDM_SEND,
+           {{IDC_SEND_QUEUE, "GVQ"},
+            {IDC_SEND_SYSTEM, "S"},
+            {IDC_SEND_LENGTH, "2"},
+            {IDC_SEND_FILL_TEXT, "hi"}},
+           {IDC_SEND_MANUAL}}},
          {{"REC0003", "|QCRTDTAQ   |"}}},
         {"execute batch file",
-         {{IDM_EXECUTE_BATCH, {{401, batch}, {405, dir.File("session.log")}}},
-          {IDM_RECEIVE, {{134, "BQ"}, {135, "S"}, {136, "0"}, {137, "0"}, {149, "0"}}}},
+         {{IDM_EXECUTE_BATCH,
+           {{IDC_EXECUTE_INPUT, batch}, {IDC_EXECUTE_OUTPUT, dir.File("session.log")}}},
+          {IDM_RECEIVE,
+           {{IDC_RECEIVE_QUEUE, "BQ"},
+            {IDC_RECEIVE_SYSTEM, "S"},
+            {IDC_RECEIVE_WAIT, "0"},
+            {IDC_RECEIVE_SEND_ID, "0"},
+            {IDC_RECEIVE_LENGTH, "0"}}}},
          {{"REC0003", "Execute Batch File"},
           {"REC0004", "|QCRTDTAQ   |"},
           {"REC0005", "|QSNDDTAQ   |"}}},
     };
     const std::vector<Step> start = {
         {IDM_CREATE,
-         {{100, "RECQ"},
-          {101, "S"},
-          {102, "100"},
-          {103, "0"},
-          {104, "0"},
-          {105, "0"},
-          {106, "0"},
-          {107, ""}}},
-        {IDM_SEND, {{125, "RECQ"}, {126, "S"}, {127, "3"}, {131, "abc"}}, {MANUAL}},
+         {{IDC_CREATE_QUEUE, "RECQ"},
+          {IDC_CREATE_SYSTEM, "S"},
+          {IDC_CREATE_MAX_LENGTH, "100"},
+          {IDC_CREATE_SEQUENCE, "0"},
+          {IDC_CREATE_FORCE, "0"},
+          {IDC_CREATE_SEND_ID, "0"},
+          {IDC_CREATE_AUTHORITY, "0"},
+          {IDC_CREATE_DESCRIPTION, ""}}},
+        {IDM_SEND,
+         {{IDC_SEND_QUEUE, "RECQ"},
+          {IDC_SEND_SYSTEM, "S"},
+          {IDC_SEND_LENGTH, "3"},
+          {IDC_SEND_FILL_TEXT, "abc"}},
+         {IDC_SEND_MANUAL}},
     };
     int n = 0;
     for (const Sequence &seq : sequences) {

@@ -5,7 +5,7 @@
 // resize may move the block. The library must have let go of the request
 // before, whatever else is pending in the conversation (a put's deferred
 // error stays for the user's next request, the host's last message stays).
-#include "tests/shell/tarnel_fixture.h"
+#include "tests/support/tarnel_fixture.h"
 
 #include "resources/ids.h"
 #include "zovdq/zovdq.h"
@@ -30,7 +30,7 @@ std::string Test_System(const char *tag) {
 // Chooses a menu item whose dialog is filled with `fields`; `clicks` are
 // pressed (radio buttons) before OK. Message boxes are answered with OK.
 void Choose_With(UINT id, const Fields &fields, const std::vector<int16_t> &clicks = {}) {
-    AnswerDialogsWith(120, [&](HWND dialog) {
+    AnswerDialogsWith(IDC_OK, [&](HWND dialog) {
         for (const auto &[control, text] : fields) {
             SetDlgItemText(dialog, control, text.c_str());
         }
@@ -47,22 +47,32 @@ struct Steps {
     std::string sys;
 
     void Receive_Request(const char *queue) const {
-        Choose_With(IDM_RECEIVE_REQUEST,
-                    {{134, queue}, {135, sys}, {136, "0"}, {137, "1"}, {149, "0"}});
+        Choose_With(IDM_RECEIVE_REQUEST, {{IDC_RECEIVE_QUEUE, queue},
+                                          {IDC_RECEIVE_SYSTEM, sys},
+                                          {IDC_RECEIVE_WAIT, "0"},
+                                          {IDC_RECEIVE_SEND_ID, "1"},
+                                          {IDC_RECEIVE_LENGTH, "0"}});
     }
     void Put(const char *queue, const char *text) const { Fill_And_Send(IDM_PUT, queue, text); }
     void Send(const char *queue, const char *text) const { Fill_And_Send(IDM_SEND, queue, text); }
     // The send dialog with the manual fill of `text`.
     void Fill_And_Send(UINT id, const char *queue, const char *text) const {
         Choose_With(id,
-                    {{125, queue}, {126, sys}, {127, std::to_string(strlen(text))}, {131, text}},
-                    {130});
+                    {{IDC_SEND_QUEUE, queue},
+                     {IDC_SEND_SYSTEM, sys},
+                     {IDC_SEND_LENGTH, std::to_string(strlen(text))},
+                     {IDC_SEND_FILL_TEXT, text}},
+                    {IDC_SEND_MANUAL});
     }
     void Receive_Previous(const char *queue) const {
-        Choose_With(IDM_RECEIVE_PREVIOUS, {{110, queue}, {111, sys}});
+        Choose_With(IDM_RECEIVE_PREVIOUS, {{IDC_DQSYS_QUEUE, queue}, {IDC_DQSYS_SYSTEM, sys}});
     }
-    void Get_Message() const { Choose_With(IDM_GET_MESSAGE, {{110, "ANY"}, {111, sys}}); }
-    void Adjust(const char *size) const { Choose_With(IDM_ADJUST_BUFFER, {{146, size}}); }
+    void Get_Message() const {
+        Choose_With(IDM_GET_MESSAGE, {{IDC_DQSYS_QUEUE, "ANY"}, {IDC_DQSYS_SYSTEM, sys}});
+    }
+    void Adjust(const char *size) const {
+        Choose_With(IDM_ADJUST_BUFFER, {{IDC_ADJUST_SIZE, size}});
+    }
 };
 
 std::vector<win16test::ModalBox> Message_Boxes() {

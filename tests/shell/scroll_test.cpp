@@ -1,5 +1,5 @@
 // scroll_test.cpp: scroll ranges, scroll moves and their keys.
-#include "tests/shell/tarnel_fixture.h"
+#include "tests/support/tarnel_fixture.h"
 
 #include <string>
 

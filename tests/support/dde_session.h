@@ -4,6 +4,7 @@
 // hand onto the bus, as a faulty or hostile peer would make them.
 #pragma once
 
+#include "tests/support/read_file.h"
 #include "tests/support/temp_dir.h"
 
 #include "platform/win16.h"

@@ -1,4 +1,6 @@
-// temp_dir.h: a fresh temporary directory for one test, removed afterwards.
+// temp_dir.h: a fresh temporary directory, removed with its contents when
+// the object goes: a test's, a fixture's, or a test process's for its data
+// and configuration homes.
 #pragma once
 
 #include <cstdlib>
@@ -34,8 +36,3 @@ class TempDir {
   private:
     std::filesystem::path path_;
 };
-
-inline std::string Read_File(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}

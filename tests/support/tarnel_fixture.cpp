@@ -1,24 +1,22 @@
 // tarnel_fixture.cpp: runs the real program in the test process.
-#include "tests/shell/tarnel_fixture.h"
+#include "tests/support/tarnel_fixture.h"
+
+#include "tests/support/temp_dir.h"
 
 #include <cstdlib>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
 // The data queue library keeps its host stores under the data directory:
-// each test process gets its own.
+// each test process gets its own, made by its first test.
 void Use_Private_Data_Home() {
-    static std::string dir;
-    if (dir.empty()) {
-        char pattern[] = "/tmp/tarnel-shell-XXXXXX";
-        if (const char *made = mkdtemp(pattern)) {
-            dir = made;
-            setenv("XDG_DATA_HOME", dir.c_str(), 1);
-            setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-        }
-    }
+    static const TempDir home;
+    static const bool set = [] {
+        setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+        return true;
+    }();
+    (void)set;
 }
 
 } // namespace
