@@ -216,34 +216,78 @@ TEST_F(DdeTransport, APeerThatHasGoneMakesAPostFail) {
     EXPECT_TRUE(PostMessage(client_, WM_DDE_ACK, 0, 0));
 }
 
-// A reported post is reported as arrived once the peer has it; one to a
-// peer that is stopped past the deadline is reported as not arrived, and
-// the peer drops it when it runs again, so that the report holds.
-TEST_F(DdeTransport, AReportedPostSaysWhetherItArrived) {
+// A held post reaches the peer's window only once it is released, and what
+// is posted after it waits behind it there; a dropped one never arrives.
+TEST_F(DdeTransport, AHeldPostArrivesOnlyOnceReleasedAndInOrder) {
     using ddetest::kReportMessage;
     const HWND server = Initiate();
     ASSERT_NE(server, 0);
-    auto poke = [&](const char *value, WPARAM tag) {
-        return PostMessageReported(
-            server, WM_DDE_POKE, client_,
-            MAKELPARAM(ddetest::Block(1u << 13, CF_TEXT, value), GlobalAddAtom("ITEM")), client_,
-            kReportMessage, tag);
+    auto hold = [&](const char *value) {
+        return PostMessageHeld(
+            server, WM_DDE_DATA, client_,
+            MAKELPARAM(ddetest::Block(1u << 13, CF_TEXT, value), GlobalAddAtom("ITEM")),
+            kDeliveryWithinMs, client_, kReportMessage);
     };
-    ASSERT_TRUE(poke("A", 11));
+    const WORD kept = hold("KEPT"), dropped = hold("DROPPED");
+    ASSERT_NE(kept, 0);
+    ASSERT_NE(dropped, 0);
+    Await(kReportMessage, 2);
+    for (const Got &g : GotOf(kReportMessage))
+        EXPECT_EQ(g.lParam, HM_HELD);
+    ASSERT_TRUE(
+        PostMessage(server, WM_DDE_POKE, client_,
+                    MAKELPARAM(ddetest::Block(1u << 13, CF_TEXT, "P"), GlobalAddAtom("IT"))));
+    g_got.clear();
+    ASSERT_TRUE(ReleaseHeldMessage(kept));
+    ASSERT_TRUE(DropHeldMessage(dropped));
+    EXPECT_FALSE(ReleaseHeldMessage(dropped));
     Got report = Await(kReportMessage);
-    EXPECT_EQ(report.wParam, 11);
-    EXPECT_EQ(report.lParam, 1);
-    EXPECT_EQ(LOWORD(Await(WM_DDE_ACK).lParam), 0x8000 | 'A');
+    EXPECT_EQ(report.wParam, kept);
+    EXPECT_EQ(report.lParam, HM_RELEASED);
+    // The poke's ACK is the last answer to come, if the dropped data had one.
+    Await(WM_DDE_ACK, 2);
+    const auto acks = GotOf(WM_DDE_ACK);
+    ASSERT_EQ(acks.size(), 2u);
+    EXPECT_EQ(LOWORD(acks[0].lParam), 0x8000 | 4); // the released data, of 4 bytes
+    EXPECT_EQ(LOWORD(acks[1].lParam), 0x8000 | 'P');
+    ExpectServes(server);
+    // Not a window of another process: nothing is held.
+    EXPECT_EQ(PostMessageHeld(client_, WM_DDE_DATA, client_, 0, kDeliveryWithinMs, client_,
+                              kReportMessage),
+              0);
+}
 
+// A peer stopped past the deadlines: a hold it takes in too late is
+// reported not held and dropped there when it runs again, and a release
+// that comes too late is refused, so that each report holds.
+TEST_F(DdeTransport, APeerStoppedPastTheDeadlinesNeverGetsTheHeldPosts) {
+    using ddetest::kReportMessage;
+    const HWND server = Initiate();
+    ASSERT_NE(server, 0);
+    auto hold = [&](const char *value) {
+        return PostMessageHeld(
+            server, WM_DDE_DATA, client_,
+            MAKELPARAM(ddetest::Block(1u << 13, CF_TEXT, value), GlobalAddAtom("ITEM")),
+            kDeliveryWithinMs, client_, kReportMessage);
+    };
+    const WORD early = hold("EARLY");
+    ASSERT_NE(early, 0);
+    EXPECT_EQ(Await(kReportMessage).lParam, HM_HELD);
     g_got.clear();
     peer_.Signal(SIGSTOP);
-    ASSERT_TRUE(poke("B", 12));
-    report = Await(kReportMessage); // after kDeliveryWithinMs and a margin
+    ASSERT_TRUE(ReleaseHeldMessage(early));
+    const WORD late = hold("LATE");
+    ASSERT_NE(late, 0);
+    Got report = Await(kReportMessage); // after kDeliveryWithinMs and a margin
+    EXPECT_EQ(report.wParam, late);
+    EXPECT_EQ(report.lParam, HM_NOT_HELD);
+    EXPECT_EQ(HeldTimeLeft(early), 0u); // past the early one's deadline too
     peer_.Signal(SIGCONT);
-    EXPECT_EQ(report.wParam, 12);
-    EXPECT_EQ(report.lParam, 0);
-    ExpectServes(server); // answered after the late poke, which has no answer
-    EXPECT_TRUE(GotOf(WM_DDE_ACK).empty());
+    report = Await(kReportMessage, 2);
+    EXPECT_EQ(report.wParam, early);
+    EXPECT_EQ(report.lParam, HM_NOT_RELEASED);
+    ExpectServes(server);
+    EXPECT_TRUE(GotOf(WM_DDE_ACK).empty()) << "a held post arrived";
     EXPECT_NE(peer_.Stderr().find("after its deadline"), std::string::npos) << peer_.Stderr();
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -363,14 +364,74 @@ TEST_F(ServerTest, EntriesForAClientThatCannotTakeThemStayWhereTheyWere) {
         // the client asks after that only then: so once this is answered, the
         // queue shows the entry taken.
         EXPECT_EQ(AckAfter(WM_DDE_REQUEST, CF_TEXT, "NOQ"), ZOVDQ_RC_QUEUE_NOT_FOUND);
-        for (int i = 0; i < 4; ++i)
-            got += Receive(c.queue);
+        // Those left are as this process sent them: its own sender
+        // information (the job number is the sender's process id).
+        char job[8];
+        std::snprintf(job, sizeof job, "%06u", static_cast<unsigned>(getpid()) % 1000000u);
+        for (int i = 0; i < 4; ++i) {
+            char data[16], sender[ZOVDQ_SENDER_INFO_SIZE];
+            uint32_t length = sizeof data;
+            ASSERT_EQ(ZOVDQ_RECEIVE(0, c.queue, "SYSA", 0, 1, data, &length, sender), 0);
+            got += std::string(data, length);
+            EXPECT_EQ(std::string(sender + 20, 6), std::string(job, 6)) << c.queue << " " << i;
+        }
         EXPECT_EQ(got, c.order) << c.queue;
     }
     const std::string err = server_.Stderr();
     EXPECT_EQ(named(), failed) << err;
     EXPECT_NE(err.find("window 7 of :"), std::string::npos) << err;
     EXPECT_EQ(err.find("lost"), std::string::npos) << err;
+}
+
+// Another receiver takes the entry in the moment after the client's process
+// has it held and before the server takes it: here the client itself,
+// through the library, as the held data comes in. The client never gets
+// that entry (the other receiver has it); the server takes the next one
+// for it instead, or answers that the queue is empty.
+TEST_F(ServerTest, AnEntryAnotherReceiverTakesMeanwhileNeverReachesTheClient) {
+    Connect();
+    struct Case {
+        const char *queue;
+        int16_t sequence;
+        const char *entries; // sent in this order
+        const char *other;   // what the other receiver takes
+        const char *client;  // what the client gets
+    };
+    const Case cases[] = {{"TFIFO", ZOVDQ_SEQ_FIFO, "AB", "A", "B"},
+                          {"TLIFO", ZOVDQ_SEQ_LIFO, "AB", "B", "A"},
+                          {"TONE", ZOVDQ_SEQ_FIFO, "A", "A", "(rc 26)"}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(ZOVDQ_CREATE(0, c.queue, "SYSA", 10, c.sequence, 0, 0, 1, nullptr), 0);
+        for (const char *e = c.entries; *e != '\0'; ++e)
+            ASSERT_EQ(ZOVDQ_SEND(0, c.queue, "SYSA", e, 1), 0);
+        std::string other;
+        win16test::SetHeldObserver([&](UINT msg) {
+            if (msg == WM_DDE_DATA && other.empty())
+                other = Receive(c.queue);
+        });
+        g_got.clear();
+        Post(WM_DDE_REQUEST, CF_TEXT, c.queue);
+        // Answered in order: once the answer to this one is in, anything
+        // else for the first would be too.
+        Post(WM_DDE_REQUEST, CF_TEXT, "NOQ");
+        const auto answered = [] {
+            for (const Got &g : g_got)
+                if (g.msg == WM_DDE_ACK && (LOWORD(g.lParam) & 0xFF) == ZOVDQ_RC_QUEUE_NOT_FOUND)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(ddetest::PumpUntil(answered));
+        win16test::SetHeldObserver(nullptr);
+        std::string client;
+        for (const Got &g : g_got)
+            client += g.msg == WM_DDE_DATA ? Read(LOWORD(g.lParam)).value.substr(0, 1)
+                                           : "(rc " + std::to_string(LOWORD(g.lParam) & 0xFF) + ")";
+        EXPECT_EQ(other, c.other) << c.queue;
+        EXPECT_EQ(client, c.client + ("(rc " + std::to_string(ZOVDQ_RC_QUEUE_NOT_FOUND) + ")"))
+            << c.queue;
+        EXPECT_EQ(Receive(c.queue), "rc 26") << c.queue;
+    }
+    EXPECT_TRUE(server_.Alive());
 }
 
 TEST_F(ServerTest, SigtermTerminatesEveryClientThenExitsZero) {

@@ -272,9 +272,8 @@ void onTerminate(HWND client) {
     PostMessage(client, WM_DDE_TERMINATE, g_server.hwnd, 0);
 }
 
-// SIGTERM or SIGINT: every client is told, then the server ends, once the
-// entries on their way have arrived or not (those that did not stay on
-// their queues).
+// SIGTERM or SIGINT: every client is told, then the server ends, once every
+// entry on its way is delivered or back on its queue.
 void shutDown(HWND hwnd) {
     if (g_server.closing)
         return;
@@ -296,10 +295,11 @@ LRESULT ServerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The most messages kept for one client while its entry is on its way.
 constexpr size_t kMaxDeferred = 1000;
 
-// A client's message waits while an entry posted to it waits for its
-// report: the client sent it after it had the entry (an acknowledgement of
-// that very data, say), but the report may come in after it. So everything
-// a client asks after it had an entry finds that entry taken.
+// A client's message waits while an entry on its way to it waits for the
+// answer to its hold or release: the client may have sent it after it had
+// the entry (an acknowledgement of that very data, say), but the answer may
+// come in after it. So everything a client asks after it had an entry finds
+// that entry delivered.
 bool deferred(HWND hwnd, UINT msg, WPARAM client, LPARAM lParam) {
     if (msg <= WM_DDE_INITIATE || msg > WM_DDE_LAST || client == 0 ||
         !g_server.deliveries->PostedTo(client))
