@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -348,12 +349,49 @@ TEST_F(DdeTransport, MalformedPostsAreDroppedAndThePeerServesOn) {
         AddHalf(args, 1, 0, 0, 1, "I");
         RawPost(args);
     }
+    {
+        // Holds that are refused (of the wrong form; kept longer than a
+        // peer may ask), releases of holds that do not exist, and a drop of
+        // one: each call that wants an answer gets an error, none a crash.
+        const auto now =
+            static_cast<qulonglong>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+        auto call = [&](const char *member, const QVariantList &args) {
+            QDBusMessage m = QDBusMessage::createMethodCall(peer_.busName(), "/org/tarnel/Dde",
+                                                            "org.tarnel.Dde", member);
+            m.setArguments(args);
+            return QDBusConnection(QStringLiteral("tarnel_dde")).call(m, QDBus::Block, 20000);
+        };
+        auto data = [&] {
+            QVariantList args = PostArgs(WM_DDE_DATA, from);
+            AddHalf(args, 2, 1, GMEM_MOVEABLE, 6, QByteArray("\0\x20\1\0H\0", 6));
+            AddHalf(args, 1, 0, 0, 4, "ITEM");
+            return args;
+        };
+        QVariantList args = data();
+        args << QVariant::fromValue(ushort(1));
+        EXPECT_EQ(call("Hold", args).type(), QDBusMessage::ErrorMessage);
+        args = data();
+        args << QVariant::fromValue(ushort(2)) << QVariant::fromValue(now + 5000)
+             << QVariant::fromValue(now + 100000000ull);
+        EXPECT_EQ(call("Hold", args).type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(call("Release", {QVariant::fromValue(ushort(2))}).type(),
+                  QDBusMessage::ErrorMessage);
+        EXPECT_EQ(call("Release", {QString("two")}).type(), QDBusMessage::ErrorMessage);
+        QDBusMessage dropOne = QDBusMessage::createMethodCall(peer_.busName(), "/org/tarnel/Dde",
+                                                              "org.tarnel.Dde", "Drop");
+        dropOne.setArguments({QVariant::fromValue(ushort(77))});
+        EXPECT_TRUE(QDBusConnection(QStringLiteral("tarnel_dde")).send(dropOne));
+    }
     ExpectServes(server);
     EXPECT_TRUE(GotOf(WM_DDE_ACK).empty()) << "a malformed post was answered";
     const std::string err = peer_.Stderr();
     EXPECT_NE(err.find("DDE: dropped Post"), std::string::npos) << err;
     EXPECT_NE(err.find("not there"), std::string::npos) << err;
     EXPECT_NE(err.find("claims 2147483648 bytes"), std::string::npos) << err;
+    EXPECT_NE(err.find("DDE: dropped Hold"), std::string::npos) << err;
+    EXPECT_NE(err.find("out of bounds"), std::string::npos) << err;
 }
 
 TEST_F(DdeTransport, LongNamesAreCutAndValuesWithoutNulStayInTheirBlock) {
