@@ -253,6 +253,7 @@ void EntryDeliveries::release(WORD hold, Delivery d) {
     }
     const bool turn = d.turn;
     d.turn = false;
+    d.releasing = true;
     const std::string key = queueKey(d.offer.system, d.offer.queue);
     deliveries_.emplace(hold, std::move(d));
     if (turn)
@@ -282,6 +283,20 @@ void EntryDeliveries::finish(const std::string &key) {
         if (start(next))
             return;
     }
+}
+
+void EntryDeliveries::Abandon(const std::function<void(const Offer &)> &unanswered) {
+    for (auto &[hold, d] : deliveries_) {
+        if (d.releasing) {
+            unanswered(d.offer);
+            continue;
+        }
+        DropHeldMessage(hold);
+        if (d.inHand)
+            putBack(d.offer, d.entry);
+    }
+    deliveries_.clear();
+    DropWaiting();
 }
 
 bool EntryDeliveries::PostedTo(HWND client) const {

@@ -73,6 +73,11 @@ class EntryDeliveries {
     void DropClient(HWND client);
     // Drops every offer that waits for its turn, as DropClient does.
     void DropWaiting();
+    // The server ends at once: every delivery under way ends here. Data
+    // held for a client is dropped there (an entry in hand goes back first);
+    // unanswered is called for each whose release waits for its answer (its
+    // client has the entry if it took it in time; otherwise it is lost).
+    void Abandon(const std::function<void(const Offer &)> &unanswered);
     // Whether no delivery is under way.
     bool Idle() const { return deliveries_.empty(); }
     // Whether a delivery to the client is under way.
@@ -82,9 +87,10 @@ class EntryDeliveries {
     struct Delivery {
         Offer offer;
         std::string entry;
-        std::string sender;  // its sender information, as the browse or the take showed it
-        bool inHand = false; // taken from its queue: goes back unless delivered
-        bool turn = false;   // holds its queue's turn
+        std::string sender;     // its sender information, as the browse or the take showed it
+        bool inHand = false;    // taken from its queue: goes back unless delivered
+        bool turn = false;      // holds its queue's turn
+        bool releasing = false; // its release waits for the client's answer
     };
     // Starts an offer; true while its delivery is under way.
     bool start(Offer &offer);

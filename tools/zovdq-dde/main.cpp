@@ -19,7 +19,10 @@ constexpr const char *kHelp =
     "display.\n"
     "Prints 'ready <window>' on standard output once it serves; ends with status 0 on "
     "SIGTERM or SIGINT, after posting WM_DDE_TERMINATE to every client it talks to and once "
-    "every entry on its way is delivered or back on its queue; 1 when there is no session bus.\n"
+    "every entry on its way is delivered or back on its queue (a second SIGTERM or SIGINT ends "
+    "it at once: an entry whose release its client has not answered yet is named on standard "
+    "error; the client has it if it took it by its deadline, otherwise it is lost); 1 when there "
+    "is no session bus.\n"
     "\n"
     "Application ZOVDQ; a topic is a system name (SYSA, ...). An initiate with an empty "
     "application or topic is answered too; an empty topic means the system of --system.\n"
@@ -72,12 +75,15 @@ constexpr const char *kHelp =
     "Every block the server receives is its own copy, freed once read; a message that is "
     "not of DDE's form is dropped with one line on standard error.";
 
-// SIGTERM and SIGINT are taken by one thread, which asks the server window to close.
+// SIGTERM and SIGINT are taken by one thread, which asks the server window
+// to close, and at a second one to end now.
 void handleSignals(HWND server, sigset_t signals) {
     std::thread([server, signals] {
         int signo = 0;
         sigwait(&signals, &signo);
         PostMessage(server, WM_CLOSE, 0, 0);
+        sigwait(&signals, &signo);
+        PostMessage(server, zovdqdde::kEndNowMessage, 0, 0);
     }).detach();
 }
 

@@ -53,6 +53,8 @@ namespace zovdqdde {
 
 inline constexpr const char *kApplication = "ZOVDQ";
 inline constexpr const char *kWindowClass = "ZovdqDdeServer";
+// Posted to the server window by a second SIGTERM or SIGINT: it ends at once.
+inline constexpr UINT kEndNowMessage = WM_USER + 4;
 
 // Registers the window class and makes the server window; 0 if that fails.
 // defaultSystem answers an initiate with an empty topic.

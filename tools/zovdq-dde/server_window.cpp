@@ -290,6 +290,23 @@ void shutDown(HWND hwnd) {
         DestroyWindow(hwnd);
 }
 
+// A second SIGTERM or SIGINT: the server ends now, without the answers to
+// the releases under way (a client stopped then would hold it up for good).
+void endNow(HWND hwnd) {
+    shutDown(hwnd);
+    if (!IsWindow(hwnd))
+        return;
+    g_server.deliveries->Abandon([](const Offer &offer) {
+        char name[300];
+        DescribeWindow(offer.client, name, sizeof name);
+        std::fprintf(stderr,
+                     "zovdq-dde: ends before %s answered the release of an entry of %s: the "
+                     "client has it if it took it by its deadline, otherwise it is lost\n",
+                     name, offer.queue.c_str());
+    });
+    DestroyWindow(hwnd);
+}
+
 LRESULT ServerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // The most messages kept for one client while its entry is on its way.
@@ -362,6 +379,7 @@ LRESULT ServerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case kEntryMessage: onEntry(wParam); return 0;
     case kDeliveryReportMessage: onReport(hwnd, wParam, lParam); return 0;
     case WM_CLOSE: shutDown(hwnd); return 0;
+    case kEndNowMessage: endNow(hwnd); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
