@@ -54,6 +54,25 @@ std::string Receive(const char *queue) {
     return rc == 0 ? std::string(data, length) : "rc " + std::to_string(rc);
 }
 
+// The job number of the sender information of a queue's first entry, and
+// this process's own (its process id, six digits).
+std::string FirstSenderJob(const char *queue) {
+    std::string job;
+    ZOVDQ_BROWSE(
+        0, queue, "SYSA", nullptr, nullptr, 1,
+        [](void *context, const ZOVDQ_ENTRYINFO *entry) {
+            *static_cast<std::string *>(context) = std::string(entry->senderInfo + 20, 6);
+            return 1;
+        },
+        &job);
+    return job;
+}
+std::string OwnJob() {
+    char job[8];
+    std::snprintf(job, sizeof job, "%06u", static_cast<unsigned>(getpid()) % 1000000u);
+    return std::string(job, 6);
+}
+
 class ServerTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -349,9 +368,12 @@ TEST_F(ServerTest, EntriesForAClientThatCannotTakeThemStayWhereTheyWere) {
             ddetest::ReadyProcess client(
                 {ZOVDQ_DDE_RAW_CLIENT, server_.busName().toStdString(), c.queue, asks, how});
             ASSERT_NE(client.hwnd(), 0) << asks << " " << how;
-            // Once the server has named the client, what it took for it is back.
+            // Once the server has named the client, its entry is where it was, as
+            // this process sent it.
             ++failed;
             ASSERT_TRUE(ddetest::PumpUntil([&] { return named() >= failed; })) << server_.Stderr();
+            EXPECT_EQ(FirstSenderJob(c.queue), OwnJob())
+                << c.queue << ": not as this process sent it";
             g_got.clear();
             Post(WM_DDE_REQUEST, CF_TEXT, c.queue);
             ASSERT_TRUE(ddetest::PumpUntil([] { return !g_got.empty(); }));
@@ -364,17 +386,8 @@ TEST_F(ServerTest, EntriesForAClientThatCannotTakeThemStayWhereTheyWere) {
         // the client asks after that only then: so once this is answered, the
         // queue shows the entry taken.
         EXPECT_EQ(AckAfter(WM_DDE_REQUEST, CF_TEXT, "NOQ"), ZOVDQ_RC_QUEUE_NOT_FOUND);
-        // Those left are as this process sent them: its own sender
-        // information (the job number is the sender's process id).
-        char job[8];
-        std::snprintf(job, sizeof job, "%06u", static_cast<unsigned>(getpid()) % 1000000u);
-        for (int i = 0; i < 4; ++i) {
-            char data[16], sender[ZOVDQ_SENDER_INFO_SIZE];
-            uint32_t length = sizeof data;
-            ASSERT_EQ(ZOVDQ_RECEIVE(0, c.queue, "SYSA", 0, 1, data, &length, sender), 0);
-            got += std::string(data, length);
-            EXPECT_EQ(std::string(sender + 20, 6), std::string(job, 6)) << c.queue << " " << i;
-        }
+        for (int i = 0; i < 4; ++i)
+            got += Receive(c.queue);
         EXPECT_EQ(got, c.order) << c.queue;
     }
     const std::string err = server_.Stderr();
