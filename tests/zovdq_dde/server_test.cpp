@@ -447,6 +447,30 @@ TEST_F(ServerTest, AnEntryAnotherReceiverTakesMeanwhileNeverReachesTheClient) {
     EXPECT_TRUE(server_.Alive());
 }
 
+// The server dies once the client's process holds the data and before it
+// takes the entry: the held data is dropped when the server leaves the bus,
+// and the entry, never taken, stays on its queue.
+TEST_F(ServerTest, AServerThatDiesBeforeItsTakeLeavesTheEntryOnItsQueue) {
+    Connect();
+    ASSERT_EQ(ZOVDQ_CREATE(0, "KQ", "SYSA", 10, ZOVDQ_SEQ_FIFO, 0, 0, 1, nullptr), 0);
+    ASSERT_EQ(ZOVDQ_SEND(0, "KQ", "SYSA", "K", 1), 0);
+    bool killed = false;
+    win16test::SetHeldObserver([&](UINT) {
+        server_.Signal(SIGKILL);
+        killed = server_.Wait() == -1;
+    });
+    g_got.clear();
+    Post(WM_DDE_REQUEST, CF_TEXT, "KQ");
+    // Once the layer has forgotten the server's window, it has dropped what
+    // the server left held.
+    ASSERT_TRUE(
+        ddetest::PumpUntil([&] { return killed && !win16test::IsRemoteWindow(server_hwnd_); }));
+    win16test::SetHeldObserver(nullptr);
+    win16test::ProcessPending();
+    EXPECT_TRUE(GotOf(WM_DDE_DATA).empty());
+    EXPECT_EQ(Receive("KQ"), "K");
+}
+
 TEST_F(ServerTest, SigtermTerminatesEveryClientThenExitsZero) {
     Connect();
     ASSERT_EQ(ZOVDQ_CREATE(0, "SQ", "SYSA", 100, 0, 0, 0, 0, nullptr), 0);
