@@ -452,15 +452,15 @@ TEST_F(ServerTest, AnEntryAnotherReceiverTakesMeanwhileNeverReachesTheClient) {
 // and the entry, never taken, stays on its queue.
 TEST_F(ServerTest, AServerThatDiesBeforeItsTakeLeavesTheEntryOnItsQueue) {
     Connect();
-    ASSERT_EQ(ZOVDQ_CREATE(0, "KQ", "SYSA", 10, ZOVDQ_SEQ_FIFO, 0, 0, 1, nullptr), 0);
-    ASSERT_EQ(ZOVDQ_SEND(0, "KQ", "SYSA", "K", 1), 0);
+    ASSERT_EQ(ZOVDQ_CREATE(0, "KILLQ", "SYSA", 10, ZOVDQ_SEQ_FIFO, 0, 0, 1, nullptr), 0);
+    ASSERT_EQ(ZOVDQ_SEND(0, "KILLQ", "SYSA", "K", 1), 0);
     bool killed = false;
     win16test::SetHeldObserver([&](UINT) {
         server_.Signal(SIGKILL);
         killed = server_.Wait() == -1;
     });
     g_got.clear();
-    Post(WM_DDE_REQUEST, CF_TEXT, "KQ");
+    Post(WM_DDE_REQUEST, CF_TEXT, "KILLQ");
     // Once the layer has forgotten the server's window, it has dropped what
     // the server left held.
     ASSERT_TRUE(
@@ -468,7 +468,7 @@ TEST_F(ServerTest, AServerThatDiesBeforeItsTakeLeavesTheEntryOnItsQueue) {
     win16test::SetHeldObserver(nullptr);
     win16test::ProcessPending();
     EXPECT_TRUE(GotOf(WM_DDE_DATA).empty());
-    EXPECT_EQ(Receive("KQ"), "K");
+    EXPECT_EQ(Receive("KILLQ"), "K");
 }
 
 TEST_F(ServerTest, SigtermTerminatesEveryClientThenExitsZero) {
