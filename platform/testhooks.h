@@ -79,6 +79,11 @@ std::string ToolTipOf(HWND dlg, int16_t id);
 // Whether the handle stands for a window of another process that the layer
 // still knows; a process that has gone away is forgotten once the bus says so.
 bool IsRemoteWindow(HWND hwnd);
+// Called on the main thread each time this process takes in a message that
+// another process posts held (platform/delivery.h), before that process is
+// told that it is held: msg is the message. Pass an empty function to
+// remove it.
+void SetHeldObserver(std::function<void(UINT msg)> observer);
 // Position and size of a control in pixels, relative to the dialog's client area.
 RECT ControlRect(HWND dlg, int16_t id);
 // Selection of an edit field (start, end).

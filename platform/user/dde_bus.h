@@ -2,6 +2,7 @@
 // half (dde_transport.cpp) and its receiving half (dde_incoming.cpp).
 #pragma once
 
+#include "platform/user/dde_held.h"
 #include "platform/user/dde_wire.h"
 #include "platform/user/window_table.h"
 
@@ -10,6 +11,7 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QObject>
+#include <QTimer>
 #include <QVariantList>
 
 #include <chrono>
@@ -23,10 +25,13 @@ inline constexpr const char *kServicePrefix = "org.tarnel.Dde.P";
 inline constexpr const char *kObjectPath = "/org/tarnel/Dde";
 inline constexpr const char *kInterface = "org.tarnel.Dde";
 inline constexpr const char *kPostSignature = "qqqay";
-// A reported post (delivery.h) adds its deadline: the machine's monotonic
-// clock in milliseconds by which the receiver must have taken it.
-inline constexpr const char *kReportedPostSignature = "qqqayt";
-// How much longer than kDeliveryWithinMs the poster waits for the answer.
+// A held post (delivery.h): a post's arguments, then the hold's number, the
+// deadline by which the receiver must take it in, and the one by which it
+// must be released (MonotonicMs).
+inline constexpr const char *kHoldSignature = "qqqayqtt";
+// Release and Drop: the hold's number.
+inline constexpr const char *kHoldNumberSignature = "q";
+// How much longer than its deadline the poster waits for a hold's answer.
 inline constexpr int kReportMarginMs = 2000;
 inline constexpr const char *kInitiateSignature = "qayay";
 
@@ -39,8 +44,11 @@ class BusTransport final : public QDBusVirtualObject, public RemoteTransport {
 
     // RemoteTransport
     bool Post(const RemoteWindow &to, HWND from, UINT msg, WPARAM wParam, LPARAM lParam) override;
-    bool PostReported(const RemoteWindow &to, HWND from, UINT msg, WPARAM wParam, LPARAM lParam,
-                      std::function<void(bool)> arrived) override;
+    bool PostHeld(const RemoteWindow &to, UINT msg, WPARAM wParam, LPARAM lParam, WORD hold,
+                  uint64_t deadline, uint64_t releaseBy, std::function<void(bool)> held) override;
+    bool ReleaseHeld(const RemoteWindow &to, WORD hold,
+                     std::function<void(bool)> released) override;
+    void DropHeld(const RemoteWindow &to, WORD hold) override;
     LRESULT Send(const RemoteWindow &to, HWND from, UINT msg, WPARAM wParam,
                  LPARAM lParam) override;
     void Broadcast(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -50,10 +58,15 @@ class BusTransport final : public QDBusVirtualObject, public RemoteTransport {
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
 
   private:
-    // Sending (dde_transport.cpp). arrived: empty for a plain post.
-    bool post(const RemoteWindow &to, UINT msg, WPARAM wParam, LPARAM lParam,
-              std::function<void(bool)> arrived);
-    bool sendPost(QDBusMessage &call, std::function<void(bool)> arrived);
+    // Sending (dde_transport.cpp).
+    struct HoldArgs {
+        WORD hold;
+        uint64_t deadline, releaseBy;
+    };
+    // hold: null for a plain post; held: its answer.
+    bool post(const RemoteWindow &to, UINT msg, WPARAM wParam, LPARAM lParam, const HoldArgs *hold,
+              std::function<void(bool)> held);
+    bool sendCall(QDBusMessage &call, int timeoutMs, std::function<void(bool)> answered);
     void initiateOthers(WPARAM client, LPARAM lParam);
     void deliverInitiateAcks(const QDBusMessage &reply, HWND client);
     // An ACK that a window of this process sends the client of the
@@ -61,8 +74,18 @@ class BusTransport final : public QDBusVirtualObject, public RemoteTransport {
     bool collect(const RemoteWindow &to, UINT msg, WPARAM wParam, LPARAM lParam);
 
     // Receiving (dde_incoming.cpp).
-    // Whether the post went into this process's queue.
+    // Whether the post went into this process's queue (or its peer's line).
     bool receivePost(const QDBusMessage &message);
+    // Whether the post is held.
+    bool receiveHold(const QDBusMessage &message);
+    // Release and Drop of a held post; whether a reply was sent.
+    void receiveRelease(const QDBusMessage &message);
+    void receiveDrop(const QDBusMessage &message);
+    // Checks a post's first four arguments and makes its message; false
+    // (dropped with a line) if it is not fit.
+    bool takeIn(const QDBusMessage &message, const char *call, Incoming &in);
+    void discard(const std::string &peer, const Incoming &in);
+    void armExpiry();
     void answerInitiate(const QDBusMessage &message);
     // The local halves; ownBlock: the high half is this process's own
     // command block, come back.
@@ -78,6 +101,8 @@ class BusTransport final : public QDBusVirtualObject, public RemoteTransport {
     QDBusServiceWatcher watcher_;
     std::set<std::string> watched_;
     BlockBook book_;
+    HeldLines lines_;
+    QTimer expiry_; // the next deadline of a held message
 
     // The Initiate call being answered, if any.
     struct Collector {

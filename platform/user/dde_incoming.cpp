@@ -1,5 +1,6 @@
 // dde_incoming.cpp: the receiving half of the DDE transport: the Initiate
 // and Post calls of other processes, checked before anything is made of them.
+#include "platform/delivery.h"
 #include "platform/kernel/atoms.h"
 #include "platform/user/dde_bus.h"
 #include "platform/user/dde_transport.h"
@@ -17,12 +18,8 @@ bool isLocalWindow(HWND hwnd) {
     return w != nullptr && !w->destroying;
 }
 
-// Whether the monotonic clock (milliseconds) has passed a reported post's deadline.
-bool pastDeadline(qulonglong deadline) {
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    return static_cast<qulonglong>(now.count()) > deadline;
-}
+// The longest a peer may have a message held here (delivery.h), from now.
+constexpr uint64_t kLongestHoldMs = kMaxHoldMs;
 
 } // namespace
 
@@ -41,12 +38,22 @@ QString BusTransport::introspect(const QString &) const {
                           "<arg name=\"message\" type=\"q\" direction=\"in\"/>"
                           "<arg name=\"halves\" type=\"ay\" direction=\"in\"/>"
                           "</method>"
-                          "<method name=\"Post\">"
+                          "<method name=\"Hold\">"
                           "<arg name=\"to\" type=\"q\" direction=\"in\"/>"
                           "<arg name=\"from\" type=\"q\" direction=\"in\"/>"
                           "<arg name=\"message\" type=\"q\" direction=\"in\"/>"
                           "<arg name=\"halves\" type=\"ay\" direction=\"in\"/>"
+                          "<arg name=\"hold\" type=\"q\" direction=\"in\"/>"
                           "<arg name=\"deadline\" type=\"t\" direction=\"in\"/>"
+                          "<arg name=\"releaseBy\" type=\"t\" direction=\"in\"/>"
+                          "</method>"
+                          "<method name=\"Release\">"
+                          "<arg name=\"hold\" type=\"q\" direction=\"in\"/>"
+                          "</method>"
+                          "<method name=\"Drop\">"
+                          "<annotation name=\"org.freedesktop.DBus.Method.NoReply\" "
+                          "value=\"true\"/>"
+                          "<arg name=\"hold\" type=\"q\" direction=\"in\"/>"
                           "</method></interface>");
 }
 
@@ -55,84 +62,201 @@ bool BusTransport::handleMessage(const QDBusMessage &message, const QDBusConnect
         return false;
     if (!message.interface().isEmpty() && message.interface() != QLatin1String(kInterface))
         return false;
-    if (message.member() == QLatin1String("Post")) {
-        const bool queued = receivePost(message);
-        // A reported post is answered: empty once it is in the queue, an error if not.
+    const QString member = message.member();
+    const auto answer = [&](bool ok, const char *why) {
         if (message.isReplyRequired())
-            connection_.send(
-                queued ? message.createReply()
-                       : message.createErrorReply(QDBusError::Failed, "the message was not taken"));
+            connection_.send(ok ? message.createReply()
+                                : message.createErrorReply(QDBusError::Failed, why));
+    };
+    if (member == QLatin1String("Post")) {
+        answer(receivePost(message), "the message was not taken");
         return true;
     }
-    if (message.member() == QLatin1String("Initiate")) {
+    if (member == QLatin1String("Hold")) {
+        answer(receiveHold(message), "the message was not held");
+        armExpiry();
+        return true;
+    }
+    if (member == QLatin1String("Release")) {
+        receiveRelease(message);
+        armExpiry();
+        return true;
+    }
+    if (member == QLatin1String("Drop")) {
+        receiveDrop(message);
+        answer(true, "");
+        armExpiry();
+        return true;
+    }
+    if (member == QLatin1String("Initiate")) {
         answerInitiate(message);
         return true;
     }
     return false;
 }
 
-bool BusTransport::receivePost(const QDBusMessage &message) {
+bool BusTransport::takeIn(const QDBusMessage &message, const char *call, Incoming &in) {
     const QString peer = message.service();
     const std::string peerName = peer.toStdString();
-    const bool reported = message.signature() == QLatin1String(kReportedPostSignature);
-    if (message.signature() != QLatin1String(kPostSignature) && !reported) {
-        drop("Post", peer, "of the wrong form (" + message.signature().toStdString() + ")");
-        return false;
-    }
     const QVariantList args = message.arguments();
     const HWND to = args[0].value<ushort>();
     const HWND from = args[1].value<ushort>();
     const UINT msg = args[2].value<ushort>();
     const QByteArray packed = args[3].toByteArray();
-    if (reported && pastDeadline(args[4].toULongLong())) {
-        // Its poster has been told, or is about to be, that it did not arrive.
-        drop("Post", peer, "after its deadline");
-        return false;
-    }
     WireHalf lo, hi;
     Layout layout;
     if (!UnpackHalves(std::string_view(packed.constData(), static_cast<size_t>(packed.size())), lo,
                       hi)) {
-        drop("Post", peer, "whose halves are not of the wire form");
+        drop(call, peer, "whose halves are not of the wire form");
         return false;
     }
     if (!PostedLayout(msg, layout)) {
-        drop("Post", peer, "of message " + std::to_string(msg) + ", which does not travel");
+        drop(call, peer, "of message " + std::to_string(msg) + ", which does not travel");
         return false;
     }
     if (!HalfFits(layout.lo, lo.kind) || !HalfFits(layout.hi, hi.kind) ||
         lo.kind == Half::ReturnedBlock || (hi.kind == Half::ReturnedBlock && msg != WM_DDE_ACK)) {
-        drop("Post", peer, "whose halves do not fit message " + std::to_string(msg));
+        drop(call, peer, "whose halves do not fit message " + std::to_string(msg));
         return false;
     }
     if (!isLocalWindow(to)) {
-        drop("Post", peer, "to window " + std::to_string(to) + ", which is not there");
+        drop(call, peer, "to window " + std::to_string(to) + ", which is not there");
         return false;
     }
-    if (QueueLength() >= kMaxQueuedFromPeers) {
-        drop("Post", peer, "while the message queue is full");
+    if (QueueLength() + lines_.Size() >= kMaxQueuedFromPeers) {
+        drop(call, peer, "while the message queue is full");
         return false;
     }
     const HWND sender = from != 0 ? remoteHandle(peerName, from) : 0;
     if (from != 0 && sender == 0) {
-        drop("Post", peer, "from a window beyond the limit of remote windows");
+        drop(call, peer, "from a window beyond the limit of remote windows");
         return false;
     }
     LPARAM lParam = 0;
     bool ownBlock = false;
     std::string why;
     if (!decodeHalves(peerName, lo, hi, lParam, ownBlock, why)) {
-        drop("Post", peer, why);
+        drop(call, peer, why);
         return false;
     }
     if (msg == WM_DDE_EXECUTE && hi.kind == Half::Block && HIWORD(lParam) != 0)
         book_.Received(peerName, HIWORD(lParam), hi.value);
-    if (PostMessage(to, msg, sender, lParam))
+    in = Incoming{.to = to,
+                  .msg = msg,
+                  .sender = sender,
+                  .lParam = lParam,
+                  .loKind = lo.kind,
+                  .hiKind = hi.kind,
+                  .ownBlock = ownBlock};
+    return true;
+}
+
+void BusTransport::discard(const std::string &peer, const Incoming &in) {
+    if (in.msg == WM_DDE_EXECUTE && in.hiKind == Half::Block && HIWORD(in.lParam) != 0)
+        book_.DropReceived(peer, HIWORD(in.lParam));
+    ReleaseDecoded(in.loKind, LOWORD(in.lParam));
+    if (!in.ownBlock) // a block of our own stays ours
+        ReleaseDecoded(in.hiKind, HIWORD(in.lParam));
+}
+
+bool BusTransport::receivePost(const QDBusMessage &message) {
+    if (message.signature() != QLatin1String(kPostSignature)) {
+        drop("Post", message.service(),
+             "of the wrong form (" + message.signature().toStdString() + ")");
+        return false;
+    }
+    Incoming in;
+    if (!takeIn(message, "Post", in))
+        return false;
+    const std::string peer = message.service().toStdString();
+    // Behind a held message of the same peer it waits its turn.
+    if (lines_.Waiting(peer)) {
+        lines_.AddPlain(peer, in);
         return true;
-    ReleaseDecoded(lo.kind, LOWORD(lParam));
-    if (!ownBlock) // a block of our own stays ours
-        ReleaseDecoded(hi.kind, HIWORD(lParam));
+    }
+    if (PostMessage(in.to, in.msg, in.sender, in.lParam))
+        return true;
+    discard(peer, in);
     return false;
+}
+
+bool BusTransport::receiveHold(const QDBusMessage &message) {
+    const QString peer = message.service();
+    if (message.signature() != QLatin1String(kHoldSignature)) {
+        drop("Hold", peer, "of the wrong form (" + message.signature().toStdString() + ")");
+        return false;
+    }
+    const QVariantList args = message.arguments();
+    const WORD hold = args[4].value<ushort>();
+    const uint64_t deadline = args[5].toULongLong(), releaseBy = args[6].toULongLong();
+    const uint64_t now = MonotonicMs();
+    if (now > deadline) {
+        // Its poster has been told, or is about to be, that it is not held.
+        drop("Hold", peer, "after its deadline");
+        return false;
+    }
+    if (releaseBy < deadline || releaseBy > now + kLongestHoldMs) {
+        drop("Hold", peer, "with a release deadline out of bounds");
+        return false;
+    }
+    const std::string peerName = peer.toStdString();
+    if (!lines_.CanHold(peerName, hold)) {
+        drop("Hold", peer, "beyond the messages a peer may have held, or held already");
+        return false;
+    }
+    Incoming in;
+    if (!takeIn(message, "Hold", in))
+        return false;
+    lines_.AddHeld(peerName, hold, releaseBy, in);
+    if (HeldObserver())
+        HeldObserver()(in.msg);
+    return true;
+}
+
+void BusTransport::receiveRelease(const QDBusMessage &message) {
+    if (message.signature() != QLatin1String(kHoldNumberSignature)) {
+        drop("Release", message.service(),
+             "of the wrong form (" + message.signature().toStdString() + ")");
+        if (message.isReplyRequired())
+            connection_.send(
+                message.createErrorReply(QDBusError::InvalidArgs, "malformed Release"));
+        return;
+    }
+    const WORD hold = message.arguments()[0].value<ushort>();
+    // The answer comes once the message is in the queue, or will not be:
+    // after what stands before it in its peer's line.
+    QDBusMessage pending = message;
+    pending.setDelayedReply(true);
+    const bool known =
+        lines_.Release(message.service().toStdString(), hold, [this, pending](bool in) {
+            if (pending.isReplyRequired())
+                connection_.send(in ? pending.createReply()
+                                    : pending.createErrorReply(QDBusError::Failed,
+                                                               "the message was not released"));
+        });
+    // An unknown hold (dropped, past its deadline, never held) is refused.
+    if (!known && message.isReplyRequired())
+        connection_.send(message.createErrorReply(QDBusError::Failed, "no such message is held"));
+}
+
+void BusTransport::receiveDrop(const QDBusMessage &message) {
+    if (message.signature() != QLatin1String(kHoldNumberSignature)) {
+        drop("Drop", message.service(),
+             "of the wrong form (" + message.signature().toStdString() + ")");
+        return;
+    }
+    // An unknown hold is ignored: it was dropped already, or never held.
+    lines_.Drop(message.service().toStdString(), message.arguments()[0].value<ushort>());
+}
+
+void BusTransport::armExpiry() {
+    const std::optional<uint64_t> next = lines_.NextDeadline();
+    if (!next) {
+        expiry_.stop();
+        return;
+    }
+    const uint64_t now = MonotonicMs();
+    expiry_.start(static_cast<int>(*next > now ? *next - now + 1 : 1));
 }
 
 bool BusTransport::decodeHalves(const std::string &peer, const WireHalf &lo, const WireHalf &hi,
@@ -200,6 +324,9 @@ HWND BusTransport::remoteHandle(const std::string &peer, HWND theirs) {
 
 void BusTransport::peerGone(const QString &service) {
     const std::string peer = service.toStdString();
+    // What it holds here is dropped; what waited behind goes first.
+    lines_.DropPeer(peer);
+    armExpiry();
     RemoveRemoteWindowsOf(peer);
     book_.Forget(peer);
     watched_.erase(peer);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace win16u {
@@ -53,27 +54,56 @@ bool releaseFlagSet(HGLOBAL block) {
 BusTransport::BusTransport(const QDBusConnection &connection)
     : connection_(connection),
       ownName_(QString::fromLatin1(kServicePrefix) + QString::number(::getpid())),
-      watcher_(QString(), connection, QDBusServiceWatcher::WatchForUnregistration) {
+      watcher_(QString(), connection, QDBusServiceWatcher::WatchForUnregistration),
+      lines_(
+          [](const Incoming &in) { return PostMessage(in.to, in.msg, in.sender, in.lParam) != 0; },
+          [this](const std::string &peer, const Incoming &in) { discard(peer, in); }) {
     QObject::connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered,
                      [this](const QString &service) { peerGone(service); });
+    expiry_.setSingleShot(true);
+    QObject::connect(&expiry_, &QTimer::timeout, [this] {
+        lines_.Expire();
+        armExpiry();
+    });
 }
 
 bool BusTransport::Post(const RemoteWindow &to, HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return post(to, msg, wParam, lParam, nullptr);
+    return post(to, msg, wParam, lParam, nullptr, nullptr);
 }
 
-bool BusTransport::PostReported(const RemoteWindow &to, HWND, UINT msg, WPARAM wParam,
-                                LPARAM lParam, std::function<void(bool)> arrived) {
-    return post(to, msg, wParam, lParam, std::move(arrived));
+bool BusTransport::PostHeld(const RemoteWindow &to, UINT msg, WPARAM wParam, LPARAM lParam,
+                            WORD hold, uint64_t deadline, uint64_t releaseBy,
+                            std::function<void(bool)> held) {
+    const HoldArgs args{hold, deadline, releaseBy};
+    return post(to, msg, wParam, lParam, &args, std::move(held));
+}
+
+bool BusTransport::ReleaseHeld(const RemoteWindow &to, WORD hold,
+                               std::function<void(bool)> released) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(to.peer), kObjectPath,
+                                                       kInterface, "Release");
+    call.setArguments({QVariant::fromValue(static_cast<ushort>(hold))});
+    call.setAutoStartService(false);
+    // No time limit: the receiver answers whether the message went into its
+    // queue, however late (past the deadline it refuses), and the bus
+    // answers with an error for a receiver that has gone or goes before it
+    // answers. A limit here could count as refused a release that the
+    // receiver made.
+    return sendCall(call, std::numeric_limits<int>::max(), std::move(released));
+}
+
+void BusTransport::DropHeld(const RemoteWindow &to, WORD hold) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(to.peer), kObjectPath,
+                                                       kInterface, "Drop");
+    call.setArguments({QVariant::fromValue(static_cast<ushort>(hold))});
+    call.setAutoStartService(false);
+    connection_.send(call);
 }
 
 bool BusTransport::post(const RemoteWindow &to, UINT msg, WPARAM wParam, LPARAM lParam,
-                        std::function<void(bool)> arrived) {
-    if (collect(to, msg, wParam, lParam)) {
-        if (arrived)
-            arrived(true); // it goes back in the Initiate call's reply
-        return true;
-    }
+                        const HoldArgs *hold, std::function<void(bool)> held) {
+    if (hold == nullptr && collect(to, msg, wParam, lParam))
+        return true; // it goes back in the Initiate call's reply
     Layout layout;
     if (!PostedLayout(msg, layout))
         return false;
@@ -90,14 +120,26 @@ bool BusTransport::post(const RemoteWindow &to, UINT msg, WPARAM wParam, LPARAM 
         hi.value = theirs;
 
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(to.peer), kObjectPath,
-                                                       kInterface, "Post");
+                                                       kInterface, hold ? "Hold" : "Post");
     QVariantList args;
     args << QVariant::fromValue(static_cast<ushort>(to.remoteHwnd))
          << QVariant::fromValue(static_cast<ushort>(senderWindow(wParam)))
          << QVariant::fromValue(static_cast<ushort>(msg)) << QVariant(bytesOf(PackHalves(lo, hi)));
+    if (hold)
+        args << QVariant::fromValue(static_cast<ushort>(hold->hold))
+             << QVariant::fromValue(static_cast<qulonglong>(hold->deadline))
+             << QVariant::fromValue(static_cast<qulonglong>(hold->releaseBy));
     call.setArguments(args);
     call.setAutoStartService(false);
-    if (!sendPost(call, std::move(arrived)))
+    if (hold) {
+        // Answered once the receiver holds it, with an error when it does
+        // not; the bus answers with an error for a receiver that has gone.
+        const uint64_t now = MonotonicMs();
+        const int wait =
+            static_cast<int>(hold->deadline > now ? hold->deadline - now : 0) + kReportMarginMs;
+        if (!sendCall(call, wait, std::move(held)))
+            return false;
+    } else if (!connection_.send(call))
         return false;
 
     // What the message carried now belongs to the receiver.
@@ -118,23 +160,15 @@ bool BusTransport::post(const RemoteWindow &to, UINT msg, WPARAM wParam, LPARAM 
     return true;
 }
 
-bool BusTransport::sendPost(QDBusMessage &call, std::function<void(bool)> arrived) {
-    if (!arrived)
-        return connection_.send(call);
+bool BusTransport::sendCall(QDBusMessage &call, int timeoutMs, std::function<void(bool)> answered) {
+    // A call with a reply, in order with the plain posts on the same
+    // connection.
     if (!connection_.isConnected())
         return false;
-    // A reported post is a call with a reply, in order with the plain posts
-    // on the same connection: the receiver answers once the message is in
-    // its queue, with an error when it is not; the bus answers with an error
-    // for a receiver that has gone or goes before it answers.
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    call << QVariant::fromValue(static_cast<qulonglong>(now.count() + kDeliveryWithinMs));
-    auto *watcher = new QDBusPendingCallWatcher(
-        connection_.asyncCall(call, kDeliveryWithinMs + kReportMarginMs));
+    auto *watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call, timeoutMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
-                     [arrived = std::move(arrived)](QDBusPendingCallWatcher *w) {
-                         arrived(w->reply().type() == QDBusMessage::ReplyMessage);
+                     [answered = std::move(answered)](QDBusPendingCallWatcher *w) {
+                         answered(w->reply().type() == QDBusMessage::ReplyMessage);
                          w->deleteLater();
                      });
     return true;

@@ -11,11 +11,28 @@
 //       the client during that call is returned, one triple per ACK.
 //   Post(q to, q from, q message, ay halves)
 //       One posted DDE message; its two halves packed as dde_wire.h says; no reply.
-//   Post(q to, q from, q message, ay halves, t deadline)
-//       A reported post (platform/delivery.h): the same, answered with an
-//       empty reply once the message is in the receiver's queue and with an
-//       error when it is not; one that arrives after its deadline (the
-//       machine's monotonic clock, in milliseconds) is dropped.
+//       While messages of the same peer wait in its line (below), it
+//       joins them.
+//   Hold(q to, q from, q message, ay halves, q hold, t deadline, t releaseBy)
+//       A held post (platform/delivery.h): the message is taken in as a
+//       post is, but into the peer's line, not the queue, under the number
+//       hold; answered with an empty reply once it is held, with an error
+//       when it is not. One that arrives after its deadline (the machine's
+//       monotonic clock, in milliseconds) is not held; releaseBy must lie
+//       between deadline and kMaxHoldMs from now; a peer holds at most
+//       dde::kMaxHeldPerPeer, each number once.
+//   Release(q hold)
+//       The held message goes into the queue once nothing held of the same
+//       peer stands before it in the line; answered then with an empty
+//       reply, or with an error when it does not go (no such hold, past
+//       releaseBy, or its window has gone).
+//   Drop(q hold)
+//       Drops the held message and what it carries; no reply. An unknown
+//       number is ignored.
+// A peer's line keeps its messages in the order posted: a held message and
+// every message of that peer after it wait there until it is released or
+// dropped. A held message whose releaseBy passes is dropped, and so is every
+// held message of a peer that leaves the bus (what waited behind goes on).
 //
 // SendMessage(0xFFFF, WM_DDE_INITIATE, ...) calls Initiate on every other
 // registered process in parallel, each with kInitiateTimeoutMs, and sends

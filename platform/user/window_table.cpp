@@ -3,6 +3,7 @@
 
 #include "platform/user/wnd.h"
 
+#include <chrono>
 #include <map>
 #include <variant>
 
@@ -52,6 +53,12 @@ void SetRemoteTransport(RemoteTransport *transport) {
 }
 RemoteTransport *GetRemoteTransport() {
     return table().transport;
+}
+
+uint64_t MonotonicMs() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
 }
 
 HWND AddWindow(Wnd *wnd) {

@@ -32,11 +32,19 @@ class RemoteTransport {
     virtual ~RemoteTransport() = default;
     virtual bool Post(const RemoteWindow &to, HWND from, UINT msg, WPARAM wParam,
                       LPARAM lParam) = 0;
-    // As Post; once it is known whether the message reached the window's
-    // queue in its process, arrived is called on the main thread with the
-    // answer (not at all when this returns false).
-    virtual bool PostReported(const RemoteWindow &to, HWND from, UINT msg, WPARAM wParam,
-                              LPARAM lParam, std::function<void(bool)> arrived) = 0;
+    // A held post (platform/delivery.h): as Post, to be held by the
+    // receiver under the number hold until releaseBy (a MonotonicMs time),
+    // if it takes it in by deadline. held is called on the main thread once
+    // it is known whether it is held (not at all when this returns false).
+    virtual bool PostHeld(const RemoteWindow &to, UINT msg, WPARAM wParam, LPARAM lParam, WORD hold,
+                          uint64_t deadline, uint64_t releaseBy,
+                          std::function<void(bool)> held) = 0;
+    // Releases a held post; released is called with the receiver's answer:
+    // whether it went into the queue (not at all when this returns false).
+    virtual bool ReleaseHeld(const RemoteWindow &to, WORD hold,
+                             std::function<void(bool)> released) = 0;
+    // Drops a held post; no answer.
+    virtual void DropHeld(const RemoteWindow &to, WORD hold) = 0;
     virtual LRESULT Send(const RemoteWindow &to, HWND from, UINT msg, WPARAM wParam,
                          LPARAM lParam) = 0;
     // A message sent to every top-level window (0xFFFF) goes to the other
@@ -44,6 +52,9 @@ class RemoteTransport {
     virtual void Broadcast(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
 };
 void SetRemoteTransport(RemoteTransport *transport);
+// The machine's monotonic clock in milliseconds, the same in every process
+// of the machine: the deadlines of held posts.
+uint64_t MonotonicMs();
 RemoteTransport *GetRemoteTransport();
 
 // Local windows.

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -216,34 +217,78 @@ TEST_F(DdeTransport, APeerThatHasGoneMakesAPostFail) {
     EXPECT_TRUE(PostMessage(client_, WM_DDE_ACK, 0, 0));
 }
 
-// A reported post is reported as arrived once the peer has it; one to a
-// peer that is stopped past the deadline is reported as not arrived, and
-// the peer drops it when it runs again, so that the report holds.
-TEST_F(DdeTransport, AReportedPostSaysWhetherItArrived) {
+// A held post reaches the peer's window only once it is released, and what
+// is posted after it waits behind it there; a dropped one never arrives.
+TEST_F(DdeTransport, AHeldPostArrivesOnlyOnceReleasedAndInOrder) {
     using ddetest::kReportMessage;
     const HWND server = Initiate();
     ASSERT_NE(server, 0);
-    auto poke = [&](const char *value, WPARAM tag) {
-        return PostMessageReported(
-            server, WM_DDE_POKE, client_,
-            MAKELPARAM(ddetest::Block(1u << 13, CF_TEXT, value), GlobalAddAtom("ITEM")), client_,
-            kReportMessage, tag);
+    auto hold = [&](const char *value) {
+        return PostMessageHeld(
+            server, WM_DDE_DATA, client_,
+            MAKELPARAM(ddetest::Block(1u << 13, CF_TEXT, value), GlobalAddAtom("ITEM")),
+            kDeliveryWithinMs, client_, kReportMessage);
     };
-    ASSERT_TRUE(poke("A", 11));
+    const WORD kept = hold("KEPT"), dropped = hold("DROPPED");
+    ASSERT_NE(kept, 0);
+    ASSERT_NE(dropped, 0);
+    Await(kReportMessage, 2);
+    for (const Got &g : GotOf(kReportMessage))
+        EXPECT_EQ(g.lParam, HM_HELD);
+    ASSERT_TRUE(
+        PostMessage(server, WM_DDE_POKE, client_,
+                    MAKELPARAM(ddetest::Block(1u << 13, CF_TEXT, "P"), GlobalAddAtom("IT"))));
+    g_got.clear();
+    ASSERT_TRUE(ReleaseHeldMessage(kept));
+    ASSERT_TRUE(DropHeldMessage(dropped));
+    EXPECT_FALSE(ReleaseHeldMessage(dropped));
     Got report = Await(kReportMessage);
-    EXPECT_EQ(report.wParam, 11);
-    EXPECT_EQ(report.lParam, 1);
-    EXPECT_EQ(LOWORD(Await(WM_DDE_ACK).lParam), 0x8000 | 'A');
+    EXPECT_EQ(report.wParam, kept);
+    EXPECT_EQ(report.lParam, HM_RELEASED);
+    // The poke's ACK is the last answer to come, if the dropped data had one.
+    Await(WM_DDE_ACK, 2);
+    const auto acks = GotOf(WM_DDE_ACK);
+    ASSERT_EQ(acks.size(), 2u);
+    EXPECT_EQ(LOWORD(acks[0].lParam), 0x8000 | 4); // the released data, of 4 bytes
+    EXPECT_EQ(LOWORD(acks[1].lParam), 0x8000 | 'P');
+    ExpectServes(server);
+    // Not a window of another process: nothing is held.
+    EXPECT_EQ(PostMessageHeld(client_, WM_DDE_DATA, client_, 0, kDeliveryWithinMs, client_,
+                              kReportMessage),
+              0);
+}
 
+// A peer stopped past the deadlines: a hold it takes in too late is
+// reported not held and dropped there when it runs again, and a release
+// that comes too late is refused, so that each report holds.
+TEST_F(DdeTransport, APeerStoppedPastTheDeadlinesNeverGetsTheHeldPosts) {
+    using ddetest::kReportMessage;
+    const HWND server = Initiate();
+    ASSERT_NE(server, 0);
+    auto hold = [&](const char *value) {
+        return PostMessageHeld(
+            server, WM_DDE_DATA, client_,
+            MAKELPARAM(ddetest::Block(1u << 13, CF_TEXT, value), GlobalAddAtom("ITEM")),
+            kDeliveryWithinMs, client_, kReportMessage);
+    };
+    const WORD early = hold("EARLY");
+    ASSERT_NE(early, 0);
+    EXPECT_EQ(Await(kReportMessage).lParam, HM_HELD);
     g_got.clear();
     peer_.Signal(SIGSTOP);
-    ASSERT_TRUE(poke("B", 12));
-    report = Await(kReportMessage); // after kDeliveryWithinMs and a margin
+    ASSERT_TRUE(ReleaseHeldMessage(early));
+    const WORD late = hold("LATE");
+    ASSERT_NE(late, 0);
+    Got report = Await(kReportMessage); // after kDeliveryWithinMs and a margin
+    EXPECT_EQ(report.wParam, late);
+    EXPECT_EQ(report.lParam, HM_NOT_HELD);
+    EXPECT_EQ(HeldTimeLeft(early), 0u); // past the early one's deadline too
     peer_.Signal(SIGCONT);
-    EXPECT_EQ(report.wParam, 12);
-    EXPECT_EQ(report.lParam, 0);
-    ExpectServes(server); // answered after the late poke, which has no answer
-    EXPECT_TRUE(GotOf(WM_DDE_ACK).empty());
+    report = Await(kReportMessage, 2);
+    EXPECT_EQ(report.wParam, early);
+    EXPECT_EQ(report.lParam, HM_NOT_RELEASED);
+    ExpectServes(server);
+    EXPECT_TRUE(GotOf(WM_DDE_ACK).empty()) << "a held post arrived";
     EXPECT_NE(peer_.Stderr().find("after its deadline"), std::string::npos) << peer_.Stderr();
 }
 
@@ -304,12 +349,49 @@ TEST_F(DdeTransport, MalformedPostsAreDroppedAndThePeerServesOn) {
         AddHalf(args, 1, 0, 0, 1, "I");
         RawPost(args);
     }
+    {
+        // Holds that are refused (of the wrong form; kept longer than a
+        // peer may ask), releases of holds that do not exist, and a drop of
+        // one: each call that wants an answer gets an error, none a crash.
+        const auto now =
+            static_cast<qulonglong>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+        auto call = [&](const char *member, const QVariantList &args) {
+            QDBusMessage m = QDBusMessage::createMethodCall(peer_.busName(), "/org/tarnel/Dde",
+                                                            "org.tarnel.Dde", member);
+            m.setArguments(args);
+            return QDBusConnection(QStringLiteral("tarnel_dde")).call(m, QDBus::Block, 20000);
+        };
+        auto data = [&] {
+            QVariantList args = PostArgs(WM_DDE_DATA, from);
+            AddHalf(args, 2, 1, GMEM_MOVEABLE, 6, QByteArray("\0\x20\1\0H\0", 6));
+            AddHalf(args, 1, 0, 0, 4, "ITEM");
+            return args;
+        };
+        QVariantList args = data();
+        args << QVariant::fromValue(ushort(1));
+        EXPECT_EQ(call("Hold", args).type(), QDBusMessage::ErrorMessage);
+        args = data();
+        args << QVariant::fromValue(ushort(2)) << QVariant::fromValue(now + 5000)
+             << QVariant::fromValue(now + 100000000ull);
+        EXPECT_EQ(call("Hold", args).type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(call("Release", {QVariant::fromValue(ushort(2))}).type(),
+                  QDBusMessage::ErrorMessage);
+        EXPECT_EQ(call("Release", {QString("two")}).type(), QDBusMessage::ErrorMessage);
+        QDBusMessage dropOne = QDBusMessage::createMethodCall(peer_.busName(), "/org/tarnel/Dde",
+                                                              "org.tarnel.Dde", "Drop");
+        dropOne.setArguments({QVariant::fromValue(ushort(77))});
+        EXPECT_TRUE(QDBusConnection(QStringLiteral("tarnel_dde")).send(dropOne));
+    }
     ExpectServes(server);
     EXPECT_TRUE(GotOf(WM_DDE_ACK).empty()) << "a malformed post was answered";
     const std::string err = peer_.Stderr();
     EXPECT_NE(err.find("DDE: dropped Post"), std::string::npos) << err;
     EXPECT_NE(err.find("not there"), std::string::npos) << err;
     EXPECT_NE(err.find("claims 2147483648 bytes"), std::string::npos) << err;
+    EXPECT_NE(err.find("DDE: dropped Hold"), std::string::npos) << err;
+    EXPECT_NE(err.find("out of bounds"), std::string::npos) << err;
 }
 
 TEST_F(DdeTransport, LongNamesAreCutAndValuesWithoutNulStayInTheirBlock) {

@@ -23,7 +23,7 @@ struct Got {
 // What the client windows received, in order; tests clear it as they go.
 inline std::vector<Got> g_got;
 
-// The report a test asks for when it posts with PostMessageReported; kept too.
+// The report a test asks for when it posts with PostMessageHeld; kept too.
 inline constexpr UINT kReportMessage = WM_USER + 0x77;
 
 inline LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,6 +52,25 @@ std::string Receive(const char *queue) {
     uint32_t length = sizeof data;
     const int16_t rc = ZOVDQ_RECEIVE(0, queue, "SYSA", 0, 0, data, &length, nullptr);
     return rc == 0 ? std::string(data, length) : "rc " + std::to_string(rc);
+}
+
+// The job number of the sender information of a queue's first entry, and
+// this process's own (its process id, six digits).
+std::string FirstSenderJob(const char *queue) {
+    std::string job;
+    ZOVDQ_BROWSE(
+        0, queue, "SYSA", nullptr, nullptr, 1,
+        [](void *context, const ZOVDQ_ENTRYINFO *entry) {
+            *static_cast<std::string *>(context) = std::string(entry->senderInfo + 20, 6);
+            return 1;
+        },
+        &job);
+    return job;
+}
+std::string OwnJob() {
+    char job[8];
+    std::snprintf(job, sizeof job, "%06u", static_cast<unsigned>(getpid()) % 1000000u);
+    return std::string(job, 6);
 }
 
 class ServerTest : public ::testing::Test {
@@ -348,9 +368,12 @@ TEST_F(ServerTest, EntriesForAClientThatCannotTakeThemStayWhereTheyWere) {
             ddetest::ReadyProcess client(
                 {ZOVDQ_DDE_RAW_CLIENT, server_.busName().toStdString(), c.queue, asks, how});
             ASSERT_NE(client.hwnd(), 0) << asks << " " << how;
-            // Once the server has named the client, what it took for it is back.
+            // Once the server has named the client, its entry is where it was, as
+            // this process sent it.
             ++failed;
             ASSERT_TRUE(ddetest::PumpUntil([&] { return named() >= failed; })) << server_.Stderr();
+            EXPECT_EQ(FirstSenderJob(c.queue), OwnJob())
+                << c.queue << ": not as this process sent it";
             g_got.clear();
             Post(WM_DDE_REQUEST, CF_TEXT, c.queue);
             ASSERT_TRUE(ddetest::PumpUntil([] { return !g_got.empty(); }));
@@ -371,6 +394,81 @@ TEST_F(ServerTest, EntriesForAClientThatCannotTakeThemStayWhereTheyWere) {
     EXPECT_EQ(named(), failed) << err;
     EXPECT_NE(err.find("window 7 of :"), std::string::npos) << err;
     EXPECT_EQ(err.find("lost"), std::string::npos) << err;
+}
+
+// Another receiver takes the entry in the moment after the client's process
+// has it held and before the server takes it: here the client itself,
+// through the library, as the held data comes in. The client never gets
+// that entry (the other receiver has it); the server takes the next one
+// for it instead, or answers that the queue is empty.
+TEST_F(ServerTest, AnEntryAnotherReceiverTakesMeanwhileNeverReachesTheClient) {
+    Connect();
+    struct Case {
+        const char *queue;
+        int16_t sequence;
+        const char *entries; // sent in this order
+        const char *other;   // what the other receiver takes
+        const char *client;  // what the client gets
+    };
+    const Case cases[] = {{"TFIFO", ZOVDQ_SEQ_FIFO, "AB", "A", "B"},
+                          {"TLIFO", ZOVDQ_SEQ_LIFO, "AB", "B", "A"},
+                          {"TONE", ZOVDQ_SEQ_FIFO, "A", "A", "(rc 26)"}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(ZOVDQ_CREATE(0, c.queue, "SYSA", 10, c.sequence, 0, 0, 1, nullptr), 0);
+        for (const char *e = c.entries; *e != '\0'; ++e)
+            ASSERT_EQ(ZOVDQ_SEND(0, c.queue, "SYSA", e, 1), 0);
+        std::string other;
+        win16test::SetHeldObserver([&](UINT msg) {
+            if (msg == WM_DDE_DATA && other.empty())
+                other = Receive(c.queue);
+        });
+        g_got.clear();
+        Post(WM_DDE_REQUEST, CF_TEXT, c.queue);
+        // Answered in order: once the answer to this one is in, anything
+        // else for the first would be too.
+        Post(WM_DDE_REQUEST, CF_TEXT, "NOQ");
+        const auto answered = [] {
+            for (const Got &g : g_got)
+                if (g.msg == WM_DDE_ACK && (LOWORD(g.lParam) & 0xFF) == ZOVDQ_RC_QUEUE_NOT_FOUND)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(ddetest::PumpUntil(answered));
+        win16test::SetHeldObserver(nullptr);
+        std::string client;
+        for (const Got &g : g_got)
+            client += g.msg == WM_DDE_DATA ? Read(LOWORD(g.lParam)).value.substr(0, 1)
+                                           : "(rc " + std::to_string(LOWORD(g.lParam) & 0xFF) + ")";
+        EXPECT_EQ(other, c.other) << c.queue;
+        EXPECT_EQ(client, c.client + ("(rc " + std::to_string(ZOVDQ_RC_QUEUE_NOT_FOUND) + ")"))
+            << c.queue;
+        EXPECT_EQ(Receive(c.queue), "rc 26") << c.queue;
+    }
+    EXPECT_TRUE(server_.Alive());
+}
+
+// The server dies once the client's process holds the data and before it
+// takes the entry: the held data is dropped when the server leaves the bus,
+// and the entry, never taken, stays on its queue.
+TEST_F(ServerTest, AServerThatDiesBeforeItsTakeLeavesTheEntryOnItsQueue) {
+    Connect();
+    ASSERT_EQ(ZOVDQ_CREATE(0, "KILLQ", "SYSA", 10, ZOVDQ_SEQ_FIFO, 0, 0, 1, nullptr), 0);
+    ASSERT_EQ(ZOVDQ_SEND(0, "KILLQ", "SYSA", "K", 1), 0);
+    bool killed = false;
+    win16test::SetHeldObserver([&](UINT) {
+        server_.Signal(SIGKILL);
+        killed = server_.Wait() == -1;
+    });
+    g_got.clear();
+    Post(WM_DDE_REQUEST, CF_TEXT, "KILLQ");
+    // Once the layer has forgotten the server's window, it has dropped what
+    // the server left held.
+    ASSERT_TRUE(
+        ddetest::PumpUntil([&] { return killed && !win16test::IsRemoteWindow(server_hwnd_); }));
+    win16test::SetHeldObserver(nullptr);
+    win16test::ProcessPending();
+    EXPECT_TRUE(GotOf(WM_DDE_DATA).empty());
+    EXPECT_EQ(Receive("KILLQ"), "K");
 }
 
 TEST_F(ServerTest, SigtermTerminatesEveryClientThenExitsZero) {

@@ -1,6 +1,6 @@
-// entry_delivery.cpp: entries posted to clients with a report, taken from
-// their queues only once they have arrived (FIFO), or held and put back
-// when they have not (LIFO).
+// entry_delivery.cpp: entries posted to clients held, taken from their
+// queues once the client holds them, and released to the client only when
+// the take got the same entry.
 #include "tools/zovdq-dde/entry_delivery.h"
 
 #include "tools/zovdq-dde/dde_records.h"
@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace zovdqdde {
@@ -66,10 +67,18 @@ int16_t peekFirst(const Offer &o, std::string &entry, std::string &sender) {
     return 0;
 }
 
+// How long a client holds the data: the time it has to take the post in,
+// and then room for a take that waits the longest a store may keep it
+// waiting (ZOVDQ_BUSY_LIMIT).
+constexpr DWORD kHoldMs = kDeliveryWithinMs + (ZOVDQ_BUSY_LIMIT + 2) * 1000;
+// A take starts only while this much of the hold is left.
+constexpr DWORD kTakeWithinMs = (ZOVDQ_BUSY_LIMIT + 1) * 1000;
+
 // Takes the first entry, without waiting.
 int16_t takeFirst(const Offer &o, std::string &entry, std::string &sender) {
     static std::vector<char> room(ZOVDQ_MAX_ENTRY_LIMIT); // the main thread's
     char info[ZOVDQ_SENDER_INFO_SIZE];
+    std::memset(info, ' ', sizeof info);
     uint32_t length = static_cast<uint32_t>(room.size());
     const int16_t rc = ZOVDQ_RECEIVE(0, o.queue.c_str(), o.system.c_str(), ZOVDQ_WAIT_NONE,
                                      ZOVDQ_SENDID_YES, room.data(), &length, info);
@@ -80,7 +89,7 @@ int16_t takeFirst(const Offer &o, std::string &entry, std::string &sender) {
     return rc;
 }
 
-// A held entry that did not arrive goes back onto its queue.
+// An entry taken for a client that did not get it goes back onto its queue.
 void putBack(const Offer &o, const std::string &entry) {
     const int16_t rc = ZOVDQ_SEND(0, o.queue.c_str(), o.system.c_str(), entry.data(),
                                   static_cast<uint32_t>(entry.size()));
@@ -89,12 +98,6 @@ void putBack(const Offer &o, const std::string &entry) {
                      "zovdq-dde: an entry of %zu bytes taken from %s for a client that did not "
                      "take it could not be put back (return code %d): it is lost\n",
                      entry.size(), o.queue.c_str(), rc);
-}
-
-std::string describe(HWND client) {
-    char text[300];
-    DescribeWindow(client, text, sizeof text);
-    return text;
 }
 
 } // namespace
@@ -114,91 +117,156 @@ void EntryDeliveries::Deliver(Offer offer) {
 }
 
 bool EntryDeliveries::start(Offer &offer) {
-    Posted posted{.offer = offer, .entry = {}, .sender = {}, .held = false};
+    Delivery d{.offer = offer, .entry = {}, .sender = {}, .inHand = false, .turn = true};
     int16_t rc = 0;
     if (offer.held) {
-        posted.entry = *offer.held;
-        posted.held = true;
+        d.entry = *offer.held;
+        d.inHand = true;
     } else {
         int16_t sequence = 0;
         rc = sequenceOf(offer, sequence);
         if (rc == 0 && sequence == ZOVDQ_SEQ_KEYED)
             rc = ZOVDQ_RC_KEYED;
-        else if (rc == 0 && sequence == ZOVDQ_SEQ_LIFO)
-            posted.held = (rc = takeFirst(offer, posted.entry, posted.sender)) == 0;
         else if (rc == 0)
-            rc = peekFirst(offer, posted.entry, posted.sender);
-    }
-    HGLOBAL data = 0;
-    ATOM item = offer.item;
-    if (rc == 0) {
-        data =
-            MakeDataBlock(static_cast<WORD>(offer.flags | kRelease), offer.cfFormat, posted.entry);
-        if (item == 0)
-            item = GlobalAddAtom(offer.queue.c_str());
-        if (data == 0 || item == 0) {
-            rc = ZOVDQ_RC_NO_MEMORY;
-            if (data != 0)
-                GlobalFree(data);
-            if (item != 0 && item != offer.item)
-                GlobalDeleteAtom(item);
-            if (posted.held)
-                putBack(offer, posted.entry);
-        }
+            rc = peekFirst(offer, d.entry, d.sender);
     }
     if (rc != 0) {
-        done_(offer, Outcome::Nothing, rc, offer.item);
+        // A request's answer names its item; one that lost its atom to an
+        // earlier post of this delivery gets a new one.
+        ATOM item = offer.item;
+        if (item == 0 && offer.link == 0)
+            item = GlobalAddAtom(offer.queue.c_str());
+        done_(offer, Outcome::Nothing, rc, item);
+        return false;
+    }
+    return post(std::move(d));
+}
+
+bool EntryDeliveries::post(Delivery d) {
+    HGLOBAL data =
+        MakeDataBlock(static_cast<WORD>(d.offer.flags | kRelease), d.offer.cfFormat, d.entry);
+    ATOM item = d.offer.item != 0 ? d.offer.item : GlobalAddAtom(d.offer.queue.c_str());
+    if (data == 0 || item == 0) {
+        if (data != 0)
+            GlobalFree(data);
+        if (item != 0 && item != d.offer.item)
+            GlobalDeleteAtom(item);
+        if (d.inHand)
+            putBack(d.offer, d.entry);
+        done_(d.offer, Outcome::Nothing, ZOVDQ_RC_NO_MEMORY, d.offer.item);
         return false;
     }
     // The item atom and the block go with the post, whatever its fate.
-    posted.offer.item = 0;
-    const WPARAM tag = nextTag();
-    if (!PostMessageReported(offer.client, WM_DDE_DATA, server_, MAKELPARAM(data, item), server_,
-                             reportMessage_, tag)) {
+    d.offer.item = 0;
+    const WORD hold = PostMessageHeld(d.offer.client, WM_DDE_DATA, server_, MAKELPARAM(data, item),
+                                      kHoldMs, server_, reportMessage_);
+    if (hold == 0) {
         GlobalFree(data);
         GlobalDeleteAtom(item);
-        end(posted, Outcome::NotDelivered);
+        if (d.inHand)
+            putBack(d.offer, d.entry);
+        d.turn = false; // the caller gives it on
+        done_(d.offer, Outcome::NotDelivered, 0, 0);
         return false;
     }
-    posted_.emplace(tag, std::move(posted));
+    Delivery &kept = deliveries_.emplace(hold, std::move(d)).first->second;
+    // An entry in hand is no one else's to take: the queue's next may go.
+    if (kept.inHand && kept.turn) {
+        kept.turn = false;
+        finish(queueKey(kept.offer.system, kept.offer.queue));
+    }
     return true;
 }
 
-void EntryDeliveries::OnReport(WPARAM tag, LPARAM arrived) {
-    auto it = posted_.find(tag);
-    if (it == posted_.end())
+void EntryDeliveries::OnReport(WPARAM hold, LPARAM report) {
+    auto it = deliveries_.find(static_cast<WORD>(hold));
+    if (it == deliveries_.end())
         return;
-    Posted posted = std::move(it->second);
-    posted_.erase(it);
-    const std::string key = queueKey(posted.offer.system, posted.offer.queue);
-    end(posted, arrived != 0 ? Outcome::Delivered : Outcome::NotDelivered);
+    Delivery d = std::move(it->second);
+    deliveries_.erase(it);
+    switch (report) {
+    case HM_HELD:
+        if (d.inHand)
+            release(static_cast<WORD>(hold), std::move(d));
+        else
+            held(static_cast<WORD>(hold), std::move(d));
+        return;
+    case HM_RELEASED: end(d, Outcome::Delivered); return;
+    case HM_NOT_HELD:
+    case HM_NOT_RELEASED:
+    default:
+        if (d.inHand)
+            putBack(d.offer, d.entry);
+        end(d, Outcome::NotDelivered);
+        return;
+    }
+}
+
+void EntryDeliveries::held(WORD hold, Delivery d) {
+    if (HeldTimeLeft(hold) < kTakeWithinMs) {
+        // Held too late to take and release in time: nothing was taken.
+        DropHeldMessage(hold);
+        end(d, Outcome::NotDelivered);
+        return;
+    }
+    std::string entry, sender;
+    const int16_t rc = takeFirst(d.offer, entry, sender);
+    if (rc == 0 && entry == d.entry && sender == d.sender) {
+        d.inHand = true;
+        release(hold, std::move(d)); // at once: the entry is only here now
+        return;
+    }
+    // Another receiver took the entry meanwhile: the client never gets it.
+    DropHeldMessage(hold);
+    if (rc == 0) {
+        // The take got the entry after it, which goes to the client instead.
+        d.entry = std::move(entry);
+        d.sender = std::move(sender);
+        d.inHand = true;
+        const bool turn = d.turn;
+        d.turn = false;
+        const std::string key = queueKey(d.offer.system, d.offer.queue);
+        post(std::move(d));
+        if (turn)
+            finish(key);
+        return;
+    }
+    if (rc == ZOVDQ_RC_NO_ENTRY) {
+        // Look again: the queue may have had more, or is empty now.
+        const std::string key = queueKey(d.offer.system, d.offer.queue);
+        if (!start(d.offer))
+            finish(key);
+        return;
+    }
+    const std::string key = queueKey(d.offer.system, d.offer.queue);
+    ATOM item = d.offer.link == 0 ? GlobalAddAtom(d.offer.queue.c_str()) : 0;
+    done_(d.offer, Outcome::Nothing, rc, item);
     finish(key);
 }
 
-void EntryDeliveries::end(Posted &posted, Outcome outcome) {
-    if (outcome == Outcome::NotDelivered && posted.held)
-        putBack(posted.offer, posted.entry);
-    if (outcome == Outcome::Delivered && !posted.held)
-        takeDelivered(posted);
-    done_(posted.offer, outcome, 0, 0);
+void EntryDeliveries::release(WORD hold, Delivery d) {
+    if (!ReleaseHeldMessage(hold)) {
+        // Its deadline passed before the release could go.
+        putBack(d.offer, d.entry);
+        end(d, Outcome::NotDelivered);
+        return;
+    }
+    const bool turn = d.turn;
+    d.turn = false;
+    d.releasing = true;
+    const std::string key = queueKey(d.offer.system, d.offer.queue);
+    deliveries_.emplace(hold, std::move(d));
+    if (turn)
+        finish(key);
 }
 
-void EntryDeliveries::takeDelivered(const Posted &posted) {
-    std::string first, sender;
-    if (peekFirst(posted.offer, first, sender) == 0 && first == posted.entry &&
-        sender == posted.sender) {
-        if (takeFirst(posted.offer, first, sender) != 0)
-            return; // the store failed: the entry stays, the client has it too
-        if (first == posted.entry && sender == posted.sender)
-            return;
-        // Another receive took it between the look and the take: the one
-        // taken instead goes back.
-        putBack(posted.offer, first);
-    }
-    std::fprintf(stderr,
-                 "zovdq-dde: the entry of %s that went to %s was received by another receiver "
-                 "while it was on its way\n",
-                 posted.offer.queue.c_str(), describe(posted.offer.client).c_str());
+void EntryDeliveries::end(Delivery &d, Outcome outcome) {
+    const bool turn = d.turn;
+    d.turn = false;
+    const std::string key = queueKey(d.offer.system, d.offer.queue);
+    done_(d.offer, outcome, 0, 0);
+    if (turn)
+        finish(key);
 }
 
 void EntryDeliveries::finish(const std::string &key) {
@@ -217,9 +285,23 @@ void EntryDeliveries::finish(const std::string &key) {
     }
 }
 
+void EntryDeliveries::Abandon(const std::function<void(const Offer &)> &unanswered) {
+    for (auto &[hold, d] : deliveries_) {
+        if (d.releasing) {
+            unanswered(d.offer);
+            continue;
+        }
+        DropHeldMessage(hold);
+        if (d.inHand)
+            putBack(d.offer, d.entry);
+    }
+    deliveries_.clear();
+    DropWaiting();
+}
+
 bool EntryDeliveries::PostedTo(HWND client) const {
-    for (const auto &[tag, posted] : posted_)
-        if (posted.offer.client == client)
+    for (const auto &[hold, d] : deliveries_)
+        if (d.offer.client == client)
             return true;
     return false;
 }
@@ -247,13 +329,6 @@ void EntryDeliveries::drop(const std::function<bool(const Offer &)> &which) {
         }
         offers.swap(kept);
     }
-}
-
-WPARAM EntryDeliveries::nextTag() {
-    do
-        tag_ = static_cast<WPARAM>(tag_ + 1);
-    while (tag_ == 0 || posted_.count(tag_) != 0);
-    return tag_;
 }
 
 } // namespace zovdqdde

@@ -19,7 +19,10 @@ constexpr const char *kHelp =
     "display.\n"
     "Prints 'ready <window>' on standard output once it serves; ends with status 0 on "
     "SIGTERM or SIGINT, after posting WM_DDE_TERMINATE to every client it talks to and once "
-    "the entries on their way have arrived or not; 1 when there is no session bus.\n"
+    "every entry on its way is delivered or back on its queue (a second SIGTERM or SIGINT ends "
+    "it at once: an entry whose release its client has not answered yet is named on standard "
+    "error; the client has it if it took it by its deadline, otherwise it is lost); 1 when there "
+    "is no session bus.\n"
     "\n"
     "Application ZOVDQ; a topic is a system name (SYSA, ...). An initiate with an empty "
     "application or topic is answered too; an empty topic means the system of --system.\n"
@@ -47,16 +50,24 @@ constexpr const char *kHelp =
     "  WM_DDE_TERMINATE: answered with WM_DDE_TERMINATE, which ends the conversation; a "
     "terminate for a conversation the server does not have (an answer to its own, a second "
     "one) gets no answer.\n"
-    "An entry leaves its queue only once its client has it: once the client's process has "
-    "taken the WM_DDE_DATA into its queue, within 8 s. From a FIFO queue the first entry goes "
-    "out without being taken and is taken once it has arrived; from a LIFO queue it is taken "
-    "and, should it not arrive, sent again, which puts it back on top (with the server's sender "
-    "information). An entry that did not arrive stays where it was; the entries of one queue "
-    "go out one at a time. A client that did not take one (it left the bus, exports no DDE "
-    "object, or was too slow) is named once on standard error and its conversation ends. "
-    "A FIFO entry is taken just after the client has it, and the client's later messages are "
-    "handled only then; a receive by another way (another process, the library) at that "
-    "moment may get it too, which the server says on standard error.\n"
+    "An entry leaves its queue only once its client has it, and goes to it exactly once: the "
+    "server looks at the first entry without taking it (FIFO and LIFO alike) and posts it as "
+    "WM_DDE_DATA held: the client's process keeps it aside, not yet in its queue, and says so "
+    "(within 8 s). The server then takes the entry and, only if the take got that same entry "
+    "(bytes and sender information), has the client's process release it into its queue, ahead "
+    "of what the server posted to the client after it; otherwise the held data is dropped there "
+    "(another receiver, another process or the client through the library, has the entry) and "
+    "the entry the take got instead, if any, goes to the client the same way. A client that "
+    "did not take the data (it left the bus, exports no DDE object, or was too slow) is named "
+    "once on standard error and its conversation ends; nothing was taken, so the entry stays "
+    "where it was, with its sender and send time. A client that ends, or is stopped past the "
+    "hold's deadline (20 s), between the take and the release refuses the release, and the "
+    "entry goes back onto its queue by a send (FIFO at the end, LIFO on top, with the server's "
+    "sender information). Should the server itself die between its take and the release, the "
+    "client's process drops the held data and that entry is lost: the one step where one can "
+    "be, from the take's commit to the release's call on the bus. Entries of one queue go out "
+    "one at a time until each is taken; a client's messages that come while an entry is on "
+    "its way to it are handled once its release is answered.\n"
     "Return codes in bAppReturnCode: the library's (zovdq/zovdq.h), an empty queue 26 "
     "(ZOVDQ_RC_NO_ENTRY); the server's own: 200 execute syntax error, 201 format or option "
     "not supported, 202 no conversation (initiate first), 203 no such link, 204 block "
@@ -64,12 +75,15 @@ constexpr const char *kHelp =
     "Every block the server receives is its own copy, freed once read; a message that is "
     "not of DDE's form is dropped with one line on standard error.";
 
-// SIGTERM and SIGINT are taken by one thread, which asks the server window to close.
+// SIGTERM and SIGINT are taken by one thread, which asks the server window
+// to close, and at a second one to end now.
 void handleSignals(HWND server, sigset_t signals) {
     std::thread([server, signals] {
         int signo = 0;
         sigwait(&signals, &signo);
         PostMessage(server, WM_CLOSE, 0, 0);
+        sigwait(&signals, &signo);
+        PostMessage(server, zovdqdde::kEndNowMessage, 0, 0);
     }).detach();
 }
 

@@ -23,9 +23,10 @@
 //   TERMINATE                       TERMINATE back, only for a conversation
 //                                   the server has; the conversation ends
 //
-// An entry leaves its queue only once its client has it (entry_delivery.h);
-// a client that did not take one is named once on standard error, and its
-// conversation ends.
+// An entry leaves its queue only once its client has it, and reaches it
+// exactly once: held by the client's process, taken, then released
+// (entry_delivery.h); a client that did not take one is named once on
+// standard error, and its conversation ends.
 //
 // A negative ACK carries a return code in bAppReturnCode: the library's
 // (zovdq/zovdq.h; an empty queue is ZOVDQ_RC_NO_ENTRY, 26) or one of the
@@ -52,6 +53,8 @@ namespace zovdqdde {
 
 inline constexpr const char *kApplication = "ZOVDQ";
 inline constexpr const char *kWindowClass = "ZovdqDdeServer";
+// Posted to the server window by a second SIGTERM or SIGINT: it ends at once.
+inline constexpr UINT kEndNowMessage = WM_USER + 4;
 
 // Registers the window class and makes the server window; 0 if that fails.
 // defaultSystem answers an initiate with an empty topic.

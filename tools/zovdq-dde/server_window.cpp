@@ -272,9 +272,8 @@ void onTerminate(HWND client) {
     PostMessage(client, WM_DDE_TERMINATE, g_server.hwnd, 0);
 }
 
-// SIGTERM or SIGINT: every client is told, then the server ends, once the
-// entries on their way have arrived or not (those that did not stay on
-// their queues).
+// SIGTERM or SIGINT: every client is told, then the server ends, once every
+// entry on its way is delivered or back on its queue.
 void shutDown(HWND hwnd) {
     if (g_server.closing)
         return;
@@ -291,15 +290,33 @@ void shutDown(HWND hwnd) {
         DestroyWindow(hwnd);
 }
 
+// A second SIGTERM or SIGINT: the server ends now, without the answers to
+// the releases under way (a client stopped then would hold it up for good).
+void endNow(HWND hwnd) {
+    shutDown(hwnd);
+    if (!IsWindow(hwnd))
+        return;
+    g_server.deliveries->Abandon([](const Offer &offer) {
+        char name[300];
+        DescribeWindow(offer.client, name, sizeof name);
+        std::fprintf(stderr,
+                     "zovdq-dde: ends before %s answered the release of an entry of %s: the "
+                     "client has it if it took it by its deadline, otherwise it is lost\n",
+                     name, offer.queue.c_str());
+    });
+    DestroyWindow(hwnd);
+}
+
 LRESULT ServerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // The most messages kept for one client while its entry is on its way.
 constexpr size_t kMaxDeferred = 1000;
 
-// A client's message waits while an entry posted to it waits for its
-// report: the client sent it after it had the entry (an acknowledgement of
-// that very data, say), but the report may come in after it. So everything
-// a client asks after it had an entry finds that entry taken.
+// A client's message waits while an entry on its way to it waits for the
+// answer to its hold or release: the client may have sent it after it had
+// the entry (an acknowledgement of that very data, say), but the answer may
+// come in after it. So everything a client asks after it had an entry finds
+// that entry delivered.
 bool deferred(HWND hwnd, UINT msg, WPARAM client, LPARAM lParam) {
     if (msg <= WM_DDE_INITIATE || msg > WM_DDE_LAST || client == 0 ||
         !g_server.deliveries->PostedTo(client))
@@ -362,6 +379,7 @@ LRESULT ServerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case kEntryMessage: onEntry(wParam); return 0;
     case kDeliveryReportMessage: onReport(hwnd, wParam, lParam); return 0;
     case WM_CLOSE: shutDown(hwnd); return 0;
+    case kEndNowMessage: endNow(hwnd); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
