@@ -318,9 +318,17 @@ void StartDdeTransport() {
 void WantDdeTransport() {
     if (g_tried)
         return;
+    const bool first = !g_wanted;
     g_wanted = true;
-    if (!HasDisplay())
+    if (!HasDisplay()) {
         StartDdeTransport();
+        return;
+    }
+    // A shown window that is never painted (minimized, or never exposed)
+    // does not keep the process off the bus for long.
+    if (first)
+        QTimer::singleShot(kJoinWithinMs, QCoreApplication::instance(),
+                           [] { StartDdeTransport(); });
 }
 
 void DdeTransportAfterPaint() {

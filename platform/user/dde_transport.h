@@ -73,6 +73,9 @@ namespace win16u {
 inline constexpr int kInitiateTimeoutMs = 3000;
 inline constexpr size_t kMaxQueuedFromPeers = 10000;
 inline constexpr int kDropLinesPerSecond = 10;
+// A process with a display joins at the latest this long after its first
+// top-level window is made.
+inline constexpr int kJoinWithinMs = 1000;
 
 // Joins the bus once, at once (the first top-level window of a process
 // without a display, or when the process needs the bus).
@@ -80,8 +83,9 @@ void StartDdeTransport();
 
 // A top-level window has been made. Without a display the process joins at
 // once; with one it joins once a top-level window's first frame has been
-// painted, or when its loop first waits while no top-level window is shown,
-// so that connecting to the bus does not hold back the first picture.
+// painted, when its loop first waits while no top-level window is shown, or
+// kJoinWithinMs after the window was made, so that connecting to the bus
+// does not hold back the first picture.
 void WantDdeTransport();
 
 // The end of a top-level window's paint: joins the bus just after it.
