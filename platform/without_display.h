@@ -10,6 +10,7 @@
 
 void StartWithoutDisplay(int &argc, char **argv);
 
-// Whether the process is on the session bus (its first top-level window has
-// joined it); false without a bus.
+// Whether the process is on the session bus; once it has a top-level window
+// it joins here if it has not yet (a server calls this before it says that it
+// serves). False without a bus.
 bool OnSessionBus();

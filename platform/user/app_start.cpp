@@ -110,5 +110,6 @@ void StartWithoutDisplay(int &argc, char **argv) {
 }
 
 bool OnSessionBus() {
+    win16u::EnsureDdeTransport();
     return win16u::DdeTransportRunning();
 }

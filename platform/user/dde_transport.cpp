@@ -5,7 +5,9 @@
 
 #include "platform/delivery.h"
 #include "platform/kernel/atoms.h"
+#include "platform/user/app_start.h"
 #include "platform/user/dde_bus.h"
+#include "platform/user/message_queue.h"
 #include "platform/user/wnd.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,8 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QWidget>
 
 #include <unistd.h>
 
@@ -270,6 +274,9 @@ void BusTransport::deliverInitiateAcks(const QDBusMessage &reply, HWND client) {
 namespace {
 
 dde::BusTransport *g_transport = nullptr;
+bool g_tried = false;  // StartDdeTransport has run
+bool g_wanted = false; // a top-level window has been made
+bool g_queued = false; // a start after a paint is on its way
 
 // Whether a session bus is there to join; libdbus would otherwise try to
 // launch one of its own.
@@ -285,10 +292,9 @@ bool sessionBusConfigured() {
 } // namespace
 
 void StartDdeTransport() {
-    static bool tried = false;
-    if (tried || QCoreApplication::instance() == nullptr)
+    if (g_tried || QCoreApplication::instance() == nullptr)
         return;
-    tried = true;
+    g_tried = true;
     if (!sessionBusConfigured())
         return;
     // A connection of its own: the shared default one, first made on the
@@ -307,6 +313,45 @@ void StartDdeTransport() {
     }
     g_transport = transport;
     SetRemoteTransport(transport);
+}
+
+void WantDdeTransport() {
+    if (g_tried)
+        return;
+    const bool first = !g_wanted;
+    g_wanted = true;
+    if (!HasDisplay()) {
+        StartDdeTransport();
+        return;
+    }
+    // A shown window that is never painted (minimized, or never exposed)
+    // does not keep the process off the bus for long.
+    if (first)
+        QTimer::singleShot(kJoinWithinMs, QCoreApplication::instance(),
+                           [] { StartDdeTransport(); });
+}
+
+void DdeTransportAfterPaint() {
+    if (!g_wanted || g_tried || g_queued)
+        return;
+    g_queued = true;
+    // Queued, so that the painted frame reaches the screen first.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { StartDdeTransport(); }, Qt::QueuedConnection);
+}
+
+void DdeTransportWhenIdle() {
+    if (!g_wanted || g_tried)
+        return;
+    for (HWND h : TopLevelWindows())
+        if (Wnd *w = GetWnd(h); w && w->widget && w->widget->isVisible())
+            return; // its paint starts the transport
+    StartDdeTransport();
+}
+
+void EnsureDdeTransport() {
+    if (g_wanted)
+        StartDdeTransport();
 }
 
 bool DdeTransportRunning() {

@@ -55,6 +55,12 @@
 // kDropLinesPerSecond a second; the rest are counted in the next line).
 // Names are cut to the atom limit.
 //
+// A process joins the bus when it first needs it or once its first frame is
+// painted (WantDdeTransport), whichever comes first: a broadcast
+// WM_DDE_INITIATE and OnSessionBus() join at once, so the program's own
+// initiate always goes out on the bus and a server can check that it is
+// found before it says so.
+//
 // Without a session bus (DBUS_SESSION_BUS_ADDRESS unset and no
 // $XDG_RUNTIME_DIR/bus) nothing starts: the process runs, and its initiate
 // reaches only its own windows.
@@ -67,9 +73,31 @@ namespace win16u {
 inline constexpr int kInitiateTimeoutMs = 3000;
 inline constexpr size_t kMaxQueuedFromPeers = 10000;
 inline constexpr int kDropLinesPerSecond = 10;
+// A process with a display joins at the latest this long after its first
+// top-level window is made.
+inline constexpr int kJoinWithinMs = 1000;
 
-// Joins the bus once, when the process makes its first top-level window.
+// Joins the bus once, at once (the first top-level window of a process
+// without a display, or when the process needs the bus).
 void StartDdeTransport();
+
+// A top-level window has been made. Without a display the process joins at
+// once; with one it joins once a top-level window's first frame has been
+// painted, when its loop first waits while no top-level window is shown, or
+// kJoinWithinMs after the window was made, so that connecting to the bus
+// does not hold back the first picture.
+void WantDdeTransport();
+
+// The end of a top-level window's paint: joins the bus just after it.
+void DdeTransportAfterPaint();
+
+// The loop is about to wait: joins if a join is due and no shown window is
+// still to be painted first.
+void DdeTransportWhenIdle();
+
+// Joins now if a join is due (the process sends or asks for DDE before its
+// first frame).
+void EnsureDdeTransport();
 
 // Whether this process is on the bus.
 bool DdeTransportRunning();

@@ -1,6 +1,7 @@
 // frame_widget.cpp: layout of a program window and its input as messages.
 #include "platform/user/frame_widget.h"
 
+#include "platform/user/dde_transport.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/modal.h"
 #include "platform/user/wnd.h"
@@ -111,6 +112,8 @@ void ClientView::paintEvent(QPaintEvent *e) {
         return;
     QPainter p(this);
     p.drawImage(e->rect(), w->surface, e->rect());
+    if (!(w->style & WS_CHILD))
+        DdeTransportAfterPaint();
 }
 
 void ClientView::keyPressEvent(QKeyEvent *e) {

@@ -171,6 +171,7 @@ BOOL GetMessage(MSG *lpMsg, HWND hWnd, UINT uMsgFilterMin, UINT uMsgFilterMax) {
         QCoreApplication::sendPostedEvents();
         if (!QueueEmpty() || q.quit)
             continue;
+        DdeTransportWhenIdle();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
@@ -251,6 +252,9 @@ BOOL PostMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT SendMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     if (hWnd == HWND_BROADCAST) {
+        // The initiate goes to other processes too: join the bus first.
+        if (uMsg == WM_DDE_INITIATE)
+            EnsureDdeTransport();
         for (HWND h : TopLevelWindows())
             if (Wnd *w = GetWnd(h))
                 callProc(w, uMsg, wParam, lParam);

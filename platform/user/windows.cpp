@@ -180,7 +180,7 @@ HWND CreateWindow(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, in
             ShowWindow(h, SW_SHOWNORMAL);
     }
     if (!(dwStyle & WS_CHILD))
-        StartDdeTransport();
+        WantDdeTransport();
     return h;
 }
 

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -302,6 +305,53 @@ TEST_F(DdeTransport, AProcessWithoutABusRunsAndFindsNoServer) {
     ASSERT_NE(fgets(line, sizeof line, out), nullptr);
     EXPECT_STREQ(line, "acks 0\n");
     EXPECT_EQ(pclose(out), 0);
+}
+
+// A window that answers every initiate for PEER, as a server does, and
+// counts them.
+int g_initiates = 0;
+LRESULT CALLBACK AnsweringProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_DDE_INITIATE && AtomText(LOWORD(lParam)) == "PEER") {
+        ++g_initiates;
+        SendMessage(wParam, WM_DDE_ACK, hwnd,
+                    MAKELPARAM(GlobalAddAtom("PEER"), GlobalAddAtom("T")));
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// A process with a display joins the bus only after its first frame, unless
+// it needs the bus sooner: once its shown window has been painted, and with
+// nothing sent to the bus by this process, another process's initiate finds it.
+TEST_F(DdeTransport, AShownWindowIsFoundRightAfterItsFirstPaint) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = AnsweringProc;
+    wc.lpszClassName = "Answering";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    const HWND shown = CreateWindow("Answering", "shown", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                    200, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(shown, 0);
+    win16test::RecordPaints(shown, true);
+    ASSERT_TRUE(PumpUntil([&] { return !win16test::Paints(shown).empty(); }));
+
+    FILE *out = popen((std::string(DDE_PEER) + " initiate").c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    // This process answers the peer's call while it waits for the peer's line.
+    const int fd = fileno(out);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    std::string line;
+    g_initiates = 0;
+    EXPECT_TRUE(PumpUntil([&] {
+        char c;
+        while (read(fd, &c, 1) == 1)
+            line += c;
+        return line.find('\n') != std::string::npos;
+    }));
+    EXPECT_EQ(g_initiates, 1);
+    // The fixture's peer answers too.
+    EXPECT_EQ(line, "acks 2\n");
+    EXPECT_EQ(pclose(out), 0);
+    DestroyWindow(shown);
 }
 
 TEST_F(DdeTransport, MalformedPostsAreDroppedAndThePeerServesOn) {
