@@ -3,7 +3,7 @@
 // wakes them all. Watched here through the store's wake files, with the
 // sends made by the tool as processes.
 #include "tests/zovdq/home.h"
-#include "zovdq/waiter.h"
+#include "zovdq/sqlite/wake_files.h"
 
 #include <chrono>
 #include <cstdlib>

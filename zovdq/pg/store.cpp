@@ -1,7 +1,7 @@
-// pg_store.cpp: a shared host, a PostgreSQL database that many machines reach.
+// store.cpp: a shared host, a PostgreSQL database that many machines reach.
 //
 // Every request is one call of a function of the schema "zovdq" (see
-// pg_schema.cpp), which checks the queue's authority against the role the
+// schema.cpp), which checks the queue's authority against the role the
 // connection authenticated as; the profile the library passes is not used. A
 // receive whose caller takes any entry takes it in one call, committed at
 // once; one whose caller may refuse the entry it sees (a conversion that can
@@ -12,9 +12,9 @@
 // it took its entry, and which. A list or a browse is one call too, a read of
 // one snapshot that takes no row lock. A lost connection gives
 // CONNECTION_LOST, and the next request connects again.
-#include "zovdq/pg_connection.h"
-#include "zovdq/pg_listener.h"
-#include "zovdq/pg_schema.h"
+#include "zovdq/pg/connection.h"
+#include "zovdq/pg/listener.h"
+#include "zovdq/pg/schema.h"
 #include "zovdq/refusals.h"
 #include "zovdq/store.h"
 

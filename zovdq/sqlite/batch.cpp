@@ -1,11 +1,11 @@
-// sqlite_batch.cpp: group commit for the embedded store. Sends and plain
-// receives go through the request board (store_board.h): the process that
+// batch.cpp: group commit for the embedded store. Sends and plain
+// receives go through the request board (board.h): the process that
 // holds the write lock does its own request and every posted one in one
 // transaction, so that many processes share each commit instead of queueing
 // for one each.
-#include "zovdq/sqlite_store.h"
+#include "zovdq/sqlite/store.h"
 
-#include "zovdq/board_slots.h"
+#include "zovdq/sqlite/board_slots.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-// pg_module.h: the PostgreSQL store as a module of its own, a shared object
+// module.h: the PostgreSQL store as a module of its own, a shared object
 // that the library loads on the first request for a system whose hosts-file
 // section names a PostgreSQL store. So libpq, and what it loads in turn, is
 // mapped only into processes that use a shared host; every other program
@@ -11,7 +11,7 @@
 // build: kPgModuleAbi and the version are checked before anything is used.
 #pragma once
 
-#include "zovdq/pg_schema.h"
+#include "zovdq/pg/schema.h"
 #include "zovdq/status.h"
 #include "zovdq/store.h"
 
@@ -31,7 +31,7 @@ struct PgModule {
     int abi;             // kPgModuleAbi of the module's build
     const char *version; // the project version of the module's build
     // openPostgresStore (store.h), initPostgresHost, grantPostgresHost,
-    // revokePostgresHost and postgresHostStatus (pg_schema.h) of the module.
+    // revokePostgresHost and postgresHostStatus (schema.h) of the module.
     std::unique_ptr<Store> (*openStore)(const std::string &conninfo, const std::string &system,
                                         std::string &profile, Status &st);
     Status (*initHost)(const std::string &system);

@@ -1,4 +1,4 @@
-// store_lock.h: the lock file beside a SQLite store, <store>-lock: the fair
+// lock_file.h: the lock file beside a SQLite store, <store>-lock: the fair
 // write lock that every write transaction takes first, and the lock that
 // lets one checkpoint run at a time.
 //

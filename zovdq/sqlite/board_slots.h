@@ -1,9 +1,9 @@
 // board_slots.h: a request and its answer in a slot of the request board
-// (store_board.h), written and read field by field. What is read from a
+// (board.h), written and read field by field. What is read from a
 // slot is checked first: another process may have left anything there.
 #pragma once
 
-#include "zovdq/sqlite_store.h"
+#include "zovdq/sqlite/store.h"
 
 namespace zovdq::sqlite {
 

@@ -1,8 +1,8 @@
-// store_board.cpp: the mapped request board and its slots' states; posters
+// board.cpp: the mapped request board and its slots' states; posters
 // sleep on a slot's ring (a futex shared between processes).
-#include "zovdq/store_board.h"
+#include "zovdq/sqlite/board.h"
 
-#include "zovdq/shared_file.h"
+#include "zovdq/sqlite/shared_file.h"
 #include "zovdq/zovdq.h"
 
 #include <cerrno>

@@ -1,5 +1,5 @@
 // checkpointer.cpp: the checkpoint thread of a SQLite store.
-#include "zovdq/checkpointer.h"
+#include "zovdq/sqlite/checkpointer.h"
 
 #include <sqlite3.h>
 

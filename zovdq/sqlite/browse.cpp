@@ -1,6 +1,6 @@
-// sqlite_browse.cpp: the embedded store's listing of queues and browsing of
+// browse.cpp: the embedded store's listing of queues and browsing of
 // entries, each one read transaction that takes no write lock.
-#include "zovdq/sqlite_store.h"
+#include "zovdq/sqlite/store.h"
 
 #include <cstring>
 

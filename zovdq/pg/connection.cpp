@@ -1,6 +1,6 @@
-// pg_connection.cpp: libpq behind the PostgreSQL host: connecting, statements
+// connection.cpp: libpq behind the PostgreSQL host: connecting, statements
 // with parameters (never text pasted into SQL), binary results, errors.
-#include "zovdq/pg_connection.h"
+#include "zovdq/pg/connection.h"
 
 #include "zovdq/zovdq.h"
 

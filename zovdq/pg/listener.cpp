@@ -1,11 +1,11 @@
-// pg_listener.cpp: a receive's wait on a PostgreSQL host. A send notifies the
+// listener.cpp: a receive's wait on a PostgreSQL host. A send notifies the
 // queue's channel at its commit (zovdq.send); the wait polls the listening
 // connection's socket beside the stop signal, so it takes no CPU time until
 // a send, a stop or its deadline. Any role may notify the channel too (NOTIFY
 // needs no right), as often as it likes: the looks that notifications ask
 // for are paced, a few at once and then a few a second, so that a waiter
 // that they wake for nothing does bounded work whatever others notify.
-#include "zovdq/pg_listener.h"
+#include "zovdq/pg/listener.h"
 
 #include "zovdq/refusals.h"
 #include "zovdq/zovdq.h"

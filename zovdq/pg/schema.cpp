@@ -1,4 +1,4 @@
-// pg_schema.cpp: the schema "zovdq" of a PostgreSQL host, version 4.
+// schema.cpp: the schema "zovdq" of a PostgreSQL host, version 4.
 //
 // Tables belong to the role that ran `zovdq host init`; no other role has any
 // privilege on them. Ordinary roles reach the data only through the SECURITY
@@ -38,7 +38,7 @@
 // create_queue checks its values. The statements below bring a host of any
 // earlier version (or none) to this one and change nothing on a host that
 // has it.
-#include "zovdq/pg_schema.h"
+#include "zovdq/pg/schema.h"
 
 namespace zovdq {
 

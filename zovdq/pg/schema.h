@@ -1,4 +1,4 @@
-// pg_schema.h: the schema of a PostgreSQL host and how it is set up.
+// schema.h: the schema of a PostgreSQL host and how it is set up.
 #pragma once
 
 #include "zovdq/status.h"

@@ -1,4 +1,4 @@
-// waiter.h: the wake files of a SQLite store, and waiting on them without
+// wake_files.h: the wake files of a SQLite store, and waiting on them without
 // polling.
 //
 // Every queue that a receive waits on has a wake file in the folder

@@ -1,4 +1,4 @@
-// pg_module.cpp: finding and loading the PostgreSQL module on first use.
+// module.cpp: finding and loading the PostgreSQL module on first use.
 //
 // The module lies in the library's private folder beside the loaded
 // libzovdqw (build tree and installed tree alike: <dir>/zovdqw1/), so an
@@ -6,7 +6,7 @@
 // its own module and never another's. A program that links the library's
 // parts itself (the zovdq tool's host set-up) looks beside the libzovdqw it
 // has loaded too, and beside itself when it has none.
-#include "zovdq/pg_module.h"
+#include "zovdq/pg/module.h"
 
 #include "zovdq/zovdq.h"
 

@@ -1,8 +1,8 @@
-// sqlite_schema.cpp: opening an embedded store: its files (none through a
+// schema.cpp: opening an embedded store: its files (none through a
 // symbolic link), the connection and its settings, and the schema, set up
 // once when the store is made or upgraded; a store of a newer schema version
 // is refused.
-#include "zovdq/sqlite_store.h"
+#include "zovdq/sqlite/store.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-// pg_connection.h: one libpq connection to a PostgreSQL host, with
+// connection.h: one libpq connection to a PostgreSQL host, with
 // parameterized statements and the host's errors as the library's statuses.
 #pragma once
 

@@ -1,5 +1,5 @@
 // shared_file.cpp: opening, checking and making a store's mapped files.
-#include "zovdq/shared_file.h"
+#include "zovdq/sqlite/shared_file.h"
 
 #include "zovdq/zovdq.h"
 

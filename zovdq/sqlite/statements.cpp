@@ -1,6 +1,6 @@
-// sqlite_statements.cpp: the embedded store's schema, its statements and
+// statements.cpp: the embedded store's schema, its statements and
 // the small helpers that bind and read their values.
-#include "zovdq/sqlite_store.h"
+#include "zovdq/sqlite/store.h"
 
 namespace zovdq::sqlite {
 

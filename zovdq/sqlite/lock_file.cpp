@@ -1,8 +1,8 @@
-// store_lock.cpp: the robust, process-shared mutexes of a store's lock file.
-#include "zovdq/store_lock.h"
+// lock_file.cpp: the robust, process-shared mutexes of a store's lock file.
+#include "zovdq/sqlite/lock_file.h"
 
-#include "zovdq/shared_file.h"
-#include "zovdq/store_board.h"
+#include "zovdq/sqlite/shared_file.h"
+#include "zovdq/sqlite/board.h"
 #include "zovdq/zovdq.h"
 
 #include <algorithm>

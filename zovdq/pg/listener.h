@@ -1,9 +1,9 @@
-// pg_listener.h: waiting receives of a PostgreSQL host sleep on LISTEN, each
+// listener.h: waiting receives of a PostgreSQL host sleep on LISTEN, each
 // on a connection of its own beside the store's, kept for the next wait.
 #pragma once
 
 #include "zovdq/names.h"
-#include "zovdq/pg_connection.h"
+#include "zovdq/pg/connection.h"
 #include "zovdq/store.h"
 
 #include <memory>

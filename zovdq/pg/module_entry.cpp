@@ -1,6 +1,6 @@
-// pg_module_entry.cpp: the one export of the PostgreSQL module, which hands
+// module_entry.cpp: the one export of the PostgreSQL module, which hands
 // the library the store and the set-up of a shared host.
-#include "zovdq/pg_module.h"
+#include "zovdq/pg/module.h"
 
 #include "tarnel_version.h"
 

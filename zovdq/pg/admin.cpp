@@ -1,10 +1,10 @@
-// pg_admin.cpp: setting a PostgreSQL host up (`zovdq host init`), letting
+// admin.cpp: setting a PostgreSQL host up (`zovdq host init`), letting
 // roles use it and no longer (`zovdq host grant`, `revoke`), and what it
 // stands at (`zovdq host status`).
 #include "zovdq/hosts.h"
 #include "zovdq/names.h"
-#include "zovdq/pg_connection.h"
-#include "zovdq/pg_schema.h"
+#include "zovdq/pg/connection.h"
+#include "zovdq/pg/schema.h"
 #include "zovdq/zovdq.h"
 
 namespace zovdq {

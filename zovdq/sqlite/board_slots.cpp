@@ -1,5 +1,5 @@
 // board_slots.cpp: writing and reading a board slot's request and answer.
-#include "zovdq/board_slots.h"
+#include "zovdq/sqlite/board_slots.h"
 
 #include "zovdq/names.h"
 

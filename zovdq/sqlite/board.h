@@ -1,4 +1,4 @@
-// store_board.h: the request board beside a SQLite store, <store>-board.
+// board.h: the request board beside a SQLite store, <store>-board.
 //
 // A store has one writer at a time, and one process alone already spends
 // most of a request inside the write lock, so more processes cannot do more

@@ -1,5 +1,5 @@
-// waiter.cpp: wake files, inotify and the stop signal behind waiting receives.
-#include "zovdq/waiter.h"
+// wake_files.cpp: wake files, inotify and the stop signal behind waiting receives.
+#include "zovdq/sqlite/wake_files.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -12,7 +12,7 @@
 // process checkpoints at a time (the lock file's checkpoint lock).
 #pragma once
 
-#include "zovdq/store_lock.h"
+#include "zovdq/sqlite/lock_file.h"
 #include "zovdq/zovdq.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-// sqlite_store.h: the parts of the embedded SQLite store that its files
+// store.h: the parts of the embedded SQLite store that its files
 // share: the schema and statements, small statement helpers, and the store's
 // class. Only the store's own files include it; the library knows the store
 // through store.h and openSqliteStore.
@@ -6,11 +6,11 @@
 
 #include "zovdq/store.h"
 
-#include "zovdq/checkpointer.h"
-#include "zovdq/store_board.h"
+#include "zovdq/sqlite/checkpointer.h"
+#include "zovdq/sqlite/board.h"
 #include "zovdq/store_files.h"
-#include "zovdq/store_lock.h"
-#include "zovdq/waiter.h"
+#include "zovdq/sqlite/lock_file.h"
+#include "zovdq/sqlite/wake_files.h"
 #include "zovdq/zovdq.h"
 
 #include <sqlite3.h>
@@ -30,7 +30,7 @@ constexpr int kBusyLimitSeconds = ZOVDQ_BUSY_LIMIT;
 // 2: entries keep the time they were sent (sent_at, milliseconds since 1970
 // UTC); a store of version 1 gains the column, NULL for its older entries.
 // 3: the table batches records the last batch of the request board that
-// committed (store_board.h).
+// committed (board.h).
 constexpr int kSchemaVersion = 3;
 // With this much room left, sends look at the room only every kPlentySends:
 // more than those sends (at most ZOVDQ_MAX_ENTRY_LIMIT each) and the log's
@@ -197,7 +197,7 @@ class SqliteStore final : public Store {
     Status takeEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
                      sqlite3_int64 id, const std::function<Status(Taken &)> &accept, Taken &out);
 
-    // Group commit (sqlite_batch.cpp). Does the job in a batch: at once when
+    // Group commit (batch.cpp). Does the job in a batch: at once when
     // the write lock is free, else posted on the board for the lock's holder,
     // waiting within limit. False when it was not done (job.redo): the
     // request then goes the ordinary way.

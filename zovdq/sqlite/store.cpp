@@ -1,9 +1,9 @@
-// sqlite_store.cpp: the embedded host, one SQLite database per system: its
-// transactions and requests (sqlite_schema.cpp opens it, sqlite_browse.cpp
+// store.cpp: the embedded host, one SQLite database per system: its
+// transactions and requests (schema.cpp opens it, browse.cpp
 // lists and browses it).
 //
 // Every request is one transaction. A write transaction first takes the
-// store's fair write lock (store_lock.h), then BEGIN IMMEDIATE, which then
+// store's fair write lock (lock_file.h), then BEGIN IMMEDIATE, which then
 // finds SQLite's own lock free; reads (a query, a receive that looks after a
 // wake) take no write lock at all. A process outside the library (sqlite3
 // on the store) may hold SQLite's locks all the same: the busy handler then
@@ -13,10 +13,10 @@
 // commit) is switched on for forced queues only, and checkpoints run beside
 // the requests (checkpointer.h). The schema
 // is set up once, when the store is made; a store of a newer schema version
-// is refused. Beside the database: <store>-lock, <store>-wake/ (waiter.h),
+// is refused. Beside the database: <store>-lock, <store>-wake/ (wake_files.h),
 // <store>-reserve (store_files.h) and SQLite's -wal and -shm, none of them
 // opened through a symbolic link.
-#include "zovdq/sqlite_store.h"
+#include "zovdq/sqlite/store.h"
 
 #include <algorithm>
 #include <cerrno>
