@@ -468,10 +468,12 @@ std::unique_ptr<EntryWatch> SqliteStore::watch(const QueueName &queue, const Tak
     // A file that cannot be made (a full disk) is watched by looking now and
     // then. The watch stays set after the receive (see FileWatch), and a file
     // armed before is not made again unless it cannot be watched.
-    bool equal = spec.order == Order::EQ;
-    FileWatch *files = &FileWatch::forThisThread({wake_.arm(queue, spec.keyed, equal, spec.key)});
+    std::optional<std::string_view> key;
+    if (spec.keyed && spec.order == Order::EQ)
+        key = spec.key;
+    FileWatch *files = &FileWatch::forThisThread({wake_.arm(queue, key)});
     if (!files->watching())
-        files = &FileWatch::forThisThread({wake_.arm(queue, spec.keyed, equal, spec.key, true)});
+        files = &FileWatch::forThisThread({wake_.arm(queue, key, true)});
     return std::make_unique<SqliteWatch>(*files);
 }
 

@@ -50,9 +50,9 @@ std::string WakeFiles::keyFile(const QueueName &queue, std::string_view key) con
     return queueFile(queue) + ",k" + std::to_string(keyGroup(key));
 }
 
-std::string WakeFiles::arm(const QueueName &queue, bool keyed, bool equalKey, std::string_view key,
+std::string WakeFiles::arm(const QueueName &queue, std::optional<std::string_view> key,
                            bool again) {
-    std::string path = keyed && equalKey ? keyFile(queue, key) : queueFile(queue);
+    std::string path = key ? keyFile(queue, *key) : queueFile(queue);
     if (!again && armed_.count(path))
         return path;
     int fd = openWakeFile(path);

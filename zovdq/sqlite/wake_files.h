@@ -15,6 +15,7 @@
 #include "zovdq/stop_signal.h"
 
 #include <chrono>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -31,11 +32,12 @@ class WakeFiles {
     WakeFiles(const WakeFiles &) = delete;
     WakeFiles &operator=(const WakeFiles &) = delete;
 
-    // The file that a receive for `spec` waits on: made when missing, with
-    // its one byte. Empty when it cannot be made. A file this process made
-    // or found before is taken to be there still (no system call), unless
+    // The file that a receive waits on: its key's, for a receive of an
+    // equal key (key given), else the queue's; made when missing, with its
+    // one byte. Empty when it cannot be made. A file this process made or
+    // found before is taken to be there still (no system call), unless
     // again; a watch that cannot be set on it asks again.
-    std::string arm(const QueueName &queue, bool keyed, bool equalKey, std::string_view key,
+    std::string arm(const QueueName &queue, std::optional<std::string_view> key = std::nullopt,
                     bool again = false);
     // After a send: wakes the queue's watchers, and its key's.
     void sent(const QueueName &queue, bool keyed, std::string_view key);
