@@ -19,10 +19,9 @@ Status parseOrder(const char *text, Order &out) {
         return status(ZOVDQ_RC_BAD_SEARCH_ORDER, "Search order is not ended within " +
                                                      std::to_string(kOrderField) + " bytes.");
     std::string order = foldUpper(trimTrailingBlanks(raw));
-    static const char *const names[] = {"EQ", "NE", "LT", "LE", "GT", "GE"};
-    for (int i = 0; i < 6; ++i)
-        if (order == names[i]) {
-            out = static_cast<Order>(i);
+    for (const SearchOrder &row : kSearchOrders)
+        if (order == row.name) {
+            out = row.order;
             return {};
         }
     return status(ZOVDQ_RC_BAD_SEARCH_ORDER,

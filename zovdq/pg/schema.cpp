@@ -16,10 +16,11 @@
 // and the registration of a waiting receive alone. No function takes an
 // advisory lock (any role that can connect could hold one).
 //
-// Return codes of the functions are the library's (ZOVDQ_RC_*): 0, 11 key
-// length, 20 exists, 21 not found, 22 not keyed, 23 keyed, 24 too long, 25 not
-// authorized, 26 no entry, 27 room too small. Rights: 1 USE, 2 CHANGE, 3 ALL;
-// kinds: 0 any, 1 plain, 2 keyed; orders: 0 EQ, 1 NE, 2 LT, 3 LE, 4 GT, 5 GE.
+// Return codes of the functions are the library's (ZOVDQ_RC_*, put into the
+// text from zovdq.h): 0, BAD_KEY, QUEUE_EXISTS, QUEUE_NOT_FOUND, NOT_KEYED,
+// KEYED, ENTRY_TOO_LONG, NOT_AUTHORIZED, NO_ENTRY, ROOM_TOO_SMALL. Rights: 1
+// USE, 2 CHANGE, 3 ALL; kinds: 0 any, 1 plain, 2 keyed; orders: the numbers
+// of ZOVDQ_SEARCH_ORDERS (store.h), 0 EQ to 5 GE.
 //
 // A send notifies the channel zovdq_q<queue id> at its commit; waiting
 // receives listen on it (zovdq.listen). Any role may notify or listen on a
@@ -40,18 +41,34 @@
 // has it.
 #include "zovdq/pg/schema.h"
 
+#include "zovdq/store.h"
+#include "zovdq/zovdq.h"
+
 namespace zovdq {
+
+// A return code of zovdq.h as SQL text: RC(NO_ENTRY) is "26".
+#define SQL_TEXT(number) #number
+#define SQL_NUMBER(define) SQL_TEXT(define)
+#define RC(name) SQL_NUMBER(ZOVDQ_RC_##name)
+
+// The last search order's number, which the functions' checks of p_order name.
+#define ORDER_LAST 5
+static_assert(static_cast<int>(Order::GE) == ORDER_LAST && kOrderCount == ORDER_LAST + 1,
+              "p_order is 0 to ORDER_LAST, the numbers of Order");
 
 // Pieces that several functions share, written once here and put into each
 // of them: a call of a PL/pgSQL helper would cost a good part of a send.
 //
 // Why the caller may not do what it asks of queue q (a row of zovdq.queues,
 // all null when there is none), or 0; right and kind are SQL expressions.
+// clang-format off
 #define REFUSAL(right, kind)                                                                       \
-    "CASE WHEN q.id IS NULL THEN 21 "                                                              \
-    "WHEN q.owner <> session_user::text AND q.authority < (" right ") THEN 25 "                    \
-    "WHEN (" kind ") = 2 AND q.key_length = 0 THEN 22 "                                            \
-    "WHEN (" kind ") = 1 AND q.key_length > 0 THEN 23 ELSE 0 END"
+    "CASE WHEN q.id IS NULL THEN " RC(QUEUE_NOT_FOUND) " "                                         \
+    "WHEN q.owner <> session_user::text AND q.authority < (" right ") "                           \
+    "THEN " RC(NOT_AUTHORIZED) " "                                                                 \
+    "WHEN (" kind ") = 2 AND q.key_length = 0 THEN " RC(NOT_KEYED) " "                             \
+    "WHEN (" kind ") = 1 AND q.key_length > 0 THEN " RC(KEYED) " ELSE 0 END"
+// clang-format on
 // A forced queue's commit waits for the disk; any other's does not: the
 // setting for the transaction, an SQL expression (text) of the queue's force.
 #define COMMIT_LEVEL(force)                                                                        \
@@ -71,7 +88,19 @@ namespace zovdq {
     "RETURN QUERY SELECT 0::smallint, q.key_length, e.data, e.key, e.sender, "                     \
     "floor(extract(epoch FROM e.sent_at) * 1000)::bigint FROM zovdq.entries e "                    \
     "WHERE e.queue_id = q.id " test " ORDER BY " order " LIMIT NULLIF(p_limit, 0)"
+// A take's and a browse's branch for one search order (a row of
+// ZOVDQ_SEARCH_ORDERS): the entries whose key meets it, in key order.
+#define TAKE_BY_ORDER(name, number, test)                                                          \
+    "\n    ELSIF p_order = " #number " THEN"                                                       \
+    "\n        SELECT * INTO e FROM zovdq.entries WHERE queue_id = q.id AND key " test " p_key"    \
+    "\n        ORDER BY key, id LIMIT 1 FOR UPDATE SKIP LOCKED;"
+#define BROWSE_BY_ORDER(name, number, test)                                                        \
+    "\n    ELSIF p_order = " #number " THEN"                                                       \
+    "\n        " BROWSE_ROWS("AND e.key " test " p_key", "e.key, e.id") ";"
 
+// The return codes and search orders are spliced into the text below, laid
+// out by hand.
+// clang-format off
 const char *const kPgSchema = R"sql(
 CREATE SCHEMA IF NOT EXISTS zovdq;
 REVOKE ALL ON SCHEMA zovdq FROM PUBLIC;
@@ -165,16 +194,19 @@ BEGIN
     rc := CASE
         WHEN NOT coalesce()sql" NAME_PART_OK("p_library") R"sql( AND )sql" NAME_PART_OK(
     "p_name") R"sql(, false)
-            THEN 3
-        WHEN p_max_length IS NULL OR p_max_length NOT BETWEEN 1 AND 1048576 THEN 4
-        WHEN p_sequence IS NULL OR p_sequence NOT IN (0, 1, 2) THEN 5
-        WHEN p_force IS NULL THEN 6
-        WHEN p_authority IS NULL OR p_authority NOT BETWEEN 0 AND 3 THEN 7
-        WHEN p_sender_id IS NULL THEN 8
+            THEN )sql" RC(BAD_QUEUE) R"sql(
+        WHEN p_max_length IS NULL OR p_max_length NOT BETWEEN 1 AND 1048576
+            THEN )sql" RC(BAD_MAX_LENGTH) R"sql(
+        WHEN p_sequence IS NULL OR p_sequence NOT IN (0, 1, 2) THEN )sql" RC(BAD_SEQUENCE) R"sql(
+        WHEN p_force IS NULL THEN )sql" RC(BAD_FORCE) R"sql(
+        WHEN p_authority IS NULL OR p_authority NOT BETWEEN 0 AND 3
+            THEN )sql" RC(BAD_AUTHORITY) R"sql(
+        WHEN p_sender_id IS NULL THEN )sql" RC(BAD_SEND_ID) R"sql(
         WHEN octet_length(p_description) > 50 OR position('\x00'::bytea IN p_description) > 0
-            THEN 9
+            THEN )sql" RC(BAD_DESCRIPTION) R"sql(
         WHEN p_key_length IS NULL OR CASE WHEN p_sequence = 2 THEN p_key_length NOT BETWEEN 1 AND 256
-                                          ELSE p_key_length <> 0 END THEN 10
+                                          ELSE p_key_length <> 0 END
+            THEN )sql" RC(BAD_KEY_LENGTH) R"sql(
         ELSE 0 END;
     IF rc <> 0 THEN
         RETURN rc;
@@ -185,7 +217,7 @@ BEGIN
     VALUES (p_library, p_name, p_max_length, p_sequence, p_key_length, p_force, p_authority,
             p_sender_id, coalesce(p_description, ''), session_user)
     ON CONFLICT (library, name) DO NOTHING;
-    RETURN CASE WHEN FOUND THEN 0 ELSE 20 END;
+    RETURN CASE WHEN FOUND THEN 0 ELSE )sql" RC(QUEUE_EXISTS) R"sql( END;
 END $$;
 
 -- The queue's attributes when the caller may query it (USE), of the kind
@@ -205,7 +237,7 @@ DECLARE
 BEGIN
     SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
     rc := )sql" REFUSAL("1", "p_kind") R"sql(;
-    IF rc IN (0, 22, 23) THEN
+    IF rc IN (0, )sql" RC(NOT_KEYED) ", " RC(KEYED) R"sql() THEN
         granted := CASE WHEN q.owner = session_user::text THEN 3 ELSE q.authority END;
     END IF;
     IF rc = 0 THEN
@@ -247,7 +279,7 @@ BEGIN
         -- finds the queue gone.
         DELETE FROM zovdq.queues WHERE id = q.id;
         IF NOT FOUND THEN
-            RETURN 21; -- deleted meanwhile
+            RETURN )sql" RC(QUEUE_NOT_FOUND) R"sql(; -- deleted meanwhile
         END IF;
         DELETE FROM zovdq.entries WHERE queue_id = q.id;
         DELETE FROM zovdq.waiters WHERE queue_id = q.id;
@@ -310,11 +342,11 @@ BEGIN
         max_length := NULL; -- not told to whom the queue is refused
         key_length := NULL;
     ELSIF (octet_length(p_data) <= max_length) IS NOT TRUE THEN
-        rc := 24;
+        rc := )sql" RC(ENTRY_TOO_LONG) R"sql(;
     ELSIF p_keyed AND octet_length(p_key) IS DISTINCT FROM key_length::integer THEN
-        rc := 11;
+        rc := )sql" RC(BAD_KEY) R"sql(;
     ELSE
-        rc := 21; -- made since the look-up
+        rc := )sql" RC(QUEUE_NOT_FOUND) R"sql(; -- made since the look-up
     END IF;
 END $$;
 
@@ -344,11 +376,11 @@ BEGIN
     END IF;
     key_length := q.key_length;
     IF p_keyed AND octet_length(p_key) IS DISTINCT FROM q.key_length::integer THEN
-        rc := 11;
+        rc := )sql" RC(BAD_KEY) R"sql(;
         RETURN;
     END IF;
-    IF p_keyed AND (p_order BETWEEN 0 AND 5) IS NOT TRUE THEN
-        rc := 12;
+    IF p_keyed AND (p_order BETWEEN 0 AND )sql" SQL_NUMBER(ORDER_LAST) R"sql() IS NOT TRUE THEN
+        rc := )sql" RC(BAD_SEARCH_ORDER) R"sql(;
         RETURN;
     END IF;
     IF NOT p_keyed AND q.sequence = 1 THEN
@@ -356,33 +388,15 @@ BEGIN
         ORDER BY id DESC LIMIT 1 FOR UPDATE SKIP LOCKED;
     ELSIF NOT p_keyed THEN
         SELECT * INTO e FROM zovdq.entries WHERE queue_id = q.id
-        ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED;
-    ELSIF p_order = 0 THEN
-        SELECT * INTO e FROM zovdq.entries WHERE queue_id = q.id AND key = p_key
-        ORDER BY key, id LIMIT 1 FOR UPDATE SKIP LOCKED;
-    ELSIF p_order = 1 THEN
-        SELECT * INTO e FROM zovdq.entries WHERE queue_id = q.id AND key <> p_key
-        ORDER BY key, id LIMIT 1 FOR UPDATE SKIP LOCKED;
-    ELSIF p_order = 2 THEN
-        SELECT * INTO e FROM zovdq.entries WHERE queue_id = q.id AND key < p_key
-        ORDER BY key, id LIMIT 1 FOR UPDATE SKIP LOCKED;
-    ELSIF p_order = 3 THEN
-        SELECT * INTO e FROM zovdq.entries WHERE queue_id = q.id AND key <= p_key
-        ORDER BY key, id LIMIT 1 FOR UPDATE SKIP LOCKED;
-    ELSIF p_order = 4 THEN
-        SELECT * INTO e FROM zovdq.entries WHERE queue_id = q.id AND key > p_key
-        ORDER BY key, id LIMIT 1 FOR UPDATE SKIP LOCKED;
-    ELSE
-        SELECT * INTO e FROM zovdq.entries WHERE queue_id = q.id AND key >= p_key
-        ORDER BY key, id LIMIT 1 FOR UPDATE SKIP LOCKED;
+        ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED;)sql" ZOVDQ_SEARCH_ORDERS(TAKE_BY_ORDER) R"sql(
     END IF;
     IF e.id IS NULL THEN
-        rc := 26;
+        rc := )sql" RC(NO_ENTRY) R"sql(;
         RETURN;
     END IF;
     length := octet_length(e.data);
     IF length > p_room THEN
-        rc := 27;
+        rc := )sql" RC(ROOM_TOO_SMALL) R"sql(;
         RETURN;
     END IF;
     )sql" COMMIT_AS("q.force") R"sql(;
@@ -404,7 +418,7 @@ BEGIN
             VALUES (p_client, session_user, p_token, 0, e.data, e.key, e.sender, now())
             ON CONFLICT (client) DO NOTHING;
             IF NOT FOUND THEN
-                rc := 26;
+                rc := )sql" RC(NO_ENTRY) R"sql(;
                 RETURN;
             END IF;
             DELETE FROM zovdq.entries WHERE id = e.id;
@@ -467,7 +481,7 @@ BEGIN
         -- those after it see this registration.
         PERFORM 1 FROM zovdq.queues WHERE id = q.id FOR UPDATE;
         IF NOT FOUND THEN
-            RETURN 21; -- deleted meanwhile
+            RETURN )sql" RC(QUEUE_NOT_FOUND) R"sql(; -- deleted meanwhile
         END IF;
         UNLISTEN *;
         DELETE FROM zovdq.waiters w
@@ -514,9 +528,10 @@ BEGIN
     SELECT * INTO q FROM zovdq.queues WHERE queues.library = p_library AND queues.name = p_name;
     refused := )sql" REFUSAL("2::smallint", "CASE WHEN p_keyed THEN 2 ELSE 0 END") R"sql(;
     IF refused = 0 AND p_keyed AND octet_length(p_key) IS DISTINCT FROM q.key_length::integer THEN
-        refused := 11;
-    ELSIF refused = 0 AND p_keyed AND (p_order BETWEEN 0 AND 5) IS NOT TRUE THEN
-        refused := 12;
+        refused := )sql" RC(BAD_KEY) R"sql(;
+    ELSIF refused = 0 AND p_keyed
+          AND (p_order BETWEEN 0 AND )sql" SQL_NUMBER(ORDER_LAST) R"sql() IS NOT TRUE THEN
+        refused := )sql" RC(BAD_SEARCH_ORDER) R"sql(;
     END IF;
     IF refused <> 0 THEN
         RETURN QUERY SELECT refused, q.key_length, NULL::bytea, NULL::bytea, NULL::bytea,
@@ -526,19 +541,8 @@ BEGIN
     ELSIF NOT p_keyed AND q.key_length = 0 THEN
         )sql" BROWSE_ROWS("", "e.id") R"sql(;
     ELSIF NOT p_keyed THEN
-        )sql" BROWSE_ROWS("", "e.key, e.id") R"sql(;
-    ELSIF p_order = 0 THEN
-        )sql" BROWSE_ROWS("AND e.key = p_key", "e.key, e.id") R"sql(;
-    ELSIF p_order = 1 THEN
-        )sql" BROWSE_ROWS("AND e.key <> p_key", "e.key, e.id") R"sql(;
-    ELSIF p_order = 2 THEN
-        )sql" BROWSE_ROWS("AND e.key < p_key", "e.key, e.id") R"sql(;
-    ELSIF p_order = 3 THEN
-        )sql" BROWSE_ROWS("AND e.key <= p_key", "e.key, e.id") R"sql(;
-    ELSIF p_order = 4 THEN
-        )sql" BROWSE_ROWS("AND e.key > p_key", "e.key, e.id") R"sql(;
-    ELSE
-        )sql" BROWSE_ROWS("AND e.key >= p_key", "e.key, e.id") R"sql(;
+        )sql" BROWSE_ROWS("",
+                          "e.key, e.id") R"sql(;)sql" ZOVDQ_SEARCH_ORDERS(BROWSE_BY_ORDER) R"sql(
     END IF;
 END $$;
 
@@ -580,11 +584,18 @@ END $$;
 
 REVOKE ALL ON ALL FUNCTIONS IN SCHEMA zovdq FROM PUBLIC;
 )sql";
+// clang-format on
 
 #undef REFUSAL
 #undef COMMIT_AS
 #undef NAME_PART_OK
 #undef COMMIT_LEVEL
 #undef BROWSE_ROWS
+#undef TAKE_BY_ORDER
+#undef BROWSE_BY_ORDER
+#undef ORDER_LAST
+#undef RC
+#undef SQL_NUMBER
+#undef SQL_TEXT
 
 } // namespace zovdq

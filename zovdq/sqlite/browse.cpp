@@ -29,7 +29,6 @@ Status SqliteStore::browse(const QueueName &queue, const std::string &profile, c
                            std::vector<Taken> &out) {
     // The receive's own selection, for every entry rather than the first;
     // made for the browse from fixed pieces (the key is bound).
-    static const char *const kKeyTests[] = {"=", "<>", "<", "<=", ">", ">="};
     Kind kind = spec.byKey ? Kind::Keyed : Kind::Any;
     within(Limit::busy());
     return onQueue(
@@ -45,7 +44,7 @@ Status SqliteStore::browse(const QueueName &queue, const std::string &profile, c
                 sql += attrs.sequence == ZOVDQ_SEQ_LIFO ? "AND key IS NULL ORDER BY id DESC"
                                                         : "AND key IS NULL ORDER BY id";
             else if (spec.byKey)
-                sql += std::string("AND key ") + kKeyTests[static_cast<int>(spec.order)] +
+                sql += std::string("AND key ") + searchOrder(spec.order).keyTest +
                        " ?2 ORDER BY key, id";
             else
                 sql += "ORDER BY key, id";

@@ -36,6 +36,8 @@ INSERT OR IGNORE INTO batches VALUES(1, 0);
 )sql";
 
 #define ENTRY_COLUMNS "SELECT id, data, sender, key, sent_at FROM entries "
+#define KEY_ENTRY(name, number, test)                                                              \
+    ENTRY_COLUMNS "WHERE queue_id = ?1 AND key " test " ?2 ORDER BY key, id LIMIT 1",
 const char *const kSql[kStmtCount] = {
     "BEGIN",
     "BEGIN IMMEDIATE",
@@ -50,13 +52,7 @@ const char *const kSql[kStmtCount] = {
     "INSERT INTO entries(queue_id, key, data, sender, sent_at) VALUES(?1, ?2, ?3, ?4, ?5)",
     ENTRY_COLUMNS "WHERE queue_id = ?1 AND key IS NULL ORDER BY id LIMIT 1",
     ENTRY_COLUMNS "WHERE queue_id = ?1 AND key IS NULL ORDER BY id DESC LIMIT 1",
-    ENTRY_COLUMNS "WHERE queue_id = ?1 AND key = ?2 ORDER BY key, id LIMIT 1",
-    ENTRY_COLUMNS "WHERE queue_id = ?1 AND key <> ?2 ORDER BY key, id LIMIT 1",
-    ENTRY_COLUMNS "WHERE queue_id = ?1 AND key < ?2 ORDER BY key, id LIMIT 1",
-    ENTRY_COLUMNS "WHERE queue_id = ?1 AND key <= ?2 ORDER BY key, id LIMIT 1",
-    ENTRY_COLUMNS "WHERE queue_id = ?1 AND key > ?2 ORDER BY key, id LIMIT 1",
-    ENTRY_COLUMNS "WHERE queue_id = ?1 AND key >= ?2 ORDER BY key, id LIMIT 1",
-    "DELETE FROM entries WHERE id = ?1",
+    ZOVDQ_SEARCH_ORDERS(KEY_ENTRY) "DELETE FROM entries WHERE id = ?1",
     "SELECT library, name, max_length, sequence, key_length, force, authority, sender_id, "
     "description, owner, (SELECT count(*) FROM entries WHERE queue_id = queues.id) "
     "FROM queues ORDER BY library, name",
@@ -67,6 +63,7 @@ const char *const kSql[kStmtCount] = {
     "(SELECT CASE WHEN EXISTS(SELECT 1 FROM entries WHERE id = ?1) THEN NULL ELSE ?1 END), "
     "?2, ?3, ?4, ?5, ?6)",
 };
+#undef KEY_ENTRY
 #undef ENTRY_COLUMNS
 
 void bindText(sqlite3_stmt *stmt, int index, std::string_view text) {

@@ -359,7 +359,7 @@ Status SqliteStore::roomToSend() {
 
 Stmt SqliteStore::entryStatement(const Take &spec, const QueueAttrs &attrs) const {
     if (spec.keyed)
-        return static_cast<Stmt>(kKeyEq + static_cast<int>(spec.order));
+        return keyStatement(spec.order);
     return attrs.sequence == ZOVDQ_SEQ_LIFO ? kFirstLifo : kFirstFifo;
 }
 

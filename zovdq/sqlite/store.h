@@ -57,19 +57,26 @@ enum Stmt {
     kInsertEntry,
     kFirstFifo,
     kFirstLifo,
-    kKeyEq,
-    kKeyNe,
-    kKeyLt,
-    kKeyLe,
-    kKeyGt,
-    kKeyGe,
-    kDeleteEntry,
+#define ZOVDQ_KEY_STMT(name, number, test) kKey##name,
+    // The first entry whose key meets the search order, one per order.
+    ZOVDQ_SEARCH_ORDERS(ZOVDQ_KEY_STMT)
+#undef ZOVDQ_KEY_STMT
+        kDeleteEntry,
     kListQueues,
     kLastBatch,
     kSetBatch,
     kPutBack,
     kStmtCount
 };
+
+// The statement of the first entry by key for an order.
+static_assert(kKeyGE - kKeyEQ + 1 == kOrderCount, "one statement per search order");
+constexpr Stmt keyStatement(Order order) {
+    return static_cast<Stmt>(kKeyEQ + static_cast<int>(order));
+}
+static_assert(keyStatement(Order::EQ) == kKeyEQ && keyStatement(Order::NE) == kKeyNE &&
+              keyStatement(Order::LT) == kKeyLT && keyStatement(Order::LE) == kKeyLE &&
+              keyStatement(Order::GT) == kKeyGT && keyStatement(Order::GE) == kKeyGE);
 
 // The text of each statement, prepared once when the store opens.
 extern const char *const kSql[kStmtCount];
