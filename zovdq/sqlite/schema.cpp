@@ -54,7 +54,7 @@ Status SqliteStore::open() {
     // lock, and a reader meets it only for a moment while a log is
     // recovered or truncated; a process outside the library may hold it
     // for as long as it likes. Each request waits for it within its limit.
-    sqlite3_busy_handler(db_, onBusy, this);
+    sqlite3_busy_handler(db_, onBusy, static_cast<Connection *>(this));
     sqlite3_extended_result_codes(db_, 0);
     if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         return error("opening");
@@ -70,7 +70,7 @@ Status SqliteStore::open() {
         &pageSize, nullptr);
     pageBytes_ = pageSize > 0 ? pageSize : 4096;
     checkpointer_ = std::make_unique<Checkpointer>(path_, *lock_, pageSize + 24);
-    sqlite3_wal_hook(db_, onCommit, this);
+    sqlite3_wal_hook(db_, onCommit, static_cast<Connection *>(this));
     // No memory map of the database (whatever SQLite's default): with one, SQLite
     // looks every page up in the log before its own cache, and the pages a
     // request touches are the log's newest anyway (each commit writes them

@@ -1,6 +1,6 @@
 // statements.cpp: the embedded store's schema, its statements and
 // the small helpers that bind and read their values.
-#include "zovdq/sqlite/store.h"
+#include "zovdq/sqlite/statements.h"
 
 namespace zovdq::sqlite {
 

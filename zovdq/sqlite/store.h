@@ -1,37 +1,21 @@
-// store.h: the parts of the embedded SQLite store that its files
-// share: the schema and statements, small statement helpers, and the store's
-// class. Only the store's own files include it; the library knows the store
-// through store.h and openSqliteStore.
+// store.h: the embedded SQLite store's class, over its connection
+// (connection.h): the requests, group commit through the request board
+// (batch.cpp) and the room it keeps on the disk. Only the store's own files
+// include it; the library knows the store through zovdq/store.h and
+// openSqliteStore.
 #pragma once
 
-#include "zovdq/store.h"
-
-#include "zovdq/sqlite/checkpointer.h"
 #include "zovdq/sqlite/board.h"
-#include "zovdq/store_files.h"
-#include "zovdq/sqlite/lock_file.h"
+#include "zovdq/sqlite/connection.h"
 #include "zovdq/sqlite/wake_files.h"
-#include "zovdq/zovdq.h"
+#include "zovdq/store_files.h"
 
-#include <sqlite3.h>
-
-#include <chrono>
-#include <cstdint>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace zovdq::sqlite {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr int kBusyLimitSeconds = ZOVDQ_BUSY_LIMIT;
-// 2: entries keep the time they were sent (sent_at, milliseconds since 1970
-// UTC); a store of version 1 gains the column, NULL for its older entries.
-// 3: the table batches records the last batch of the request board that
-// committed (board.h).
-constexpr int kSchemaVersion = 3;
 // With this much room left, sends look at the room only every kPlentySends:
 // more than those sends (at most ZOVDQ_MAX_ENTRY_LIMIT each) and the log's
 // bound can take.
@@ -39,73 +23,6 @@ constexpr long long kPlentyBytes = 1ll << 30;
 constexpr int kPlentySends = 64;
 // A full disk gets the room of empty pages back in steps of this much.
 constexpr int kReclaimStepBytes = 1 << 20;
-
-// The tables and index of a new store.
-extern const char *const kSchema;
-// The table of board batches, which version 3 adds.
-extern const char *const kBatchesSchema;
-
-enum Stmt {
-    kBegin,
-    kBeginImmediate,
-    kCommit,
-    kRollback,
-    kFindQueue,
-    kInsertQueue,
-    kDeleteQueue,
-    kDeleteEntries,
-    kInsertEntry,
-    kFirstFifo,
-    kFirstLifo,
-#define ZOVDQ_KEY_STMT(name, number, test) kKey##name,
-    // The first entry whose key meets the search order, one per order.
-    ZOVDQ_SEARCH_ORDERS(ZOVDQ_KEY_STMT)
-#undef ZOVDQ_KEY_STMT
-        kDeleteEntry,
-    kListQueues,
-    kLastBatch,
-    kSetBatch,
-    kPutBack,
-    kStmtCount
-};
-
-// The statement of the first entry by key for an order.
-static_assert(kKeyGE - kKeyEQ + 1 == kOrderCount, "one statement per search order");
-constexpr Stmt keyStatement(Order order) {
-    return static_cast<Stmt>(kKeyEQ + static_cast<int>(order));
-}
-static_assert(keyStatement(Order::EQ) == kKeyEQ && keyStatement(Order::NE) == kKeyNE &&
-              keyStatement(Order::LT) == kKeyLT && keyStatement(Order::LE) == kKeyLE &&
-              keyStatement(Order::GT) == kKeyGT && keyStatement(Order::GE) == kKeyGE);
-
-// The text of each statement, prepared once when the store opens.
-extern const char *const kSql[kStmtCount];
-
-// Resets a statement when the step that used it is done.
-class Use {
-  public:
-    explicit Use(sqlite3_stmt *stmt) : stmt_(stmt) {}
-    ~Use() {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
-    Use(const Use &) = delete;
-    Use &operator=(const Use &) = delete;
-    sqlite3_stmt *operator*() const { return stmt_; }
-
-  private:
-    sqlite3_stmt *stmt_;
-};
-
-void bindText(sqlite3_stmt *stmt, int index, std::string_view text);
-// A zero-length blob, not NULL, for an empty entry.
-void bindBlob(sqlite3_stmt *stmt, int index, std::string_view bytes);
-std::string columnBytes(sqlite3_stmt *stmt, int column);
-// The attributes in the columns from `first` on: max_length, sequence,
-// key_length, force, authority, sender_id, description, owner.
-void readAttrs(sqlite3_stmt *stmt, int first, QueueAttrs &attrs);
-// Milliseconds since 1970 UTC.
-int64_t nowMs();
 
 // A send or a receive done in a batch of the request board: this process's
 // own, or one another process posted. Its request and, once done, its answer.
@@ -122,16 +39,13 @@ struct Job {
     SenderInfo sender{}; // a posted send's sender information, which entry points to
 };
 
-class SqliteStore final : public Store {
+class SqliteStore final : public Store, private Connection {
   public:
-    explicit SqliteStore(std::string path) : path_(std::move(path)), wake_(path_ + "-wake") {}
+    explicit SqliteStore(std::string path) : Connection(std::move(path)), wake_(path_ + "-wake") {}
     ~SqliteStore() override {
         checkpointer_.reset();
         if (lock_)
             lock_->wakeOnUnlock(nullptr);
-        for (sqlite3_stmt *stmt : stmts_)
-            sqlite3_finalize(stmt);
-        sqlite3_close_v2(db_);
     }
 
     Status open();
@@ -151,47 +65,7 @@ class SqliteStore final : public Store {
                   std::vector<Taken> &out) override;
 
   private:
-    // Rolls back, on every way out of a request (an exception included), the
-    // transaction it did not commit: one left open would hold the write lock
-    // from every other process. After a commit there is nothing to roll back.
-    struct Ending {
-        SqliteStore &store;
-        ~Ending() { store.rollback(); }
-    };
-    // How long a request may wait for other clients of the store: for the
-    // write lock, and for SQLite's own locks (the busy handler), which a
-    // process outside the library may hold (sqlite3 on the store).
-    struct Limit {
-        Clock::time_point deadline;
-        bool forever = false;
-        static Limit busy() { return {Clock::now() + std::chrono::seconds(kBusyLimitSeconds)}; }
-        static Limit of(const Take &spec) {
-            return spec.deadline == Clock::time_point{} ? busy()
-                                                        : Limit{spec.deadline, spec.forever};
-        }
-    };
-
-    // Starts a request: its limit holds for all it waits for.
-    void within(const Limit &limit) { limit_ = limit; }
-    // SQLite's busy handler: waits in short steps up to the request's limit.
-    static int onBusy(void *self, int tries);
-    Status error(const char *what) const;
-    Status busy() const;
-    Status exec(Stmt which);
-    // A transaction: a write one takes the write lock first, within limit.
-    Status begin(WriteLocked *write, const Limit &limit, bool force);
-    // A write transaction, the write lock held.
-    Status beginWrite(bool force);
-    void rollback() noexcept;
-    Status commit();
     Status setUp();
-    // Looks the queue up inside a transaction: rc QUEUE_NOT_FOUND when absent.
-    Status find(const QueueName &queue, QueueAttrs &attrs, sqlite3_int64 &id);
-    // A transaction on an existing queue that grants the right, with the
-    // synchronous level that the queue's force asks for (write) or none.
-    Status beginOn(WriteLocked *write, const Limit &limit, const QueueName &queue,
-                   const std::string &profile, Right right, Kind kind, QueueAttrs &attrs,
-                   sqlite3_int64 &id);
     Stmt entryStatement(const Take &spec, const QueueAttrs &attrs) const;
     // The next entry that spec selects: rc NO_ENTRY when there is none.
     Status selectEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
@@ -236,24 +110,6 @@ class SqliteStore final : public Store {
     Status inDoubt() const;
     // Whether a send may store: the reserve in place and room for the log.
     Status roomToSend();
-    // One transaction on an existing queue that grants the right: a write
-    // one, within limit, or a read one when limit is null. body(attrs, id)
-    // does the work; a write commits when it succeeds.
-    template <typename F>
-    Status onQueue(const Limit *limit, const QueueName &queue, const std::string &profile,
-                   Right right, Kind kind, F &&body) {
-        WriteLocked write(*lock_);
-        Ending end{*this}; // rolls back before the write lock is let go
-        QueueAttrs attrs;
-        sqlite3_int64 id = 0;
-        Status st = beginOn(limit ? &write : nullptr, limit ? *limit : Limit{}, queue, profile,
-                            right, kind, attrs, id);
-        if (st.ok())
-            st = body(static_cast<const QueueAttrs &>(attrs), id);
-        if (st.ok() && limit)
-            st = commit();
-        return st;
-    }
     // Runs a request that empties the store (drain) or fills it. On a full
     // disk a drain lets the reserve go; either then gets back what it can
     // (reclaim) and runs once more, a drain without overwriting what it
@@ -297,15 +153,9 @@ class SqliteStore final : public Store {
     // true sets the store's own level again; reclaim then drops the pages
     // left as they were from the file.
     void overwriteDeleted(bool asBuilt);
-    static int onCommit(void *self, sqlite3 *, const char *, int frames);
 
-    std::string path_;
-    sqlite3 *db_ = nullptr;
-    Limit limit_ = Limit::busy(); // of the request under way
-    std::string secureDelete_;    // the connection's secure_delete level as built
+    std::string secureDelete_; // the connection's secure_delete level as built
     int pageBytes_ = 4096;
-    sqlite3_stmt *stmts_[kStmtCount] = {};
-    std::unique_ptr<StoreLock> lock_;
     std::unique_ptr<Board> board_;
     // A batch's queues, looked up once each.
     struct BatchQueue {
@@ -317,13 +167,10 @@ class SqliteStore final : public Store {
     std::vector<BatchQueue> batchQueues_;
     std::vector<Job> posted_;          // a batch's posted jobs, kept for their memory
     std::vector<BoardSlot *> ringing_; // answered slots whose posters are woken after the lock
-    std::unique_ptr<Checkpointer> checkpointer_;
     WakeFiles wake_;
     Reserve reserve_;
-    bool full_ = false;          // synchronous=FULL now
     bool forcedInBatch_ = false; // the batch under way has a forced queue's request
     bool lastForced_ = false;    // the last batch had one (the next begins forced)
-    std::unordered_map<std::string, bool> forced_;  // last force seen per queue
     std::unordered_map<std::string, bool> emptied_; // the last receive found none
     int plentySends_ = 0;                           // sends left before the room is looked at again
 };
