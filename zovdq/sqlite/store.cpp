@@ -14,7 +14,7 @@
 // the requests (checkpointer.h). The schema
 // is set up once, when the store is made; a store of a newer schema version
 // is refused. Beside the database: <store>-lock, <store>-wake/ (wake_files.h),
-// <store>-reserve (store_files.h) and SQLite's -wal and -shm, none of them
+// <store>-reserve (disk_room.h) and SQLite's -wal and -shm, none of them
 // opened through a symbolic link.
 #include "zovdq/sqlite/store.h"
 
@@ -28,45 +28,6 @@
 #include <unistd.h>
 
 namespace zovdq::sqlite {
-
-long long SqliteStore::freePages() {
-    long long pages = 0;
-    sqlite3_exec(
-        db_, "PRAGMA freelist_count",
-        [](void *out, int, char **values, char **) {
-            *static_cast<long long *>(out) = values[0] ? std::atoll(values[0]) : 0;
-            return 0;
-        },
-        &pages, nullptr);
-    return pages;
-}
-
-void SqliteStore::reclaim() {
-    WriteLocked write(*lock_);
-    if (!write.take(limit_.deadline, limit_.forever))
-        return;
-    // The log is checkpointed into the database and truncated by this
-    // connection, so that the request's limit holds for the readers it
-    // waits for (a checkpoint of another process running now leaves it to
-    // the next step). The empty pages go in steps of kReclaimStepBytes, each
-    // through a short log: freed at once, the pages of a large queue would
-    // first fill the log (past the page cache), more than the disk holds.
-    auto truncateLog = [this] {
-        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    };
-    std::string step = "PRAGMA incremental_vacuum(" +
-                       std::to_string(std::max(1, kReclaimStepBytes / pageBytes_)) + ")";
-    truncateLog();
-    while (freePages() > 0 && (limit_.forever || Clock::now() < limit_.deadline) &&
-           sqlite3_exec(db_, step.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
-        truncateLog();
-}
-
-void SqliteStore::overwriteDeleted(bool asBuilt) {
-    std::string sql = "PRAGMA secure_delete=" + (asBuilt ? secureDelete_ : std::string("FAST"));
-    if (!secureDelete_.empty())
-        sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
-}
 
 Status SqliteStore::create(const QueueName &queue, const QueueAttrs &attrs) {
     within(Limit::busy());
@@ -200,30 +161,6 @@ Status SqliteStore::sendOnce(const QueueName &queue, const std::string &profile,
     if (st.ok())
         wake_.sent(queue, entry.keyed, entry.key);
     return st;
-}
-
-Status SqliteStore::roomToSend() {
-    // Plenty of room: looked at again only now and then.
-    if (plentySends_ > 0) {
-        --plentySends_;
-        return {};
-    }
-    long long free = freeBytes(path_);
-    if (free >= kPlentyBytes && reserve_.ready()) {
-        plentySends_ = kPlentySends;
-        return {};
-    }
-    // The reserve stays for draining: a send needs it in place, and leaves
-    // room for a checkpoint to copy the log into the database (on a disk
-    // that short of room, it checkpoints the log away first).
-    auto roomForLog = [this] { return freeBytes(path_) >= fileBytes(path_ + "-wal"); };
-    if (reserve_.ready() && !roomForLog())
-        reclaim();
-    if (!reserve_.ready() || !roomForLog())
-        return status(ZOVDQ_RC_STORE_FULL, "Store " + path_ +
-                                               ": the disk is full; entries can be received, "
-                                               "sends wait for room.");
-    return {};
 }
 
 Stmt SqliteStore::entryStatement(const Take &spec, const QueueAttrs &attrs) const {

@@ -1,28 +1,19 @@
 // store.h: the embedded SQLite store's class, over its connection
-// (connection.h): the requests, group commit through the request board
-// (batch.cpp) and the room it keeps on the disk. Only the store's own files
+// and the room it keeps on the disk (connection.h, disk_room.h): the
+// requests, and group commit through the request board (batch.cpp). Only the store's own files
 // include it; the library knows the store through zovdq/store.h and
 // openSqliteStore.
 #pragma once
 
 #include "zovdq/sqlite/board.h"
-#include "zovdq/sqlite/connection.h"
+#include "zovdq/sqlite/disk_room.h"
 #include "zovdq/sqlite/wake_files.h"
-#include "zovdq/store_files.h"
 
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace zovdq::sqlite {
-
-// With this much room left, sends look at the room only every kPlentySends:
-// more than those sends (at most ZOVDQ_MAX_ENTRY_LIMIT each) and the log's
-// bound can take.
-constexpr long long kPlentyBytes = 1ll << 30;
-constexpr int kPlentySends = 64;
-// A full disk gets the room of empty pages back in steps of this much.
-constexpr int kReclaimStepBytes = 1 << 20;
 
 // A send or a receive done in a batch of the request board: this process's
 // own, or one another process posted. Its request and, once done, its answer.
@@ -39,9 +30,9 @@ struct Job {
     SenderInfo sender{}; // a posted send's sender information, which entry points to
 };
 
-class SqliteStore final : public Store, private Connection {
+class SqliteStore final : public Store, private DiskRoom {
   public:
-    explicit SqliteStore(std::string path) : Connection(std::move(path)), wake_(path_ + "-wake") {}
+    explicit SqliteStore(std::string path) : DiskRoom(std::move(path)), wake_(path_ + "-wake") {}
     ~SqliteStore() override {
         checkpointer_.reset();
         if (lock_)
@@ -108,54 +99,7 @@ class SqliteStore final : public Store, private Connection {
     bool putBack(const std::vector<Job> &back);
     // A send whose holder had sealed it but did not commit by its limit.
     Status inDoubt() const;
-    // Whether a send may store: the reserve in place and room for the log.
-    Status roomToSend();
-    // Runs a request that empties the store (drain) or fills it. On a full
-    // disk a drain lets the reserve go; either then gets back what it can
-    // (reclaim) and runs once more, a drain without overwriting what it
-    // deletes (see overwriteDeleted). A drain that ran so, or that succeeds
-    // while the reserve is gone, gets the room it freed back, so that the
-    // reserve, and sends, return.
-    template <typename F> Status withRoom(bool drain, F &&request) {
-        Status st = request();
-        bool full = st.rc == ZOVDQ_RC_STORE_FULL;
-        if (full) {
-            if (drain)
-                reserve_.release();
-            reclaim();
-            struct Overwriting {
-                SqliteStore *store;
-                ~Overwriting() {
-                    if (store)
-                        store->overwriteDeleted(true);
-                }
-            } asBuilt{drain ? this : nullptr};
-            if (drain)
-                overwriteDeleted(false);
-            st = request();
-        }
-        if (drain && st.ok() && (full || !reserve_.ready())) {
-            reclaim();
-            reserve_.ready();
-        }
-        return st;
-    }
-    // Checkpoints the log away and frees the database's empty pages, which
-    // gives their room back to the disk, within the request's limit. On a
-    // full disk only.
-    void reclaim();
-    // The database's empty pages.
-    long long freePages();
-    // SQLite may be built to overwrite deleted content (secure_delete),
-    // which writes every page of a deleted entry into the log again: a
-    // clear of a large queue needs more room than the reserve. With false,
-    // only the pages a delete changes anyway are overwritten (FAST) until
-    // true sets the store's own level again; reclaim then drops the pages
-    // left as they were from the file.
-    void overwriteDeleted(bool asBuilt);
 
-    std::string secureDelete_; // the connection's secure_delete level as built
-    int pageBytes_ = 4096;
     std::unique_ptr<Board> board_;
     // A batch's queues, looked up once each.
     struct BatchQueue {
@@ -168,11 +112,9 @@ class SqliteStore final : public Store, private Connection {
     std::vector<Job> posted_;          // a batch's posted jobs, kept for their memory
     std::vector<BoardSlot *> ringing_; // answered slots whose posters are woken after the lock
     WakeFiles wake_;
-    Reserve reserve_;
     bool forcedInBatch_ = false; // the batch under way has a forced queue's request
     bool lastForced_ = false;    // the last batch had one (the next begins forced)
     std::unordered_map<std::string, bool> emptied_; // the last receive found none
-    int plentySends_ = 0;                           // sends left before the room is looked at again
 };
 
 } // namespace zovdq::sqlite
