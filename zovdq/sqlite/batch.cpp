@@ -3,7 +3,7 @@
 // holds the write lock does its own request and every posted one in one
 // transaction, so that many processes share each commit instead of queueing
 // for one each.
-#include "zovdq/sqlite/store.h"
+#include "zovdq/sqlite/group_commit.h"
 
 #include "zovdq/sqlite/board_slots.h"
 
@@ -32,7 +32,7 @@ bool storeFailed(const Status &st) {
 
 } // namespace
 
-bool SqliteStore::boardable(const Job &job) const {
+bool GroupCommit::boardable(const Job &job) const {
     if (!board_)
         return false;
     std::string_view key = job.send ? job.entry.key : std::string_view(job.take.key);
@@ -42,7 +42,7 @@ bool SqliteStore::boardable(const Job &job) const {
            (!job.send || job.entry.data.size() <= BoardSlot::kData);
 }
 
-bool SqliteStore::throughBoard(Job &job, const Limit &limit) {
+bool GroupCommit::throughBoard(Job &job, const Limit &limit) {
     if (lock_->tryLockWrite()) {
         Clock::time_point held = Clock::now();
         runBatch(&job);
@@ -138,7 +138,7 @@ bool SqliteStore::throughBoard(Job &job, const Limit &limit) {
     }
 }
 
-Status SqliteStore::inDoubt() const {
+Status GroupCommit::inDoubt() const {
     return status(ZOVDQ_RC_IN_DOUBT,
                   "Store " + path_ +
                       ": the process committing this send stopped past the request's limit (" +
@@ -146,7 +146,7 @@ Status SqliteStore::inDoubt() const {
                       " seconds); the entry is stored if that process commits.");
 }
 
-void SqliteStore::doJob(Job &job) {
+void GroupCommit::doJob(Job &job) {
     std::string name = job.queue.text();
     auto cached = std::find_if(batchQueues_.begin(), batchQueues_.end(),
                                [&](const BatchQueue &q) { return q.name == name; });
@@ -202,7 +202,7 @@ void SqliteStore::doJob(Job &job) {
     board_->setTakenId(*job.slot, entryId);
 }
 
-bool SqliteStore::putBack(const std::vector<Job> &back) {
+bool GroupCommit::putBack(const std::vector<Job> &back) {
     // In the open transaction, with the batch recorded anew, so that a
     // holder that dies after this commit leaves slots that say their
     // entries are back.
@@ -244,7 +244,7 @@ bool SqliteStore::putBack(const std::vector<Job> &back) {
     return true;
 }
 
-void SqliteStore::settleLeftTaken(const std::vector<BoardSlot *> &left, std::vector<Job> &back) {
+void GroupCommit::settleLeftTaken(const std::vector<BoardSlot *> &left, std::vector<Job> &back) {
     // The slots were taken by a holder that died (the lock is this
     // process's now): sealed ones' answers stand if its batch committed,
     // and the entries of receives given up then go back; the rest were
@@ -283,7 +283,7 @@ void SqliteStore::settleLeftTaken(const std::vector<BoardSlot *> &left, std::vec
     }
 }
 
-bool SqliteStore::doBatch(Job *own, uint64_t batch) {
+bool GroupCommit::doBatch(Job *own, uint64_t batch) {
     batchQueues_.clear();
     if (own) {
         own->out = Taken{};
@@ -313,14 +313,14 @@ bool SqliteStore::doBatch(Job *own, uint64_t batch) {
     return sqlite3_step(*use) == SQLITE_DONE;
 }
 
-bool SqliteStore::sealAll() {
+bool GroupCommit::sealAll() {
     bool all = true;
     for (Job &job : posted_)
         all = Board::seal(*job.slot) && all;
     return all;
 }
 
-void SqliteStore::unlockAndRing(Clock::time_point since) {
+void GroupCommit::unlockAndRing(Clock::time_point since) {
     // What was posted while the batch ran is done at once, by this process,
     // whose page cache is still good (another process's commit would empty
     // it), for as long as requests keep coming, up to kHoldForOthers.
@@ -333,20 +333,20 @@ void SqliteStore::unlockAndRing(Clock::time_point since) {
     ring();
 }
 
-void SqliteStore::ring() {
+void GroupCommit::ring() {
     for (BoardSlot *slot : ringing_)
         Board::ring(*slot);
     ringing_.clear();
 }
 
-bool SqliteStore::anyPosted() const {
+bool GroupCommit::anyPosted() const {
     for (int i = 0; i < Board::kSlots; ++i)
         if (Board::state(board_->slot(i)) == SlotState::Posted)
             return true;
     return false;
 }
 
-void SqliteStore::runBatch(Job *own) {
+void GroupCommit::runBatch(Job *own) {
     std::vector<BoardSlot *> left, posted;
     for (int i = 0; i < Board::kSlots; ++i) {
         BoardSlot &slot = board_->slot(i);

@@ -3,7 +3,7 @@
 // slot is checked first: another process may have left anything there.
 #pragma once
 
-#include "zovdq/sqlite/store.h"
+#include "zovdq/sqlite/group_commit.h"
 
 namespace zovdq::sqlite {
 

@@ -1,13 +1,10 @@
-// store.h: the embedded SQLite store's class, over its connection
-// and the room it keeps on the disk (connection.h, disk_room.h): the
-// requests, and group commit through the request board (batch.cpp). Only the store's own files
-// include it; the library knows the store through zovdq/store.h and
-// openSqliteStore.
+// store.h: the embedded SQLite store's class, its requests, over its
+// layers: the connection (connection.h), the room it keeps on the disk
+// (disk_room.h) and group commit through the request board (group_commit.h). Only the store's own
+// files include it; the library knows the store through zovdq/store.h and openSqliteStore.
 #pragma once
 
-#include "zovdq/sqlite/board.h"
-#include "zovdq/sqlite/disk_room.h"
-#include "zovdq/sqlite/wake_files.h"
+#include "zovdq/sqlite/group_commit.h"
 
 #include <string>
 #include <unordered_map>
@@ -15,24 +12,9 @@
 
 namespace zovdq::sqlite {
 
-// A send or a receive done in a batch of the request board: this process's
-// own, or one another process posted. Its request and, once done, its answer.
-struct Job {
-    bool send = false;
-    QueueName queue;
-    std::string profile;
-    NewEntry entry; // a send's
-    Take take;      // a receive's
-    Status st;
-    Taken out;         // a receive's entry
-    bool redo = false; // not done in the batch: the request takes the write lock itself
-    BoardSlot *slot = nullptr;
-    SenderInfo sender{}; // a posted send's sender information, which entry points to
-};
-
-class SqliteStore final : public Store, private DiskRoom {
+class SqliteStore final : public Store, private GroupCommit {
   public:
-    explicit SqliteStore(std::string path) : DiskRoom(std::move(path)), wake_(path_ + "-wake") {}
+    explicit SqliteStore(std::string path) : GroupCommit(std::move(path)) {}
     ~SqliteStore() override {
         checkpointer_.reset();
         if (lock_)
@@ -58,62 +40,15 @@ class SqliteStore final : public Store, private DiskRoom {
   private:
     Status setUp();
     Stmt entryStatement(const Take &spec, const QueueAttrs &attrs) const;
-    // The next entry that spec selects: rc NO_ENTRY when there is none.
-    Status selectEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
-                       sqlite3_int64 id, Taken *out, sqlite3_int64 &entryId);
     Status sendOnce(const QueueName &queue, const std::string &profile, const NewEntry &entry);
-    // Stores the entry on the queue (id), inside a write transaction.
+    Status selectEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
+                       sqlite3_int64 id, Taken *out, sqlite3_int64 &entryId) override;
     Status storeEntry(const QueueName &queue, const QueueAttrs &attrs, sqlite3_int64 id,
-                      const NewEntry &entry);
-    // Takes the entry that spec selects, inside a write transaction.
+                      const NewEntry &entry) override;
     Status takeEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
-                     sqlite3_int64 id, const std::function<Status(Taken &)> &accept, Taken &out);
+                     sqlite3_int64 id, const std::function<Status(Taken &)> &accept,
+                     Taken &out) override;
 
-    // Group commit (batch.cpp). Does the job in a batch: at once when
-    // the write lock is free, else posted on the board for the lock's holder,
-    // waiting within limit. False when it was not done (job.redo): the
-    // request then goes the ordinary way.
-    bool throughBoard(Job &job, const Limit &limit);
-    // Whether the job may go on the board at all.
-    bool boardable(const Job &job) const;
-    // With the write lock held: one transaction for own (if any), for what is
-    // posted, and for what a dead holder left taken.
-    void runBatch(Job *own);
-    // Does what is posted meanwhile, then lets the write lock (taken at
-    // since) go and wakes the posters the batches answered.
-    void unlockAndRing(Clock::time_point since);
-    void ring();
-    bool anyPosted() const;
-    void doJob(Job &job);
-    // Does own and the posted jobs in the open transaction, their answers
-    // into their slots, and records the batch: false when the store failed.
-    bool doBatch(Job *own, uint64_t batch);
-    // Seals every posted job's slot: false when a poster abandoned one.
-    bool sealAll();
-    // Settles what a dead holder left taken; the receives given up whose
-    // entries its commit took come back in `back`.
-    void settleLeftTaken(const std::vector<BoardSlot *> &left, std::vector<Job> &back);
-    // Puts the entries of the receives given up back where they were, in
-    // the open transaction, records a new batch and commits; frees their
-    // slots. False when the store failed (the slots stay given up).
-    bool putBack(const std::vector<Job> &back);
-    // A send whose holder had sealed it but did not commit by its limit.
-    Status inDoubt() const;
-
-    std::unique_ptr<Board> board_;
-    // A batch's queues, looked up once each.
-    struct BatchQueue {
-        std::string name;
-        Status st;
-        QueueAttrs attrs;
-        sqlite3_int64 id = 0;
-    };
-    std::vector<BatchQueue> batchQueues_;
-    std::vector<Job> posted_;          // a batch's posted jobs, kept for their memory
-    std::vector<BoardSlot *> ringing_; // answered slots whose posters are woken after the lock
-    WakeFiles wake_;
-    bool forcedInBatch_ = false; // the batch under way has a forced queue's request
-    bool lastForced_ = false;    // the last batch had one (the next begins forced)
     std::unordered_map<std::string, bool> emptied_; // the last receive found none
 };
 
