@@ -61,37 +61,68 @@ int16_t ZOVDQ_DELETE(ZOVDQ_HWND, const char *queue, const char *system) {
 
 int16_t ZOVDQ_SEND(ZOVDQ_HWND, const char *queue, const char *system, const void *data,
                    uint32_t length) {
-    return guarded([&] { return sendEntry(queue, system, data, length, false, nullptr, false); });
+    return guarded([&] {
+        return sendEntry({.queue = queue, .system = system, .data = data, .length = length});
+    });
 }
 
 int16_t ZOVDQ_PUT(ZOVDQ_HWND, const char *queue, const char *system, const void *data,
                   uint32_t length) {
-    return guarded([&] { return sendEntry(queue, system, data, length, false, nullptr, true); });
+    return guarded([&] {
+        return sendEntry(
+            {.queue = queue, .system = system, .data = data, .length = length, .put = true});
+    });
 }
 
 int16_t ZOVDQ_SENDKEYED(ZOVDQ_HWND, const char *queue, const char *system, const void *data,
                         uint32_t length, const char *key) {
-    return guarded([&] { return sendEntry(queue, system, data, length, true, key, false); });
+    return guarded([&] {
+        return sendEntry({.queue = queue,
+                          .system = system,
+                          .data = data,
+                          .length = length,
+                          .keyed = true,
+                          .key = key});
+    });
 }
 
 int16_t ZOVDQ_PUTKEYED(ZOVDQ_HWND, const char *queue, const char *system, const void *data,
                        uint32_t length, const char *key) {
-    return guarded([&] { return sendEntry(queue, system, data, length, true, key, true); });
+    return guarded([&] {
+        return sendEntry({.queue = queue,
+                          .system = system,
+                          .data = data,
+                          .length = length,
+                          .keyed = true,
+                          .key = key,
+                          .put = true});
+    });
 }
 
 int16_t ZOVDQ_RECEIVE(ZOVDQ_HWND, const char *queue, const char *system, int32_t waitTime,
                       int16_t sendId, void *data, uint32_t *recLength, char *senderInfo) {
     return guarded([&] {
-        return receiveEntry(queue, system, waitTime, false, nullptr, nullptr, sendId, data,
-                            recLength, nullptr, senderInfo, false);
+        return receiveEntry({.queue = queue,
+                             .system = system,
+                             .waitTime = waitTime,
+                             .sendId = sendId,
+                             .data = data,
+                             .recLength = recLength,
+                             .senderInfo = senderInfo});
     });
 }
 
 int16_t ZOVDQ_RECEIVEREQUEST(ZOVDQ_HWND, const char *queue, const char *system, int32_t waitTime,
                              int16_t sendId, void *data, uint32_t *recLength, char *senderInfo) {
     return guarded([&] {
-        return receiveEntry(queue, system, waitTime, false, nullptr, nullptr, sendId, data,
-                            recLength, nullptr, senderInfo, true);
+        return receiveEntry({.queue = queue,
+                             .system = system,
+                             .waitTime = waitTime,
+                             .sendId = sendId,
+                             .data = data,
+                             .recLength = recLength,
+                             .senderInfo = senderInfo,
+                             .registerOnly = true});
     });
 }
 
@@ -99,8 +130,17 @@ int16_t ZOVDQ_RECEIVEKEYED(ZOVDQ_HWND, const char *queue, const char *system, in
                            const char *key, const char *searchOrder, int16_t sendId, void *data,
                            uint32_t *recLength, char *recKey, char *senderInfo) {
     return guarded([&] {
-        return receiveEntry(queue, system, waitTime, true, key, searchOrder, sendId, data,
-                            recLength, recKey, senderInfo, false);
+        return receiveEntry({.queue = queue,
+                             .system = system,
+                             .waitTime = waitTime,
+                             .keyed = true,
+                             .key = key,
+                             .searchOrder = searchOrder,
+                             .sendId = sendId,
+                             .data = data,
+                             .recLength = recLength,
+                             .recKey = recKey,
+                             .senderInfo = senderInfo});
     });
 }
 
@@ -109,26 +149,42 @@ int16_t ZOVDQ_RECEIVEREQUESTKEYED(ZOVDQ_HWND, const char *queue, const char *sys
                                   int16_t sendId, void *data, uint32_t *recLength, char *recKey,
                                   char *senderInfo) {
     return guarded([&] {
-        return receiveEntry(queue, system, waitTime, true, key, searchOrder, sendId, data,
-                            recLength, recKey, senderInfo, true);
+        return receiveEntry({.queue = queue,
+                             .system = system,
+                             .waitTime = waitTime,
+                             .keyed = true,
+                             .key = key,
+                             .searchOrder = searchOrder,
+                             .sendId = sendId,
+                             .data = data,
+                             .recLength = recLength,
+                             .recKey = recKey,
+                             .senderInfo = senderInfo,
+                             .registerOnly = true});
     });
 }
 
 int16_t ZOVDQ_RECEIVEDATA(ZOVDQ_HWND, const char *queue, const char *system) {
-    return guarded([&] { return completeRequest(queue, system, false, nullptr, false); });
+    return guarded([&] { return completeRequest({.queue = queue, .system = system}); });
 }
 
 int16_t ZOVDQ_RECEIVEDATAKEYED(ZOVDQ_HWND, const char *queue, const char *system, const char *key) {
-    return guarded([&] { return completeRequest(queue, system, true, key, false); });
+    return guarded([&] {
+        return completeRequest({.queue = queue, .system = system, .keyed = true, .key = key});
+    });
 }
 
 int16_t ZOVDQ_CANCELREQUEST(ZOVDQ_HWND, const char *queue, const char *system) {
-    return guarded([&] { return completeRequest(queue, system, false, nullptr, true); });
+    return guarded(
+        [&] { return completeRequest({.queue = queue, .system = system, .cancel = true}); });
 }
 
 int16_t ZOVDQ_CANCELREQUESTKEYED(ZOVDQ_HWND, const char *queue, const char *system,
                                  const char *key) {
-    return guarded([&] { return completeRequest(queue, system, true, key, true); });
+    return guarded([&] {
+        return completeRequest(
+            {.queue = queue, .system = system, .keyed = true, .key = key, .cancel = true});
+    });
 }
 
 int16_t ZOVDQ_RELEASEAREA(ZOVDQ_HWND, const void *area, uint32_t size, int16_t *count) {

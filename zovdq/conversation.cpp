@@ -1,7 +1,7 @@
 // conversation.cpp: the conversations of this process, one per system.
 #include "zovdq/conversation.h"
 
-#include "zovdq/pg_module.h"
+#include "zovdq/pg/module.h"
 
 #include <unistd.h>
 

@@ -5,7 +5,7 @@
 #include "zovdq/sender.h"
 #include "zovdq/status.h"
 #include "zovdq/store.h"
-#include "zovdq/waiter.h"
+#include "zovdq/stop_signal.h"
 
 #include <chrono>
 #include <cstdint>

@@ -43,16 +43,46 @@ int16_t getMessage(const char *system, char *message, int16_t *messageLength);
 int16_t getMessageText(const char *system, std::string &text);
 int16_t stopConversation(const char *system);
 
-int16_t sendEntry(const char *queue, const char *system, const void *data, uint32_t length,
-                  bool keyed, const char *key, bool put);
+// A send, or a put (which may return before the host has stored the entry;
+// its error then comes with the next call), plain or keyed.
+struct SendRequest {
+    const char *queue = nullptr;
+    const char *system = nullptr;
+    const void *data = nullptr;
+    uint32_t length = 0;
+    bool keyed = false;
+    const char *key = nullptr; // keyed only
+    bool put = false;
+};
+int16_t sendEntry(const SendRequest &req);
 
-// A receive (request false) or receive request (request true).
-int16_t receiveEntry(const char *queue, const char *system, int32_t waitTime, bool keyed,
-                     const char *key, const char *searchOrder, int16_t sendId, void *data,
-                     uint32_t *recLength, char *recKey, char *senderInfo, bool request);
-// Receive data (cancel false) or cancel (cancel true) of a pending request.
-int16_t completeRequest(const char *queue, const char *system, bool keyed, const char *key,
-                        bool cancel);
+// A receive, or a receive request (registerOnly: the entry is taken by a
+// later receive data, into the areas given here), plain or keyed.
+struct ReceiveRequest {
+    const char *queue = nullptr;
+    const char *system = nullptr;
+    int32_t waitTime = 0;
+    bool keyed = false;
+    const char *key = nullptr;         // keyed only
+    const char *searchOrder = nullptr; // keyed only
+    int16_t sendId = 0;
+    void *data = nullptr;
+    uint32_t *recLength = nullptr;
+    char *recKey = nullptr; // keyed only
+    char *senderInfo = nullptr;
+    bool registerOnly = false;
+};
+int16_t receiveEntry(const ReceiveRequest &req);
+
+// Receive data, or cancel, of the pending request for the queue (and key).
+struct CompleteRequest {
+    const char *queue = nullptr;
+    const char *system = nullptr;
+    bool keyed = false;
+    const char *key = nullptr; // keyed only
+    bool cancel = false;
+};
+int16_t completeRequest(const CompleteRequest &req);
 
 // The queues the profile may query, by library and name (browse_ops.cpp).
 int16_t listQueues(const char *system, std::vector<QueueListing> &out);

@@ -19,10 +19,9 @@ Status parseOrder(const char *text, Order &out) {
         return status(ZOVDQ_RC_BAD_SEARCH_ORDER, "Search order is not ended within " +
                                                      std::to_string(kOrderField) + " bytes.");
     std::string order = foldUpper(trimTrailingBlanks(raw));
-    static const char *const names[] = {"EQ", "NE", "LT", "LE", "GT", "GE"};
-    for (int i = 0; i < 6; ++i)
-        if (order == names[i]) {
-            out = static_cast<Order>(i);
+    for (const SearchOrder &row : kSearchOrders)
+        if (order == row.name) {
+            out = row.order;
             return {};
         }
     return status(ZOVDQ_RC_BAD_SEARCH_ORDER,
@@ -138,65 +137,64 @@ bool writesInto(const Request &req, std::uintptr_t lo, std::uintptr_t hi) {
 
 } // namespace
 
-int16_t receiveEntry(const char *queue, const char *system, int32_t waitTime, bool keyed,
-                     const char *key, const char *searchOrder, int16_t sendId, void *data,
-                     uint32_t *recLength, char *recKey, char *senderInfo, bool request) {
+int16_t receiveEntry(const ReceiveRequest &in) {
     Call call;
     QueueName name;
     Request req;
-    Status st = enterQueue(queue, system, call, name);
-    if (st.ok() && !recLength)
+    Status st = enterQueue(in.queue, in.system, call, name);
+    if (st.ok() && !in.recLength)
         st = status(ZOVDQ_RC_NULL_POINTER, "No received length area was given.");
-    if (st.ok() && waitTime < ZOVDQ_WAIT_FOREVER)
-        st = status(ZOVDQ_RC_BAD_WAIT_TIME, "Wait time " + std::to_string(waitTime) +
+    if (st.ok() && in.waitTime < ZOVDQ_WAIT_FOREVER)
+        st = status(ZOVDQ_RC_BAD_WAIT_TIME, "Wait time " + std::to_string(in.waitTime) +
                                                 " is not -1 (forever), 0 or a number of "
                                                 "seconds.");
-    if (st.ok() && sendId != ZOVDQ_SENDID_NO && sendId != ZOVDQ_SENDID_YES)
-        st = status(ZOVDQ_RC_BAD_SEND_ID, "Send id " + std::to_string(sendId) + " is not 0 or 1.");
-    if (st.ok() && sendId == ZOVDQ_SENDID_YES && !senderInfo)
+    if (st.ok() && in.sendId != ZOVDQ_SENDID_NO && in.sendId != ZOVDQ_SENDID_YES)
+        st = status(ZOVDQ_RC_BAD_SEND_ID,
+                    "Send id " + std::to_string(in.sendId) + " is not 0 or 1.");
+    if (st.ok() && in.sendId == ZOVDQ_SENDID_YES && !in.senderInfo)
         st = status(ZOVDQ_RC_NULL_POINTER, "No sender information area was given.");
-    if (st.ok() && !data && *recLength > 0)
+    if (st.ok() && !in.data && *in.recLength > 0)
         st = status(ZOVDQ_RC_NULL_POINTER, "No data area was given.");
     std::string_view keyText;
-    if (st.ok() && keyed && !recKey)
+    if (st.ok() && in.keyed && !in.recKey)
         st = status(ZOVDQ_RC_NULL_POINTER, "No received key area was given.");
-    if (st.ok() && keyed)
-        st = parseKey(key, keyText);
-    if (st.ok() && keyed)
-        st = parseOrder(searchOrder, req.take.order);
+    if (st.ok() && in.keyed)
+        st = parseKey(in.key, keyText);
+    if (st.ok() && in.keyed)
+        st = parseOrder(in.searchOrder, req.take.order);
     if (!st.ok())
         return finish(call, st);
 
     req.searchKey = std::string(keyText);
-    req.take.keyed = keyed;
+    req.take.keyed = in.keyed;
     req.take.key = req.searchKey;
-    req.take.room = *recLength;
+    req.take.room = *in.recLength;
     req.mode = call.conv->mode;
     if (req.mode == ZOVDQ_MODE_EBCDIC && !toEbcdic(req.take.key))
         return finish(call, status(ZOVDQ_RC_CONVERSION,
                                    "Search key has a character that code page 37 lacks."));
-    req.waitTime = waitTime;
+    req.waitTime = in.waitTime;
     req.start = Clock::now();
-    req.sendId = sendId;
-    req.data = data;
-    req.recLength = recLength;
-    req.recKey = recKey;
-    req.senderInfo = senderInfo;
+    req.sendId = in.sendId;
+    req.data = in.data;
+    req.recLength = in.recLength;
+    req.recKey = in.recKey;
+    req.senderInfo = in.senderInfo;
     if (st = call.conv->open(); !st.ok())
         return finish(call, st);
 
-    if (!request)
+    if (!in.registerOnly)
         return finish(call, receiveInto(call, name, req));
 
     QueueAttrs attrs;
     st = call.conv->store->check(name, call.conv->profile, Right::Change,
-                                 keyed ? Kind::Keyed : Kind::Plain, attrs);
-    if (st.ok() && keyed && req.take.key.size() != static_cast<std::size_t>(attrs.keyLength))
+                                 in.keyed ? Kind::Keyed : Kind::Plain, attrs);
+    if (st.ok() && in.keyed && req.take.key.size() != static_cast<std::size_t>(attrs.keyLength))
         st = status(ZOVDQ_RC_BAD_KEY, "Search key of " + std::to_string(req.take.key.size()) +
                                           " bytes does not have the key length " +
                                           std::to_string(attrs.keyLength) + " of data queue " +
                                           name.text() + ".");
-    std::string id = requestKey(name, keyed, req.searchKey);
+    std::string id = requestKey(name, in.keyed, req.searchKey);
     if (st.ok() && call.conv->requests.count(id))
         st = status(ZOVDQ_RC_REQUEST_PENDING,
                     "A receive request for data queue " + name.text() + " is pending already.");
@@ -207,25 +205,24 @@ int16_t receiveEntry(const char *queue, const char *system, int32_t waitTime, bo
     return finish(call, st);
 }
 
-int16_t completeRequest(const char *queue, const char *system, bool keyed, const char *key,
-                        bool cancel) {
+int16_t completeRequest(const CompleteRequest &in) {
     Call call;
     QueueName name;
-    Status st = enterQueue(queue, system, call, name);
+    Status st = enterQueue(in.queue, in.system, call, name);
     std::string_view keyText;
-    if (st.ok() && keyed)
-        st = parseKey(key, keyText);
+    if (st.ok() && in.keyed)
+        st = parseKey(in.key, keyText);
     if (!st.ok())
         return finish(call, st);
-    auto it = call.conv->requests.find(requestKey(name, keyed, std::string(keyText)));
+    auto it = call.conv->requests.find(requestKey(name, in.keyed, std::string(keyText)));
     if (it == call.conv->requests.end())
-        return finish(
-            call, status(ZOVDQ_RC_NO_REQUEST, std::string("No ") + (keyed ? "keyed " : "") +
-                                                  "receive request is pending for data queue " +
-                                                  name.text() + (keyed ? " with that key." : ".")));
+        return finish(call, status(ZOVDQ_RC_NO_REQUEST,
+                                   std::string("No ") + (in.keyed ? "keyed " : "") +
+                                       "receive request is pending for data queue " + name.text() +
+                                       (in.keyed ? " with that key." : ".")));
     Request req = std::move(it->second);
     call.conv->requests.erase(it);
-    if (cancel)
+    if (in.cancel)
         return finish(call,
                       status(0, "Receive request for data queue " + name.text() + " cancelled."));
     if (st = call.conv->open(); !st.ok())

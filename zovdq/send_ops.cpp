@@ -6,25 +6,24 @@
 
 namespace zovdq {
 
-int16_t sendEntry(const char *queue, const char *system, const void *data, uint32_t length,
-                  bool keyed, const char *key, bool put) {
+int16_t sendEntry(const SendRequest &req) {
     Call call;
     QueueName name;
-    Status st = enterQueue(queue, system, call, name);
-    if (st.ok() && !data && length > 0)
+    Status st = enterQueue(req.queue, req.system, call, name);
+    if (st.ok() && !req.data && req.length > 0)
         st = status(ZOVDQ_RC_NULL_POINTER, "No entry data was given.");
     std::string_view keyText;
-    if (st.ok() && keyed)
-        st = parseKey(key, keyText);
-    if (st.ok() && length > ZOVDQ_MAX_ENTRY_LIMIT)
-        st = status(ZOVDQ_RC_ENTRY_TOO_LONG, "Entry of " + std::to_string(length) +
+    if (st.ok() && req.keyed)
+        st = parseKey(req.key, keyText);
+    if (st.ok() && req.length > ZOVDQ_MAX_ENTRY_LIMIT)
+        st = status(ZOVDQ_RC_ENTRY_TOO_LONG, "Entry of " + std::to_string(req.length) +
                                                  " bytes is longer than any data queue allows.");
     if (!st.ok())
         return finish(call, st);
 
     NewEntry entry;
-    entry.keyed = keyed;
-    entry.data = std::string_view(static_cast<const char *>(data), data ? length : 0);
+    entry.keyed = req.keyed;
+    entry.data = std::string_view(static_cast<const char *>(req.data), req.data ? req.length : 0);
     entry.key = keyText;
     std::string converted, convertedKey;
     if (call.conv->mode == ZOVDQ_MODE_EBCDIC) {
@@ -42,9 +41,9 @@ int16_t sendEntry(const char *queue, const char *system, const void *data, uint3
         st = call.conv->store->send(name, call.conv->profile, entry);
     }
     if (st.ok())
-        return finish(call, status(0, std::string(put ? "Entry put to" : "Entry sent to") +
+        return finish(call, status(0, std::string(req.put ? "Entry put to" : "Entry sent to") +
                                           " data queue " + name.text() + "."));
-    if (put) {
+    if (req.put) {
         // The host's answer to a put comes with the next call.
         call.conv->deferred = st;
         finish(call, st);

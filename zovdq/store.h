@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,7 +33,48 @@ struct QueueAttrs {
 // What a request needs of the queue, checked against its attributes.
 enum class Right { Use, Change, All };
 
-enum class Order { EQ, NE, LT, LE, GT, GE };
+// The search orders of a keyed receive, one row each: its name as a request
+// gives it, its number (the value of Order, as the board's slots and the
+// PostgreSQL host's functions take it) and the SQL test of an entry's key
+// against the search key. The stores build their statements from these rows
+// at compile time (X: a macro of name, number, test).
+#define ZOVDQ_SEARCH_ORDERS(X)                                                                     \
+    X(EQ, 0, "=")                                                                                  \
+    X(NE, 1, "<>")                                                                                 \
+    X(LT, 2, "<")                                                                                  \
+    X(LE, 3, "<=")                                                                                 \
+    X(GT, 4, ">")                                                                                  \
+    X(GE, 5, ">=")
+
+#define ZOVDQ_ORDER_VALUE(name, number, test) name = number,
+enum class Order { ZOVDQ_SEARCH_ORDERS(ZOVDQ_ORDER_VALUE) };
+#undef ZOVDQ_ORDER_VALUE
+
+struct SearchOrder {
+    Order order;
+    const char *name;    // EQ, NE, LT, LE, GT or GE
+    const char *keyTest; // key <test> search key, in SQL
+};
+
+#define ZOVDQ_ORDER_ROW(name, number, test) {Order::name, #name, test},
+inline constexpr SearchOrder kSearchOrders[] = {ZOVDQ_SEARCH_ORDERS(ZOVDQ_ORDER_ROW)};
+#undef ZOVDQ_ORDER_ROW
+inline constexpr int kOrderCount = static_cast<int>(std::size(kSearchOrders));
+
+// Row i is order i, so that an order's number finds its row.
+constexpr bool searchOrdersInOrder() {
+    for (int i = 0; i < kOrderCount; ++i)
+        if (static_cast<int>(kSearchOrders[i].order) != i)
+            return false;
+    return true;
+}
+static_assert(searchOrdersInOrder(), "the search orders are numbered 0, 1, 2, ... in their rows");
+static_assert(kOrderCount == static_cast<int>(Order::GE) + 1);
+
+// The row of an order.
+constexpr const SearchOrder &searchOrder(Order order) {
+    return kSearchOrders[static_cast<int>(order)];
+}
 
 // Which kind of queue a request is for.
 enum class Kind { Any, Plain, Keyed };

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "tests/zovdq/home.h"
-#include "zovdq/store_board.h"
-#include "zovdq/store_lock.h"
+#include "zovdq/sqlite/board.h"
+#include "zovdq/sqlite/lock_file.h"
 
 #include <chrono>
 #include <memory>

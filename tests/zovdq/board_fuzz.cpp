@@ -6,9 +6,9 @@
 // state afterwards. The input fills the first bytes of one slot after
 // another (control word, request and answer fields); a batch number of 1
 // stands for the last batch that committed.
-#include "zovdq/board_slots.h"
+#include "zovdq/sqlite/board_slots.h"
 #include "zovdq/store.h"
-#include "zovdq/store_board.h"
+#include "zovdq/sqlite/board.h"
 #include "zovdq/zovdq.h"
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 // it (stopped by strace at its commit's first write to the log).
 #include "tests/zovdq/board_fixture.h"
 #include "tests/zovdq/process_run.h"
-#include "zovdq/store_board.h"
-#include "zovdq/store_lock.h"
+#include "zovdq/sqlite/board.h"
+#include "zovdq/sqlite/lock_file.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -6,8 +6,8 @@
 // lets the lock go as a dying holder would, at each step a holder can die.
 #include "tests/zovdq/board_fixture.h"
 #include "tests/zovdq/process_run.h"
-#include "zovdq/store_board.h"
-#include "zovdq/store_lock.h"
+#include "zovdq/sqlite/board.h"
+#include "zovdq/sqlite/lock_file.h"
 
 #include <chrono>
 #include <cstring>

@@ -104,8 +104,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         uint32_t length = sizeof buf;
         auto key = field(parts[0], zovdq::kKeyField);
         auto order = field(parts[1], zovdq::kOrderField + 1);
-        int16_t rc = zovdq::receiveEntry("KQ", "FUZZ", 0, true, key.get(), order.get(), 1, buf,
-                                         &length, recKey, sender, false);
+        int16_t rc = zovdq::receiveEntry({.queue = "KQ",
+                                          .system = "FUZZ",
+                                          .keyed = true,
+                                          .key = key.get(),
+                                          .searchOrder = order.get(),
+                                          .sendId = 1,
+                                          .data = buf,
+                                          .recLength = &length,
+                                          .recKey = recKey,
+                                          .senderInfo = sender});
         plausible(rc);
         check(rc != 0 && (rc != ZOVDQ_RC_NO_ENTRY || length == 0));
         break;
@@ -131,14 +139,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                                : static_cast<uint32_t>(entry.size());
         auto copy = std::make_unique<char[]>(entry.size() + 1);
         std::memcpy(copy.get(), entry.data(), entry.size());
-        int16_t rc = zovdq::sendEntry("Q", "FUZZ", copy.get(), length, false, nullptr, false);
+        int16_t rc = zovdq::sendEntry(
+            {.queue = "Q", .system = "FUZZ", .data = copy.get(), .length = length});
         plausible(rc);
         check(rc == 0 || huge || entry.size() > 64);
         if (rc == 0) {
             char buf[64], sender[ZOVDQ_SENDER_INFO_SIZE];
             uint32_t got = sizeof buf;
-            check(zovdq::receiveEntry("Q", "FUZZ", 0, false, nullptr, nullptr, 0, buf, &got,
-                                      nullptr, sender, false) == 0);
+            check(zovdq::receiveEntry({.queue = "Q",
+                                       .system = "FUZZ",
+                                       .data = buf,
+                                       .recLength = &got,
+                                       .senderInfo = sender}) == 0);
             check(got == entry.size() && std::memcmp(buf, entry.data(), got) == 0);
         }
         break;

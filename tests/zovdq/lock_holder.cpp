@@ -1,7 +1,7 @@
 // lock_holder: takes a store's write lock and holds it until it is killed,
 // for the tests of a stalled or dying lock holder.
 //   lock_holder STORE   prints "held" once it holds the lock of STORE
-#include "zovdq/store_lock.h"
+#include "zovdq/sqlite/lock_file.h"
 
 #include <cstdio>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 // wakes them all. Watched here through the store's wake files, with the
 // sends made by the tool as processes.
 #include "tests/zovdq/home.h"
-#include "zovdq/waiter.h"
+#include "zovdq/sqlite/wake_files.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -37,15 +37,15 @@ TEST_F(WakeTest, SendWakesOnlyTheWatchersOfItsQueueAndKey) {
     zovdq::WakeFiles wake(storePath() + "-wake");
     const std::chrono::milliseconds nothing(200), surely(30000);
 
-    FileWatch &onA = FileWatch::forThisThread({wake.arm({"QGPL", "A"}, false, false, "")});
+    FileWatch &onA = FileWatch::forThisThread({wake.arm({"QGPL", "A"})});
     tool("send SYSA B --data b");
     EXPECT_EQ(waitFor(onA, nothing), FileWatch::Woke::TimedOut) << "a send to B";
     tool("send SYSA A --data a");
     EXPECT_EQ(waitFor(onA, surely), FileWatch::Woke::Changed) << "a send to A";
 
-    std::string fileAA = wake.arm({"QGPL", "K"}, true, true, "AA");
+    std::string fileAA = wake.arm({"QGPL", "K"}, "AA");
     std::string other = "AB";
-    while (wake.arm({"QGPL", "K"}, true, true, other) == fileAA)
+    while (wake.arm({"QGPL", "K"}, other) == fileAA)
         ++other[1]; // a key of another group
     FileWatch &onAA = FileWatch::forThisThread({fileAA});
     tool("send SYSA K --key " + other + " --data x");
@@ -53,7 +53,7 @@ TEST_F(WakeTest, SendWakesOnlyTheWatchersOfItsQueueAndKey) {
     tool("send SYSA K --key AA --data x");
     EXPECT_EQ(waitFor(onAA, surely), FileWatch::Woke::Changed) << "its key";
 
-    FileWatch &onAny = FileWatch::forThisThread({wake.arm({"QGPL", "K"}, true, false, "AA")});
+    FileWatch &onAny = FileWatch::forThisThread({wake.arm({"QGPL", "K"})});
     tool("send SYSA K --key " + other + " --data x");
     EXPECT_EQ(waitFor(onAny, surely), FileWatch::Woke::Changed) << "any key, for order GT";
 

@@ -5,7 +5,7 @@
 
 #include "tools/common/control_bytes.h"
 #include "zovdq/names.h"
-#include "zovdq/pg_module.h"
+#include "zovdq/pg/module.h"
 
 #include <cstdio>
 

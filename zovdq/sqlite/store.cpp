@@ -1,0 +1,298 @@
+// store.cpp: the embedded host, one SQLite database per system: its
+// transactions and requests (schema.cpp opens it, browse.cpp
+// lists and browses it).
+//
+// Every request is one transaction. A write transaction first takes the
+// store's fair write lock (lock_file.h), then BEGIN IMMEDIATE, which then
+// finds SQLite's own lock free; reads (a query, a receive that looks after a
+// wake) take no write lock at all. A process outside the library (sqlite3
+// on the store) may hold SQLite's locks all the same: the busy handler then
+// waits for them within the request's limit, as the write lock does. The
+// database runs in WAL mode: a commit is on disk for every other process at
+// once and survives any process being killed; synchronous=FULL (fsync at
+// commit) is switched on for forced queues only, and checkpoints run beside
+// the requests (checkpointer.h). The schema
+// is set up once, when the store is made; a store of a newer schema version
+// is refused. Beside the database: <store>-lock, <store>-wake/ (wake_files.h),
+// <store>-reserve (disk_room.h) and SQLite's -wal and -shm, none of them
+// opened through a symbolic link.
+#include "zovdq/sqlite/store.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <iterator>
+#include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zovdq::sqlite {
+
+Status SqliteStore::create(const QueueName &queue, const QueueAttrs &attrs) {
+    within(Limit::busy());
+    WriteLocked write(*lock_);
+    Status st;
+    {
+        Ending end{*this};
+        if (st = begin(&write, limit_, attrs.force); !st.ok())
+            return st;
+        QueueAttrs existing;
+        sqlite3_int64 id = 0;
+        st = find(queue, existing, id);
+        if (st.ok())
+            return status(ZOVDQ_RC_QUEUE_EXISTS, "Data queue " + queue.text() + " exists already.");
+        if (st.rc != ZOVDQ_RC_QUEUE_NOT_FOUND)
+            return st;
+        {
+            Use use(stmts_[kInsertQueue]);
+            bindText(*use, 1, queue.library);
+            bindText(*use, 2, queue.name);
+            sqlite3_bind_int64(*use, 3, attrs.maxLength);
+            sqlite3_bind_int(*use, 4, attrs.sequence);
+            sqlite3_bind_int(*use, 5, attrs.keyLength);
+            sqlite3_bind_int(*use, 6, attrs.force ? 1 : 0);
+            sqlite3_bind_int(*use, 7, attrs.authority);
+            sqlite3_bind_int(*use, 8, attrs.senderId ? 1 : 0);
+            bindText(*use, 9, attrs.description);
+            bindText(*use, 10, attrs.owner);
+            if (sqlite3_step(*use) != SQLITE_DONE)
+                return error("creating the data queue");
+        }
+        forced_[queue.text()] = attrs.force;
+        st = commit();
+    }
+    write.release();
+    return st;
+}
+
+Status SqliteStore::clear(const QueueName &queue, const std::string &profile) {
+    within(Limit::busy());
+    return withRoom(true, [&] {
+        return onQueue(&limit_, queue, profile, Right::Change, Kind::Any,
+                       [&](const QueueAttrs &, sqlite3_int64 id) {
+                           Use use(stmts_[kDeleteEntries]);
+                           sqlite3_bind_int64(*use, 1, id);
+                           return sqlite3_step(*use) == SQLITE_DONE
+                                      ? Status{}
+                                      : error("clearing the data queue");
+                       });
+    });
+}
+
+Status SqliteStore::remove(const QueueName &queue, const std::string &profile) {
+    within(Limit::busy());
+    Status st = withRoom(true, [&] {
+        return onQueue(&limit_, queue, profile, Right::All, Kind::Any,
+                       [&](const QueueAttrs &, sqlite3_int64 id) {
+                           for (Stmt which : {kDeleteEntries, kDeleteQueue}) {
+                               Use use(stmts_[which]);
+                               sqlite3_bind_int64(*use, 1, id);
+                               if (sqlite3_step(*use) != SQLITE_DONE)
+                                   return error("deleting the data queue");
+                           }
+                           return Status{};
+                       });
+    });
+    if (st.ok()) {
+        forced_.erase(queue.text());
+        emptied_.erase(queue.text());
+        wake_.deleted(queue);
+    }
+    return st;
+}
+
+Status SqliteStore::check(const QueueName &queue, const std::string &profile, Right right,
+                          Kind kind, QueueAttrs &out) {
+    within(Limit::busy());
+    return onQueue(nullptr, queue, profile, right, kind,
+                   [&](const QueueAttrs &attrs, sqlite3_int64) {
+                       out = attrs;
+                       return Status{};
+                   });
+}
+
+Status SqliteStore::send(const QueueName &queue, const std::string &profile,
+                         const NewEntry &entry) {
+    // One limit for all of it: the board, the write lock, and the room.
+    within(Limit::busy());
+    if (Status st = roomToSend(); !st.ok())
+        return st;
+    Job job;
+    job.send = true;
+    job.queue = queue;
+    job.profile = profile;
+    job.entry = entry;
+    if (boardable(job) && throughBoard(job, limit_))
+        return job.st;
+    return withRoom(false, [&] { return sendOnce(queue, profile, entry); });
+}
+
+Status SqliteStore::storeEntry(const QueueName &queue, const QueueAttrs &attrs, sqlite3_int64 id,
+                               const NewEntry &entry) {
+    if (entry.data.size() > attrs.maxLength)
+        return status(ZOVDQ_RC_ENTRY_TOO_LONG, "Entry of " + std::to_string(entry.data.size()) +
+                                                   " bytes is longer than the maximum of " +
+                                                   std::to_string(attrs.maxLength) +
+                                                   " of data queue " + queue.text() + ".");
+    if (entry.keyed && entry.key.size() != static_cast<std::size_t>(attrs.keyLength))
+        return status(ZOVDQ_RC_BAD_KEY, "Key of " + std::to_string(entry.key.size()) +
+                                            " bytes does not have the key length " +
+                                            std::to_string(attrs.keyLength) + " of data queue " +
+                                            queue.text() + ".");
+    Use use(stmts_[kInsertEntry]);
+    sqlite3_bind_int64(*use, 1, id);
+    if (entry.keyed)
+        bindBlob(*use, 2, entry.key);
+    bindBlob(*use, 3, entry.data);
+    if (attrs.senderId && entry.sender)
+        bindBlob(*use, 4, std::string_view(entry.sender->data(), entry.sender->size()));
+    sqlite3_bind_int64(*use, 5, nowMs());
+    return sqlite3_step(*use) == SQLITE_DONE ? Status{} : error("storing the entry");
+}
+
+Status SqliteStore::sendOnce(const QueueName &queue, const std::string &profile,
+                             const NewEntry &entry) {
+    Kind kind = entry.keyed ? Kind::Keyed : Kind::Plain;
+    Status st = onQueue(&limit_, queue, profile, Right::Change, kind,
+                        [&](const QueueAttrs &attrs, sqlite3_int64 id) {
+                            return storeEntry(queue, attrs, id, entry);
+                        });
+    if (st.ok())
+        wake_.sent(queue, entry.keyed, entry.key);
+    return st;
+}
+
+Stmt SqliteStore::entryStatement(const Take &spec, const QueueAttrs &attrs) const {
+    if (spec.keyed)
+        return keyStatement(spec.order);
+    return attrs.sequence == ZOVDQ_SEQ_LIFO ? kFirstLifo : kFirstFifo;
+}
+
+Status SqliteStore::selectEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
+                                sqlite3_int64 id, Taken *out, sqlite3_int64 &entryId) {
+    if (spec.keyed && spec.key.size() != static_cast<std::size_t>(attrs.keyLength))
+        return status(ZOVDQ_RC_BAD_KEY, "Search key of " + std::to_string(spec.key.size()) +
+                                            " bytes does not have the key length " +
+                                            std::to_string(attrs.keyLength) + " of data queue " +
+                                            queue.text() + ".");
+    Use use(stmts_[entryStatement(spec, attrs)]);
+    sqlite3_bind_int64(*use, 1, id);
+    if (spec.keyed)
+        bindBlob(*use, 2, spec.key);
+    int rc = sqlite3_step(*use);
+    if (rc == SQLITE_DONE)
+        return status(ZOVDQ_RC_NO_ENTRY, "No entry received from data queue " + queue.text() + ".");
+    if (rc != SQLITE_ROW)
+        return error("reading the entry");
+    entryId = sqlite3_column_int64(*use, 0);
+    if (!out)
+        return {};
+    const void *data = sqlite3_column_blob(*use, 1);
+    out->length = static_cast<uint32_t>(sqlite3_column_bytes(*use, 1));
+    if (out->length > spec.room)
+        return status(ZOVDQ_RC_ROOM_TOO_SMALL,
+                      "Entry of " + std::to_string(out->length) +
+                          " bytes does not fit in the room of " + std::to_string(spec.room) +
+                          " bytes; it stays on data queue " + queue.text() + ".");
+    out->data.assign(static_cast<const char *>(data), data ? out->length : 0);
+    std::string sender = columnBytes(*use, 2);
+    out->hasSender = sender.size() == out->sender.size();
+    if (out->hasSender)
+        std::memcpy(out->sender.data(), sender.data(), sender.size());
+    out->key = columnBytes(*use, 3);
+    out->sentAt = sqlite3_column_type(*use, 4) == SQLITE_NULL ? -1 : sqlite3_column_int64(*use, 4);
+    return {};
+}
+
+Status SqliteStore::takeEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
+                              sqlite3_int64 id, const std::function<Status(Taken &)> &accept,
+                              Taken &out) {
+    sqlite3_int64 entryId = 0;
+    if (Status found = selectEntry(queue, spec, attrs, id, &out, entryId); !found.ok())
+        return found;
+    if (Status taken = accept ? accept(out) : Status{}; !taken.ok())
+        return taken;
+    Use use(stmts_[kDeleteEntry]);
+    sqlite3_bind_int64(*use, 1, entryId);
+    return sqlite3_step(*use) == SQLITE_DONE ? Status{} : error("removing the entry");
+}
+
+Status SqliteStore::receive(const QueueName &queue, const std::string &profile, const Take &spec,
+                            const std::function<Status(Taken &)> &accept, Taken &out) {
+    within(Limit::of(spec));
+    Kind kind = spec.keyed ? Kind::Keyed : Kind::Plain;
+    bool &emptied = emptied_[queue.text()];
+    if (emptied) {
+        // The last look found nothing (a waiting receive, after a wake):
+        // look without the write lock, and take it only for an entry.
+        Status st = onQueue(nullptr, queue, profile, Right::Change, kind,
+                            [&](const QueueAttrs &attrs, sqlite3_int64 id) {
+                                sqlite3_int64 entryId = 0;
+                                return selectEntry(queue, spec, attrs, id, nullptr, entryId);
+                            });
+        if (!st.ok())
+            return st;
+    }
+    Job job;
+    job.queue = queue;
+    job.profile = profile;
+    job.take = spec;
+    Status st;
+    if (!accept && boardable(job) && throughBoard(job, limit_)) {
+        st = job.st;
+        out = std::move(job.out);
+    } else {
+        st = withRoom(true, [&] {
+            return onQueue(&limit_, queue, profile, Right::Change, kind,
+                           [&](const QueueAttrs &attrs, sqlite3_int64 id) {
+                               return takeEntry(queue, spec, attrs, id, accept, out);
+                           });
+        });
+    }
+    emptied = st.rc == ZOVDQ_RC_NO_ENTRY;
+    return st;
+}
+
+// Waits on the queue's wake file (or its key's).
+class SqliteWatch final : public EntryWatch {
+  public:
+    explicit SqliteWatch(FileWatch &files) : files_(files) {}
+    Woke wait(Clock::time_point deadline, bool forever, const StopSignal &stop) override {
+        switch (files_.wait(deadline, forever, stop)) {
+        case FileWatch::Woke::Stopped: return Woke::Stopped;
+        case FileWatch::Woke::TimedOut: return Woke::TimedOut;
+        default: return Woke::Maybe;
+        }
+    }
+
+  private:
+    FileWatch &files_;
+};
+
+std::unique_ptr<EntryWatch> SqliteStore::watch(const QueueName &queue, const Take &spec, Status &) {
+    // A file that cannot be made (a full disk) is watched by looking now and
+    // then. The watch stays set after the receive (see FileWatch), and a file
+    // armed before is not made again unless it cannot be watched.
+    std::optional<std::string_view> key;
+    if (spec.keyed && spec.order == Order::EQ)
+        key = spec.key;
+    FileWatch *files = &FileWatch::forThisThread({wake_.arm(queue, key)});
+    if (!files->watching())
+        files = &FileWatch::forThisThread({wake_.arm(queue, key, true)});
+    return std::make_unique<SqliteWatch>(*files);
+}
+
+} // namespace zovdq::sqlite
+
+namespace zovdq {
+
+std::unique_ptr<Store> openSqliteStore(const std::string &path, Status &st) {
+    auto store = std::make_unique<sqlite::SqliteStore>(path);
+    st = store->open();
+    if (!st.ok())
+        return nullptr;
+    return store;
+}
+
+} // namespace zovdq

@@ -1,0 +1,55 @@
+// store.h: the embedded SQLite store's class, its requests, over its
+// layers: the connection (connection.h), the room it keeps on the disk
+// (disk_room.h) and group commit through the request board (group_commit.h). Only the store's own
+// files include it; the library knows the store through zovdq/store.h and openSqliteStore.
+#pragma once
+
+#include "zovdq/sqlite/group_commit.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace zovdq::sqlite {
+
+class SqliteStore final : public Store, private GroupCommit {
+  public:
+    explicit SqliteStore(std::string path) : GroupCommit(std::move(path)) {}
+    ~SqliteStore() override {
+        checkpointer_.reset();
+        if (lock_)
+            lock_->wakeOnUnlock(nullptr);
+    }
+
+    Status open();
+
+    Status create(const QueueName &queue, const QueueAttrs &attrs) override;
+    Status clear(const QueueName &queue, const std::string &profile) override;
+    Status remove(const QueueName &queue, const std::string &profile) override;
+    Status check(const QueueName &queue, const std::string &profile, Right right, Kind kind,
+                 QueueAttrs &out) override;
+    Status send(const QueueName &queue, const std::string &profile, const NewEntry &entry) override;
+    Status receive(const QueueName &queue, const std::string &profile, const Take &spec,
+                   const std::function<Status(Taken &)> &accept, Taken &out) override;
+    std::unique_ptr<EntryWatch> watch(const QueueName &queue, const Take &spec,
+                                      Status &st) override;
+    Status list(const std::string &profile, std::vector<QueueListing> &out) override;
+    Status browse(const QueueName &queue, const std::string &profile, const Browse &spec,
+                  std::vector<Taken> &out) override;
+
+  private:
+    Status setUp();
+    Stmt entryStatement(const Take &spec, const QueueAttrs &attrs) const;
+    Status sendOnce(const QueueName &queue, const std::string &profile, const NewEntry &entry);
+    Status selectEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
+                       sqlite3_int64 id, Taken *out, sqlite3_int64 &entryId) override;
+    Status storeEntry(const QueueName &queue, const QueueAttrs &attrs, sqlite3_int64 id,
+                      const NewEntry &entry) override;
+    Status takeEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
+                     sqlite3_int64 id, const std::function<Status(Taken &)> &accept,
+                     Taken &out) override;
+
+    std::unordered_map<std::string, bool> emptied_; // the last receive found none
+};
+
+} // namespace zovdq::sqlite
