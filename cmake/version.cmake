@@ -5,6 +5,3 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/tarnel_version.h.in
                ${PROJECT_BINARY_DIR}/generated/tarnel_version.h @ONLY)
 add_library(tarnel_version INTERFACE)
 target_include_directories(tarnel_version INTERFACE ${PROJECT_BINARY_DIR}/generated)
-# The library (zovdq_core, the PostgreSQL module) and zovdq-dde still take the
-# folder from here until their folders link tarnel_version too.
-include_directories(${PROJECT_BINARY_DIR}/generated)
