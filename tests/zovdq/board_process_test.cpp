@@ -1,6 +1,7 @@
 // The request board under processes: entries longer than a slot among short
 // ones, and a lock holder stopped between sealing its batch and committing
 // it (stopped by strace at its commit's first write to the log).
+#include "tests/support/read_file.h"
 #include "tests/zovdq/board_fixture.h"
 #include "tests/zovdq/process_run.h"
 #include "zovdq/sqlite/board.h"
@@ -21,14 +22,6 @@ using zovdq::Board;
 using zovdq::BoardSlot;
 using zovdq::SlotState;
 using Strings = std::vector<std::string>;
-
-Strings lines(const std::string &path) {
-    Strings out;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
 
 class BoardProcessTest : public BoardFixture {
   protected:
@@ -65,13 +58,13 @@ TEST_F(BoardProcessTest, EntriesLongerThanASlotAmongShortOnesAllArriveOnceAndWho
         EXPECT_EQ(waitProcess(pid), 0) << "a receive failed or got a damaged entry";
     std::map<std::string, int> got;
     for (const char *log : {"/received-0", "/received-1"})
-        for (const std::string &entry : lines(home + log))
+        for (const std::string &entry : Read_Lines(home + log))
             ++got[entry];
     for (const std::string &entry : drain())
         ++got[entry.substr(0, entry.find(' '))];
     std::size_t sent = 0;
     for (const char *prefix : {"A", "B"})
-        for (const std::string &entry : lines(home + "/sent-" + prefix)) {
+        for (const std::string &entry : Read_Lines(home + "/sent-" + prefix)) {
             ++sent;
             EXPECT_EQ(got[entry], 1) << entry;
         }
@@ -82,8 +75,7 @@ TEST_F(BoardProcessTest, EntriesLongerThanASlotAmongShortOnesAllArriveOnceAndWho
 
 // Whether the process is stopped (by a signal, or for its tracer).
 bool stopped(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = Read_File("/proc/" + std::to_string(pid) + "/stat");
     auto close = text.rfind(')');
     return close != std::string::npos && close + 2 < text.size() &&
            (text[close + 2] == 't' || text[close + 2] == 'T');

@@ -3,6 +3,7 @@
 // there has returned (the workers run with sync_shim.cpp, which logs the
 // syncs and writes beside the workers' answers), and every entry arrives
 // once.
+#include "tests/support/read_file.h"
 #include "tests/zovdq/home.h"
 #include "tests/zovdq/process_run.h"
 
@@ -13,14 +14,6 @@
 namespace {
 
 using Strings = std::vector<std::string>;
-
-Strings lines(const std::string &path) {
-    Strings out;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
 
 // The answers in the log (a sender's line, the entry's name) that no sync
 // covers: a sync begun after the entry's first write to the store's log (or,
@@ -91,7 +84,7 @@ TEST_F(ZovdqTest, AForcedSendIsAnsweredOnlyAfterASyncOfTheLogThatCoversIt) {
     for (pid_t pid : workers)
         EXPECT_EQ(waitProcess(pid), 0);
 
-    Strings all = lines(log);
+    Strings all = Read_Lines(log);
     std::size_t answers = 0;
     Strings late = uncovered(all, answers);
     EXPECT_EQ(answers, std::size_t{kSenders * kEach}) << "every send returned 0";
@@ -103,7 +96,7 @@ TEST_F(ZovdqTest, AForcedSendIsAnsweredOnlyAfterASyncOfTheLogThatCoversIt) {
 
     std::map<std::string, int> got;
     for (int i = 0; i < kReceivers; ++i)
-        for (const std::string &entry : lines(home + "/received-" + std::to_string(i)))
+        for (const std::string &entry : Read_Lines(home + "/received-" + std::to_string(i)))
             ++got[entry];
     for (std::string entry; receive("Q", entry) == 0;)
         ++got[entry];

@@ -10,9 +10,9 @@
 #include <vector>
 
 void ZovdqTest::SetUp() {
-    char pattern[] = "/tmp/zovdq-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home = pattern;
+    homeDir_ = std::make_unique<TempDir>();
+    ASSERT_FALSE(homeDir_->path().empty());
+    home = homeDir_->path().string();
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
 }
@@ -20,8 +20,7 @@ void ZovdqTest::SetUp() {
 void ZovdqTest::TearDown() {
     for (const char *system : {"SYSA", "SYSB", "SYSC"})
         ZOVDQ_STOP(0, system);
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
+    homeDir_.reset();
 }
 
 void StoreTest::SetUp() {

@@ -3,11 +3,13 @@
 // store.
 #pragma once
 
+#include "tests/support/temp_dir.h"
 #include "zovdq/zovdq.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class ZovdqTest : public ::testing::Test {
@@ -37,6 +39,9 @@ class ZovdqTest : public ::testing::Test {
 
   protected:
     std::string home; // the temporary directory
+
+  private:
+    std::unique_ptr<TempDir> homeDir_;
 };
 
 // The stores that the library's tests run against.

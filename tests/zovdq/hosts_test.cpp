@@ -1,6 +1,7 @@
 // The hosts file is read strictly, and the data directory is the user's
 // alone: each fault is refused with its line (or folder) and the reason, by
 // the tool as a process, and nothing is made beside a store that is refused.
+#include "tests/support/read_file.h"
 #include "tests/zovdq/home.h"
 #include "tests/zovdq/process.h"
 
@@ -262,8 +263,7 @@ TEST_F(HostsTest, PlantedLinksAreNotFollowed) {
         fs::create_symlink(target, store + suffix);
         auto r = zovdq({"send", "SYSA", "Q", "--data", "x"});
         EXPECT_NE(r.err.find("return code 48"), std::string::npos) << r.err;
-        std::ifstream in(target);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+        EXPECT_EQ(Read_File(target), "precious");
     }
     fs::remove_all(store + "-wake");
     fs::create_directory_symlink(home, store + "-wake");

@@ -539,9 +539,9 @@ TEST_F(PostgresTest, NotificationsFromOthersCostAWaiterBoundedLooks) {
 
 // A cluster of its own, which the test restarts.
 TEST(PostgresRestartTest, ServerRestartEndsRequestsAndWaitsWithItsCodeAndTheNextCallConnects) {
-    char pattern[] = "/tmp/zovdq-restart-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string home = pattern, info = home + "/pg.info";
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::string home = dir.path().string(), info = home + "/pg.info";
     ASSERT_EQ(runProcess({ZOVDQ_PG_CLUSTER, "start", info, ZOVDQ_TOOL}).status, 0);
     std::string socket;
     std::getline(std::ifstream(info), socket);
@@ -577,7 +577,6 @@ TEST(PostgresRestartTest, ServerRestartEndsRequestsAndWaitsWithItsCodeAndTheNext
     EXPECT_EQ(ZovdqTest::send("Q", "again", "SYSR"), 0) << ZovdqTest::message("SYSR");
     ZOVDQ_STOP(0, "SYSR");
     runProcess({ZOVDQ_PG_CLUSTER, "stop", info});
-    std::filesystem::remove_all(home);
 }
 
 int collectSentAt(void *context, const ZOVDQ_ENTRYINFO *e) {

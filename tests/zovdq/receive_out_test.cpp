@@ -1,6 +1,7 @@
 // zovdq receive --out and --all as a process: entries written byte for byte
 // to files, a queue drained in order, and nothing taken when the output
 // cannot take it or the options are bad.
+#include "tests/support/read_file.h"
 #include "tests/zovdq/home.h"
 #include "tests/zovdq/process.h"
 
@@ -15,11 +16,6 @@ namespace {
 
 using ReceiveOutTest = ZovdqTest;
 namespace fs = std::filesystem;
-
-std::string readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Every byte value, and again backwards.
 std::string allBytes() {
@@ -37,20 +33,20 @@ TEST_F(ReceiveOutTest, OutWritesTheEntryByteForByteAndNeverOverAFileWithoutForce
     auto r = zovdq({"receive", "SYSA", "Q", "--out", file});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(readFile(file), allBytes());
+    EXPECT_EQ(Read_File(file), allBytes());
 
     // An existing file is refused before anything is taken.
     r = zovdq({"receive", "SYSA", "Q", "--out", file});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no entry was taken"), std::string::npos) << r.err;
-    EXPECT_EQ(readFile(file), allBytes());
+    EXPECT_EQ(Read_File(file), allBytes());
     // With --force it is replaced, and no temporary file is left.
     r = zovdq({"receive", "SYSA", "Q", "--out", file, "--force"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(readFile(file), "second");
+    EXPECT_EQ(Read_File(file), "second");
     // No entry: the old file stays as it was.
     EXPECT_EQ(zovdq({"receive", "SYSA", "Q", "--out", file, "--force"}).status, 3);
-    EXPECT_EQ(readFile(file), "second");
+    EXPECT_EQ(Read_File(file), "second");
     for (const auto &f : fs::directory_iterator(home))
         EXPECT_EQ(f.path().filename().string().rfind("entry.bin.", 0), std::string::npos)
             << "a temporary file is left: " << f.path();
@@ -89,8 +85,8 @@ TEST_F(ReceiveOutTest, AllDrainsTheQueueInReceiveOrder) {
         files.push_back(f.path().filename());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"000001", "000002", "000003"}));
-    EXPECT_EQ(readFile(dir + "000001"), "BB" + allBytes());
-    EXPECT_EQ(readFile(dir + "000003"), "DD" + allBytes());
+    EXPECT_EQ(Read_File(dir + "000001"), "BB" + allBytes());
+    EXPECT_EQ(Read_File(dir + "000003"), "DD" + allBytes());
     // Into the same directory again: refused at the first name, AA stays.
     r = zovdq({"receive", "SYSA", "K", "--all", "--key", "AA", "--out", dir});
     EXPECT_EQ(r.status, 1);
@@ -102,7 +98,7 @@ TEST_F(ReceiveOutTest, AllDrainsTheQueueInReceiveOrder) {
         ASSERT_EQ(send("Q", e), 0);
     r = zovdq({"receive", "SYSA", "Q", "--all", "--out", home + "/lines"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(readFile(home + "/lines"), "x\ny\n");
+    EXPECT_EQ(Read_File(home + "/lines"), "x\ny\n");
 }
 
 TEST_F(ReceiveOutTest, BadOptionsAreUsageErrorsThatTakeNothing) {

@@ -1,5 +1,6 @@
 // Several processes on one queue: nothing lost, nothing doubled, also when
 // processes are killed in the middle of their requests.
+#include "tests/support/read_file.h"
 #include "tests/zovdq/home.h"
 #include "tests/zovdq/pg_host.h"
 #include "tests/zovdq/process.h"
@@ -15,14 +16,6 @@
 #include <thread>
 
 namespace {
-
-std::vector<std::string> lines(const std::string &path) {
-    std::vector<std::string> out;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
 
 class StressTest : public StoreTest {
   protected:
@@ -51,7 +44,7 @@ class StressTest : public StoreTest {
     std::map<std::string, int> received(int receivers) {
         std::map<std::string, int> all;
         for (int n = 0; n < receivers; ++n)
-            for (const std::string &e : lines(home + "/received-" + std::to_string(n)))
+            for (const std::string &e : Read_Lines(home + "/received-" + std::to_string(n)))
                 ++all[e];
         std::string entry;
         while (receive("Q", entry) == 0)
@@ -62,7 +55,7 @@ class StressTest : public StoreTest {
     std::set<std::string> sent(const std::vector<std::string> &prefixes) {
         std::set<std::string> all;
         for (const std::string &p : prefixes)
-            for (const std::string &e : lines(home + "/sent-" + p))
+            for (const std::string &e : Read_Lines(home + "/sent-" + p))
                 EXPECT_TRUE(all.insert(e).second) << e;
         return all;
     }
