@@ -6,6 +6,7 @@
 // state afterwards. The input fills the first bytes of one slot after
 // another (control word, request and answer fields); a batch number of 1
 // stands for the last batch that committed.
+#include "tests/support/temp_dir.h"
 #include "zovdq/sqlite/board_slots.h"
 #include "zovdq/store.h"
 #include "zovdq/sqlite/board.h"
@@ -35,12 +36,13 @@ struct Fixture {
 };
 
 Fixture &fixture() {
+    // Made before the fixture, so gone after it at the process's end.
+    static TempDir dir;
     static Fixture f = [] {
         Fixture made;
-        char dir[] = "/tmp/zovdq-board-fuzz-XXXXXX";
-        if (!mkdtemp(dir))
+        if (dir.path().empty())
             std::abort();
-        std::string path = std::string(dir) + "/SYSA.db";
+        std::string path = dir.File("SYSA.db");
         zovdq::Status st;
         made.store = zovdq::openSqliteStore(path, st);
         zovdq::QueueAttrs attrs;

@@ -3,6 +3,7 @@
 // heap block of its field's size, ended within it or not at all. Receives,
 // creates and sends run against a real store in a temporary directory. The
 // first byte picks the check; 0xFF separates the fields after it.
+#include "tests/support/temp_dir.h"
 #include "zovdq/names.h"
 #include "zovdq/ops.h"
 #include "zovdq/zovdq.h"
@@ -49,18 +50,14 @@ std::string home;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    char pattern[] = "/tmp/zovdq-fuzz-XXXXXX";
-    if (!mkdtemp(pattern))
+    static TempDir dir; // removed at the process's end
+    if (dir.path().empty())
         std::abort();
-    home = pattern;
+    home = dir.path().string();
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
     check(zovdq::createQueue("KQ", "FUZZ", 64, 0, 0, 0, 0, "keyed", true, 4) == 0);
     check(zovdq::createQueue("Q", "FUZZ", 64, 0, 0, 0, 0, "plain", false, 0) == 0);
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
-    });
     return 0;
 }
 
