@@ -74,10 +74,15 @@ TEST_F(ZovdqTest, AForcedSendIsAnsweredOnlyAfterASyncOfTheLogThatCoversIt) {
     }
     for (int i = 0; i < kReceivers; ++i) {
         // A receiver's batch may hold sends too: it runs with the shim as well.
+        // Twelve processes' forced commits on a loaded machine (or under a
+        // sanitizer) can keep the store busy past a receive's one second:
+        // such a receive says busy and takes nothing, and the receiver looks
+        // again.
         Strings args = env;
         for (std::string arg :
              {std::string(ZOVDQ_WORKER), std::string("receive"), std::string("SYSA"),
-              std::string("Q"), home + "/received-" + std::to_string(i), std::string("1")})
+              std::string("Q"), home + "/received-" + std::to_string(i), std::string("1"),
+              std::string("retry-busy")})
             args.push_back(arg);
         workers.push_back(startProcess(args));
     }
