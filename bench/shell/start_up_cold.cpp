@@ -132,68 +132,63 @@ bool measure(const char *platform, const std::vector<std::string> &env, int runs
     return true;
 }
 
-// Starts Xvfb on a free display; its pid and display name, or nullopt.
-std::optional<std::pair<pid_t, std::string>> startXvfb() {
-    if (access("/usr/bin/Xvfb", X_OK) != 0)
+// Starts the program at `path` with `args` (in which "{fd}" stands for the
+// descriptor it is to print on), and reads the first line it prints there,
+// which says it is ready; its pid and that line, or nullopt. Its standard
+// error goes to /dev/null when `quiet`.
+std::optional<std::pair<pid_t, std::string>>
+startReporting(const char *path, std::vector<std::string> args, bool quiet) {
+    if (access(path, X_OK) != 0)
         return std::nullopt;
     int fds[2];
     if (pipe(fds) != 0)
         return std::nullopt;
+    for (std::string &arg : args)
+        if (auto at = arg.find("{fd}"); at != std::string::npos)
+            arg.replace(at, 4, std::to_string(fds[1]));
     pid_t pid = fork();
     if (pid < 0)
         return std::nullopt;
     if (pid == 0) {
         close(fds[0]);
-        std::string fd = std::to_string(fds[1]);
-        int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, STDERR_FILENO);
-        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-              "1024x768x24", static_cast<char *>(nullptr));
+        if (quiet)
+            dup2(open("/dev/null", O_WRONLY), STDERR_FILENO);
+        std::vector<char *> argv;
+        for (std::string &arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(path, argv.data());
         _exit(127);
     }
     close(fds[1]);
-    std::string number;
+    std::string line;
     char c;
     while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number.push_back(c);
+        line.push_back(c);
     close(fds[0]);
-    if (number.empty()) {
+    if (line.empty()) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
         return std::nullopt;
     }
-    return std::make_pair(pid, ":" + number);
+    return std::make_pair(pid, line);
+}
+
+// Starts Xvfb on a free display; its pid and display name, or nullopt.
+std::optional<std::pair<pid_t, std::string>> startXvfb() {
+    auto x = startReporting(
+        "/usr/bin/Xvfb",
+        {"Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, true);
+    if (x)
+        x->second = ":" + x->second;
+    return x;
 }
 
 // Starts a private session bus; its pid and address, or nullopt.
 std::optional<std::pair<pid_t, std::string>> startSessionBus() {
-    if (access("/usr/bin/dbus-daemon", X_OK) != 0)
-        return std::nullopt;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return std::nullopt;
-    pid_t pid = fork();
-    if (pid < 0)
-        return std::nullopt;
-    if (pid == 0) {
-        close(fds[0]);
-        std::string fd = std::to_string(fds[1]);
-        execl("/usr/bin/dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile",
-              ("--print-address=" + fd).c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string address;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        address.push_back(c);
-    close(fds[0]);
-    if (address.empty()) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        return std::nullopt;
-    }
-    return std::make_pair(pid, address);
+    return startReporting(
+        "/usr/bin/dbus-daemon",
+        {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"}, false);
 }
 
 } // namespace
