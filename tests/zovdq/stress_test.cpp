@@ -40,11 +40,12 @@ class StressTest : public StoreTest {
             args.push_back("retry-busy");
         return startProcess(args);
     }
-    // Every entry received by the workers or left on the queue, with its count.
+    // Every entry received by the workers or left on the queue, with its count
+    // (a killed worker's log may end in part of a line, which is left out).
     std::map<std::string, int> received(int receivers) {
         std::map<std::string, int> all;
         for (int n = 0; n < receivers; ++n)
-            for (const std::string &e : Read_Lines(home + "/received-" + std::to_string(n)))
+            for (const std::string &e : Read_Whole_Lines(home + "/received-" + std::to_string(n)))
                 ++all[e];
         std::string entry;
         while (receive("Q", entry) == 0)
@@ -55,7 +56,7 @@ class StressTest : public StoreTest {
     std::set<std::string> sent(const std::vector<std::string> &prefixes) {
         std::set<std::string> all;
         for (const std::string &p : prefixes)
-            for (const std::string &e : Read_Lines(home + "/sent-" + p))
+            for (const std::string &e : Read_Whole_Lines(home + "/sent-" + p))
                 EXPECT_TRUE(all.insert(e).second) << e;
         return all;
     }
