@@ -148,7 +148,38 @@ bool XSession::Start(bool windowManager, std::string *why) {
         *why = "openbox did not start";
         return false;
     }
-    return true;
+    // openbox names itself on the root window before it handles map
+    // requests, and a window mapped in between is never shown. It is ready
+    // once it has managed a window of ours (given its WM_STATE); the probe is
+    // mapped again each second that passes without it.
+    Window probe = XCreateSimpleWindow(dpy_, Root(), 0, 0, 8, 8, 0, 0, 0);
+    XSelectInput(dpy_, probe, PropertyChangeMask | StructureNotifyMask);
+    Atom wmState = XInternAtom(dpy_, "WM_STATE", False);
+    auto managed = [&] {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        bool has = XGetWindowProperty(dpy_, probe, wmState, 0, 2, False, AnyPropertyType, &type,
+                                      &format, &count, &after, &data) == Success &&
+                   count > 0;
+        if (data)
+            XFree(data);
+        return has;
+    };
+    bool ready = false;
+    for (int attempt = 0; attempt < 60 && !ready; ++attempt) {
+        XMapWindow(dpy_, probe);
+        XFlush(dpy_);
+        ready = WaitFor(managed, 1000);
+        if (!ready)
+            XUnmapWindow(dpy_, probe);
+    }
+    XDestroyWindow(dpy_, probe);
+    XSync(dpy_, False);
+    if (!ready)
+        *why = "openbox does not manage windows";
+    return ready;
 }
 
 Window XSession::Root() const {
