@@ -95,7 +95,9 @@ TEST_F(BoardProcessTest, ARequestWhoseHolderStoppedBeforeCommittingReturnsByItsL
         Strings left; // on the queue once the holder has committed
     };
     const Case cases[] = {
-        {{"receive", "SYSA", "Q", "--wait", "3"}, "return code 41", {"two", "three"}},
+        // The receive's limit is the send's (the busy limit), time enough on
+        // a loaded machine for the traced holder to seal both requests first.
+        {{"receive", "SYSA", "Q", "--wait", "10"}, "return code 41", {"two", "three"}},
         {{"send", "SYSA", "Q", "--data", "four"}, "return code 49", {"two", "three", "four"}},
     };
     for (const Case &c : cases) {
