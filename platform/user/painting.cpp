@@ -122,19 +122,16 @@ QRect clientRect(Wnd *w) {
     return QRect(0, 0, w->clientW, w->clientH);
 }
 
-// The same texts drawn as TextOut draws them, in each stock font, on an
-// image of the given form, as full-colour pixels.
+// A text of the first frame drawn as TextOut draws it, in the stock fixed
+// font, on an image of the given form, as full-colour pixels.
 QImage probeText(QImage::Format format) {
-    QImage img(240, 40, format);
+    const FontInfo &f = FixedFont();
+    QImage img(f.aveWidth * 26, f.height, format);
     img.fill(Qt::white);
     QPainter p(&img);
     p.setPen(Qt::black);
-    int y = 0;
-    for (const FontInfo *f : {&SystemFont(), &FixedFont()}) {
-        p.setFont(f->font);
-        p.drawText(2, y + f->ascent, QStringLiteral("Buffer Size : 512 @Wg,1/.Mx&%"));
-        y += 20;
-    }
+    p.setFont(f.font);
+    p.drawText(0, f.ascent, QStringLiteral("Buffer Size : 512 0123ABEF"));
     p.end();
     return img.convertToFormat(QImage::Format_RGB32);
 }
