@@ -2,6 +2,7 @@
 #include "platform/user/frame_widget.h"
 
 #include "platform/user/dde_transport.h"
+#include "platform/user/icons.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/modal.h"
 #include "platform/user/wnd.h"
@@ -124,8 +125,10 @@ void ClientView::paintEvent(QPaintEvent *e) {
                          std::min(kShownBand, area.bottom() + 1 - top));
         p.drawImage(band, w->surface, band);
     }
-    if (!(w->style & WS_CHILD))
+    if (!(w->style & WS_CHILD)) {
         DdeTransportAfterPaint();
+        IconAfterPaint(w->frame);
+    }
 }
 
 void ClientView::keyPressEvent(QKeyEvent *e) {
