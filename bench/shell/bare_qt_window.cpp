@@ -1,6 +1,8 @@
 // bare_qt_window.cpp: a plain Qt window with one painted widget.
 #include "bench/shell/bare_qt_window.h"
 
+#include "bench/shell/process_figures.h"
+
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -52,7 +54,7 @@ class PaintedWidget : public QWidget {
 
 } // namespace
 
-long long Bare_Qt_Start_To_First_Paint(bool samePicture) {
+long long Bare_Qt_Start_To_First_Paint(bool samePicture, long *residentKiB) {
     Clock::time_point start = Clock::now();
     auto *window = new QWidget;
     window->setWindowTitle(QStringLiteral("Bare"));
@@ -68,6 +70,8 @@ long long Bare_Qt_Start_To_First_Paint(bool samePicture) {
     }
     long long ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(widget->paintEnd - start).count();
+    if (residentKiB)
+        *residentKiB = Resident_KiB();
     delete window;
     QApplication::processEvents();
     return ns;

@@ -8,7 +8,8 @@
 //   - what they time themselves (the program: WinMain to the end of its
 //     first paint, the layer already started; the bare program: its window
 //     to the end of the same picture's first paint, the application made)
-//   - their resident memory just after that first paint (VmRSS)
+//   - their resident memory just after that first paint, the window still
+//     standing with what it needs to be painted again (VmRSS)
 //   - the whole processes from start to exit
 // and the ratio of the program's figure to the bare window's.
 //

@@ -9,6 +9,7 @@
 #include "platform/without_display.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include <clocale>
 #include <cstdio>
@@ -75,6 +76,17 @@ void useCLocaleForTimesAndNumbers() {
     std::setlocale(LC_NUMERIC, "C");
 }
 
+// Qt's painter hands a fill of many lines (a scroll bar's) to its pool of
+// threads, and starts them on the first such fill: the first frame waited
+// for five threads being made, and each such fill since wakes five. One
+// thread, started with the application, makes them while the window is
+// still being built, and is woken once for each.
+void StartPaintThread() {
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(1);
+    pool->start([] {});
+}
+
 } // namespace
 
 void StartWindowSystem(int &argc, char **argv) {
@@ -85,6 +97,7 @@ void StartWindowSystem(int &argc, char **argv) {
     new QApplication(argc, argv);
     qInstallMessageHandler(gOtherMessages);
     QApplication::setStyle(MakeLayerStyle());
+    StartPaintThread();
     QApplication::setQuitOnLastWindowClosed(false);
     // The desktop entry is named for the executable, as its windows' class.
     QGuiApplication::setDesktopFileName(QCoreApplication::applicationName());

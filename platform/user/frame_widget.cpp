@@ -2,6 +2,7 @@
 #include "platform/user/frame_widget.h"
 
 #include "platform/user/dde_transport.h"
+#include "platform/user/icons.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/modal.h"
 #include "platform/user/wnd.h"
@@ -17,6 +18,7 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace win16u {
@@ -50,6 +52,9 @@ LPARAM mousePoint(const QMouseEvent *e) {
     QPoint p = e->position().toPoint();
     return MAKELPARAM(static_cast<int16_t>(p.x()), static_cast<int16_t>(p.y()));
 }
+
+// Lines of the client pixels copied to the screen at a time.
+constexpr int kShownBand = 64;
 
 // One notch of the wheel scrolls three lines, as the system's default.
 constexpr int kWheelNotch = 120;
@@ -110,10 +115,20 @@ void ClientView::paintEvent(QPaintEvent *e) {
     w = GetWnd(hwnd_);
     if (!w)
         return;
+    // In bands of fewer lines than Qt's painter hands to its pool of threads:
+    // the pixels are converted as they are copied, and the threads cost a
+    // small window more than they save.
     QPainter p(this);
-    p.drawImage(e->rect(), w->surface, e->rect());
-    if (!(w->style & WS_CHILD))
+    const QRect area = e->rect();
+    for (int top = area.top(); top <= area.bottom(); top += kShownBand) {
+        const QRect band(area.left(), top, area.width(),
+                         std::min(kShownBand, area.bottom() + 1 - top));
+        p.drawImage(band, w->surface, band);
+    }
+    if (!(w->style & WS_CHILD)) {
         DdeTransportAfterPaint();
+        IconAfterPaint(w->frame);
+    }
 }
 
 void ClientView::keyPressEvent(QKeyEvent *e) {

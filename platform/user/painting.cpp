@@ -3,7 +3,9 @@
 //
 // Each program window keeps its client pixels in an image. Drawing goes into
 // the image; Qt's paint event first lets the window procedure paint the
-// pending update region (WM_PAINT) and then shows the image.
+// pending update region (WM_PAINT) and then shows the image. Everything drawn
+// there is grey (black text, white, the grey brushes), so where the text
+// engine draws text in greys too, the image keeps one byte a pixel.
 #include "platform/user/expose_wait.h"
 #include "platform/user/fonts.h"
 #include "platform/user/glyph_cache.h"
@@ -120,6 +122,31 @@ QRect clientRect(Wnd *w) {
     return QRect(0, 0, w->clientW, w->clientH);
 }
 
+// A text of the first frame drawn as TextOut draws it, in the stock fixed
+// font, on an image of the given form, as full-colour pixels.
+QImage probeText(QImage::Format format) {
+    const FontInfo &f = FixedFont();
+    QImage img(f.aveWidth * 26, f.height, format);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setPen(Qt::black);
+    p.setFont(f.font);
+    p.drawText(0, f.ascent, QStringLiteral("Buffer Size : 512 0123ABEF"));
+    p.end();
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+// One byte a pixel where it keeps exactly what four would: where the text
+// engine draws text in greys, the same greys in both forms. (A desktop that
+// asks for subpixel text gets colour at the glyphs' edges, and four bytes.)
+QImage::Format surfaceFormat() {
+    static const QImage::Format format =
+        probeText(QImage::Format_Grayscale8) == probeText(QImage::Format_RGB32)
+            ? QImage::Format_Grayscale8
+            : QImage::Format_RGB32;
+    return format;
+}
+
 } // namespace
 
 void EnsureSurface(Wnd *w) {
@@ -128,7 +155,7 @@ void EnsureSurface(Wnd *w) {
     QSize want(std::max(1, w->clientW), std::max(1, w->clientH));
     if (w->surface.size() == want)
         return;
-    QImage img(want, QImage::Format_RGB32);
+    QImage img(want, surfaceFormat());
     bool none;
     img.fill(brushColor(w->background, &none));
     if (!w->surface.isNull()) {

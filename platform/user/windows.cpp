@@ -65,7 +65,7 @@ void makeFrame(Wnd *w, Wnd *parent, const WindowClass *cls, int16_t x, int16_t y
     w->widget = frame;
     if (!parentWidget) {
         frame->setWindowTitle(AnsiToQString(w->text));
-        frame->setWindowIcon(IconOf(cls->wc.hIcon));
+        SetIconAfterFirstPaint(frame, cls->wc.hIcon);
     }
     if (const MenuDef *def = MenuDefOf(w->menu)) {
         frame->menuBar = new QMenuBar(frame);

@@ -2,10 +2,23 @@
 // scroll bars and the fonts.
 #include "test_program.h"
 
+#include "tests/support/read_file.h"
+
+#include <filesystem>
+
 namespace testprog {
 namespace {
 
 using win16test::Paints;
+
+// The threads of Qt's pool in this process: its painter hands fills of many
+// lines to them.
+int PooledThreads() {
+    int n = 0;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task"))
+        n += Read_File((task.path() / "comm").string()) == "Thread (pooled)\n";
+    return n;
+}
 
 class Painting : public LayerTest {
   protected:
@@ -118,6 +131,21 @@ TEST_F(Painting, FontsHaveTheChosenMetrics) {
     RECT rc;
     GetClientRect(h, &rc);
     EXPECT_GE(rc.right, 80 * sys.tmAveCharWidth);
+}
+
+// A window of text with its scroll bars is painted with the one thread of
+// Qt's pool that the layer starts, not the five or more Qt would make on
+// that paint (which cost a window this size more than they save).
+TEST_F(Painting, AWindowIsPaintedWithOneThreadAtMost) {
+    HWND h = Window();
+    SetScrollRange(h, SB_VERT, 0, 20, TRUE);
+    SetScrollRange(h, SB_HORZ, 0, 20, TRUE);
+    for (int row = 0; row < 20; ++row)
+        DrawItems().push_back({1, row, "    1F 2020   2020   2020   2020   2020   2020"});
+    InvalidateRect(h, nullptr, TRUE);
+    win16test::ProcessPending();
+    ASSERT_EQ(Paints(h).size(), 1u);
+    EXPECT_LE(PooledThreads(), 1);
 }
 
 TEST_F(Painting, WaitCursorAndShowCount) {

@@ -45,7 +45,10 @@ class TextOutput : public LayerTest {
         if (!w)
             return {};
         w->surface.fill(QColor(0x80, 0x80, 0x80)); // shows any box left unfilled
-        QImage reference = w->surface.copy();
+        // What the same drawing gives on a full-colour image: the window's
+        // pixels are to be exactly those, whatever form it keeps them in.
+        QImage reference(w->surface.size(), QImage::Format_RGB32);
+        reference.fill(QColor(0x80, 0x80, 0x80));
         HDC dc = GetDC(h);
         for (const Item &item : items) {
             SelectObject(dc, item.font);
@@ -64,7 +67,7 @@ class TextOutput : public LayerTest {
             // The item's own cells and a margin for glyphs that overhang them.
             QRect area(item.x - 4, item.y, f.maxWidth * int(item.text.size()) + 8, f.height);
             area &= reference.rect();
-            if (w->surface.copy(area) != reference.copy(area))
+            if (w->surface.copy(area).convertToFormat(QImage::Format_RGB32) != reference.copy(area))
                 bad.push_back(item.text);
         }
         return bad;

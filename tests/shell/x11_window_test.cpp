@@ -47,7 +47,23 @@ TEST(TarnelOnX, WindowAppearsWithItsTitleAndSize) {
     EXPECT_NEAR(height, 318, 40);
 
     // The window carries the program's icon for the window manager's title
-    // bar and task list, and its class names the desktop entry tarnel.desktop.
+    // bar and task list, set just after its first frame, and its class names
+    // the desktop entry tarnel.desktop.
+    XSelectInput(x.Dpy(), window, PropertyChangeMask);
+    const Atom iconAtom = XInternAtom(x.Dpy(), "_NET_WM_ICON", False);
+    auto hasIcon = [&] {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        bool found = XGetWindowProperty(x.Dpy(), window, iconAtom, 0, 2, False, AnyPropertyType,
+                                        &type, &format, &count, &after, &data) == Success &&
+                     type != None && count > 0;
+        if (data)
+            XFree(data);
+        return found;
+    };
+    EXPECT_TRUE(x.WaitFor(hasIcon)) << "the window never got its icon";
     if (Installed("xprop")) {
         std::string icon = Output(env + " xprop -id " + id + " _NET_WM_ICON | head -c 100");
         EXPECT_EQ(icon.rfind("_NET_WM_ICON(CARDINAL) = ", 0), 0u) << icon;
