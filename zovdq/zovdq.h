@@ -158,7 +158,13 @@
  *   or upgraded by a newer version of the library gets
  *   ZOVDQ_RC_STORE_VERSION. A send wakes only the receives waiting on its
  *   queue (for a keyed receive with search order EQ, only on its key, give
- *   or take a group of keys); waiting takes no CPU time.
+ *   or take a group of keys); waiting takes no CPU time. A thread's watch
+ *   on its queue stays set between its waiting receives, so one that
+ *   follows a receive that found the queue empty, or took its last entry,
+ *   does not look at the store again while no send came since. An entry
+ *   whose sender is killed between its commit and its wake wakes nobody:
+ *   waiting receives take it at their deadline (each looks then) or after
+ *   the next send to the queue, other receives at once.
  *
  *   Group commit: a send, or a receive in conversion mode 0, that finds the
  *   write lock taken leaves its request on the store's board (<S>-board,
