@@ -14,6 +14,19 @@
 
 namespace zovdq::sqlite {
 
+// As of a drain of a thread's watch on a wake file (the count of its
+// changes then), the queue held nothing that a waiting receive of that
+// search looked for: a look after the drain found none, or took the last.
+struct Emptied {
+    std::string file;
+    std::thread::id thread;
+    uint64_t changes = 0;
+    bool keyed = false;
+    Order order = Order::EQ;
+    std::string key;
+    bool operator==(const Emptied &) const = default;
+};
+
 class SqliteStore final : public Store, private GroupCommit {
   public:
     explicit SqliteStore(std::string path) : GroupCommit(std::move(path)) {}
@@ -59,22 +72,9 @@ class SqliteStore final : public Store, private GroupCommit {
     // next, which mostly finds none again), one less after each that took
     // an entry, none after an error.
     std::unordered_map<std::string, int> looksFirst_;
-    // As of a drain of this thread's watch on its wake file (the count of
-    // its changes then), the queue held nothing that a waiting receive of
-    // that search looked for: a look after the drain found none, or took
-    // the last.
-    struct Emptied {
-        std::string file;
-        std::thread::id thread;
-        uint64_t changes = 0;
-        bool keyed = false;
-        Order order = Order::EQ;
-        std::string key;
-        bool operator==(const Emptied &) const = default;
-    };
-    std::optional<Emptied> emptied_;
-    bool checkLast_ = false; // takeEntry looks whether it took the last
-    bool tookLast_ = false;  // it did
+    std::optional<Emptied> emptied_; // by the last receive, if so
+    bool checkLast_ = false;         // takeEntry looks whether it took the last
+    bool tookLast_ = false;          // it did
 };
 
 } // namespace zovdq::sqlite
