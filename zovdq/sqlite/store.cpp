@@ -257,6 +257,20 @@ Status SqliteStore::take(const QueueName &queue, const std::string &profile, con
     });
 }
 
+std::optional<Status> SqliteStore::takeIfFree(const QueueName &queue, const std::string &profile,
+                                              const Take &spec, Taken &out, Kind kind) {
+    Job job;
+    job.queue = queue;
+    job.profile = profile;
+    job.take = spec;
+    if (!boardable(job) || !atOnce(job))
+        return std::nullopt;
+    if (job.redo)
+        return take(queue, profile, spec, nullptr, out, kind);
+    out = std::move(job.out);
+    return job.st;
+}
+
 namespace {
 
 // The key of the wake file that a receive of spec waits on, if not the queue's.
@@ -299,18 +313,27 @@ Status SqliteStore::receive(const QueueName &queue, const std::string &profile, 
         return status(ZOVDQ_RC_NO_ENTRY, "No entry received from data queue " + queue.text() + ".");
     }
     emptied_.reset();
-    Status st;
+    checkLast_ = watched.has_value();
+    tookLast_ = false;
     // After a receive found none (a waiting receive, after a wake, and the
     // receive after that): look without the write lock, and take it only
-    // for an entry.
-    if (looks > 0)
-        st = look(queue, profile, spec, kind);
-    if (looks == 0 || st.ok()) {
-        checkLast_ = watched.has_value();
-        tookLast_ = false;
-        st = take(queue, profile, spec, accept, out, kind);
-        checkLast_ = false;
+    // for an entry. Woken, a waiting receive takes the write lock at once
+    // if it is free (likely it is its entry; a take that finds none writes
+    // nothing), and looks first only behind another's lock, so that of
+    // many receives woken for one entry only one queues for it.
+    std::optional<Status> taken;
+    if (looks > 0 && watched && !accept)
+        taken = takeIfFree(queue, profile, spec, out, kind);
+    Status st;
+    if (taken) {
+        st = *taken;
+    } else {
+        if (looks > 0)
+            st = look(queue, profile, spec, kind);
+        if (looks == 0 || st.ok())
+            st = take(queue, profile, spec, accept, out, kind);
     }
+    checkLast_ = false;
     if (st.rc == ZOVDQ_RC_NO_ENTRY)
         looks = 2;
     else

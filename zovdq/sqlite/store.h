@@ -66,6 +66,8 @@ class SqliteStore final : public Store, private GroupCommit {
     Status look(const QueueName &queue, const std::string &profile, const Take &spec, Kind kind);
     Status take(const QueueName &queue, const std::string &profile, const Take &spec,
                 const std::function<Status(Taken &)> &accept, Taken &out, Kind kind);
+    std::optional<Status> takeIfFree(const QueueName &queue, const std::string &profile,
+                                     const Take &spec, Taken &out, Kind kind);
 
     // Per queue, how many more receives look without the write lock before
     // they take it: two after one found none (the one after a wake, and the
