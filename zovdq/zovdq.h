@@ -152,13 +152,21 @@
  *   (sqlite3 on the store in a transaction): each request waits for it
  *   within its own limit, and a receive that could not look at its queue
  *   in time gets ZOVDQ_RC_STORE_BUSY, not ZOVDQ_RC_NO_ENTRY.
- *   Requests that only read (a query; a waiting receive looking after a
- *   wake, until there is an entry to take) take no write lock and write
- *   nothing. The schema is set up once, when the store is made; a store made
- *   or upgraded by a newer version of the library gets
+ *   Requests that only read (a query; a waiting receive that a wake finds
+ *   behind another's write lock looks first, until there is an entry to
+ *   take) take no write lock and write nothing; one that finds the lock
+ *   free takes it at once, and writes nothing if no entry came. The
+ *   schema is set up once, when the store is made; a store made or
+ *   upgraded by a newer version of the library gets
  *   ZOVDQ_RC_STORE_VERSION. A send wakes only the receives waiting on its
  *   queue (for a keyed receive with search order EQ, only on its key, give
- *   or take a group of keys); waiting takes no CPU time.
+ *   or take a group of keys); waiting takes no CPU time. A thread's watch
+ *   on its queue stays set between its waiting receives, so one that
+ *   follows a receive that found the queue empty, or took its last entry,
+ *   does not look at the store again while no send came since. An entry
+ *   whose sender is killed between its commit and its wake wakes nobody:
+ *   waiting receives take it at their deadline (each looks then) or after
+ *   the next send to the queue, other receives at once.
  *
  *   Group commit: a send, or a receive in conversion mode 0, that finds the
  *   write lock taken leaves its request on the store's board (<S>-board,

@@ -171,13 +171,14 @@ int main() {
     int64_t idleCpu = readValue(libOut[0]);
     std::printf("idle wait: 2 s of waiting cost %.3f ms of CPU\n", idleCpu / 1e6);
 
-    std::vector<int64_t> library, pipeWake, redisWake;
+    std::vector<int64_t> library, pipeWake, redisWake, sendDone;
     for (int i = 0; i < kSamples; ++i) {
         // Give each waiter time to be back in its wait.
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         int64_t before = nowNs();
         if (ZOVDQ_SEND(0, "W", "BENCH", "wake", 4))
             return 1;
+        sendDone.push_back(nowNs() - before);
         library.push_back(readValue(libOut[0]) - before);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         before = nowNs();
@@ -202,6 +203,8 @@ int main() {
     std::printf("  %-22s %9s %9s %9s\n", "", "median", "90%", "99%");
     std::printf("  %-22s %9.1f %9.1f %9.1f\n", "library send+receive", at(library, 0.5),
                 at(library, 0.9), at(library, 0.99));
+    std::printf("  %-22s %9.1f %9.1f %9.1f\n", "library send returned", at(sendDone, 0.5),
+                at(sendDone, 0.9), at(sendDone, 0.99));
     std::printf("  %-22s %9.1f %9.1f %9.1f\n", "bare pipe", at(pipeWake, 0.5), at(pipeWake, 0.9),
                 at(pipeWake, 0.99));
     std::printf("  %-22s %9.1f %9.1f %9.1f\n", "redis LPUSH+BRPOP", at(redisWake, 0.5),

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -14,6 +16,9 @@
 namespace {
 
 using zovdq::FileWatch;
+
+// How long the receives of WaitingReceivesTakeAtOnce... may wait.
+constexpr int32_t kWait = 20;
 
 using Clock = std::chrono::steady_clock;
 using WakeTest = ZovdqTest;
@@ -83,6 +88,71 @@ TEST_F(WakeTest, AWakeFileRemovedBetweenWaitsIsMadeAgainByTheNextWait) {
     waiter.join();
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(entry, "woke");
+}
+
+// A waiting receive after one that took the last entry (or found none),
+// on a thread whose watch stayed set, does not look again when no send
+// woke the watch since; each must still take at once what other processes
+// sent between them, and one that waits looks at its deadline all the same.
+TEST_F(WakeTest, WaitingReceivesTakeAtOnceWhatWasSentBetweenThem) {
+    ASSERT_EQ(create("Q"), 0);
+    ASSERT_EQ(createKeyed("K", 2), 0);
+    zovdq::WakeFiles wake(storePath() + "-wake");
+    using Receive = std::function<int16_t(std::string &)>;
+    auto atOnce = [&](const Receive &receiveOne, const std::string &want, const char *what) {
+        auto start = Clock::now();
+        std::string got;
+        EXPECT_EQ(receiveOne(got), 0) << what;
+        EXPECT_EQ(got, want) << what;
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(kWait / 2))
+            << what << ": taken at once, not at the deadline";
+    };
+    Receive plain = [&](std::string &got) { return receive("Q", got, kWait); };
+    // A wait that timed out leaves this thread's watch set on the queue's file.
+    std::string got;
+    ASSERT_EQ(receive("Q", got, 1), ZOVDQ_RC_NO_ENTRY);
+    tool("send SYSA Q --data one");
+    atOnce(plain, "one", "the only entry");
+    tool("send SYSA Q --data two");
+    atOnce(plain, "two", "sent after the last was taken");
+    tool("send SYSA Q --data three");
+    tool("send SYSA Q --data four");
+    atOnce(plain, "three", "the first of two");
+    atOnce(plain, "four", "the second of two");
+
+    // An entry stored with no wake (as by a sender killed between its commit
+    // and its wake) is found by the look at the deadline.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(storePath().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "INSERT INTO entries(queue_id, data) SELECT id, CAST('quiet' AS BLOB) "
+                           "FROM queues WHERE name = 'Q'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(receive("Q", got, 1), 0) << "the look at the deadline";
+    EXPECT_EQ(got, "quiet");
+
+    // Keys whose equal-key receives wait on one file: a receive that took
+    // the last of one key still finds the other's entry.
+    std::string same = "AB";
+    while (wake.fileOf({"QGPL", "K"}, same) != wake.fileOf({"QGPL", "K"}, "AA"))
+        ++same[1];
+    auto keyed = [&](std::string key, int32_t wait = kWait) -> Receive {
+        return [&, key, wait](std::string &out) {
+            char buf[16], sender[36], recKey[300];
+            uint32_t length = sizeof buf;
+            int16_t rc = ZOVDQ_RECEIVEKEYED(0, "K", "SYSA", wait, key.c_str(), "EQ", 0, buf,
+                                            &length, recKey, sender);
+            out.assign(buf, rc == 0 ? length : 0);
+            return rc;
+        };
+    };
+    ASSERT_EQ(keyed("AA", 1)(got), ZOVDQ_RC_NO_ENTRY);
+    tool("send SYSA K --key " + same + " --data other");
+    tool("send SYSA K --key AA --data mine");
+    atOnce(keyed("AA"), "mine", "its key");
+    atOnce(keyed(same), "other", "another key of the same group");
 }
 
 } // namespace

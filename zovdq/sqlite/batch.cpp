@@ -42,13 +42,18 @@ bool GroupCommit::boardable(const Job &job) const {
            (!job.send || job.entry.data.size() <= BoardSlot::kData);
 }
 
+bool GroupCommit::atOnce(Job &job) {
+    if (!lock_->tryLockWrite())
+        return false;
+    Clock::time_point held = Clock::now();
+    runBatch(&job);
+    unlockAndRing(held);
+    return true;
+}
+
 bool GroupCommit::throughBoard(Job &job, const Limit &limit) {
-    if (lock_->tryLockWrite()) {
-        Clock::time_point held = Clock::now();
-        runBatch(&job);
-        unlockAndRing(held);
+    if (atOnce(job))
         return !job.redo;
-    }
     BoardSlot *slot = board_->claim();
     if (!slot)
         return false;

@@ -51,6 +51,9 @@ class GroupCommit : protected DiskRoom {
     // posted on the board for the lock's holder, waiting within limit. False
     // when it was not done (job.redo): the request then goes the ordinary way.
     bool throughBoard(Job &job, const Limit &limit);
+    // Does the job in a batch if the write lock is free now: false when it
+    // is not (job.redo when it was not done).
+    bool atOnce(Job &job);
     // Whether the job may go on the board at all.
     bool boardable(const Job &job) const;
     // With the write lock held: one transaction for own (if any), for what is

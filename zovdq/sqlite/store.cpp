@@ -26,6 +26,7 @@
 #include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace zovdq::sqlite {
 
@@ -96,7 +97,7 @@ Status SqliteStore::remove(const QueueName &queue, const std::string &profile) {
     });
     if (st.ok()) {
         forced_.erase(queue.text());
-        emptied_.erase(queue.text());
+        looksFirst_.erase(queue.text());
         wake_.deleted(queue);
     }
     return st;
@@ -213,44 +214,132 @@ Status SqliteStore::takeEntry(const QueueName &queue, const Take &spec, const Qu
         return found;
     if (Status taken = accept ? accept(out) : Status{}; !taken.ok())
         return taken;
-    Use use(stmts_[kDeleteEntry]);
-    sqlite3_bind_int64(*use, 1, entryId);
-    return sqlite3_step(*use) == SQLITE_DONE ? Status{} : error("removing the entry");
+    {
+        Use use(stmts_[kDeleteEntry]);
+        sqlite3_bind_int64(*use, 1, entryId);
+        if (sqlite3_step(*use) != SQLITE_DONE)
+            return error("removing the entry");
+    }
+    if (checkLast_) {
+        // In the same transaction, at no cost in reads: whether another
+        // entry is left for the next receive of a waiting one to look at.
+        sqlite3_int64 next = 0;
+        Status left = selectEntry(queue, spec, attrs, id, nullptr, next);
+        tookLast_ = left.rc == ZOVDQ_RC_NO_ENTRY;
+    }
+    return {};
 }
+
+Status SqliteStore::look(const QueueName &queue, const std::string &profile, const Take &spec,
+                         Kind kind) {
+    return onQueue(nullptr, queue, profile, Right::Change, kind,
+                   [&](const QueueAttrs &attrs, sqlite3_int64 id) {
+                       sqlite3_int64 entryId = 0;
+                       return selectEntry(queue, spec, attrs, id, nullptr, entryId);
+                   });
+}
+
+Status SqliteStore::take(const QueueName &queue, const std::string &profile, const Take &spec,
+                         const std::function<Status(Taken &)> &accept, Taken &out, Kind kind) {
+    Job job;
+    job.queue = queue;
+    job.profile = profile;
+    job.take = spec;
+    if (!accept && boardable(job) && throughBoard(job, limit_)) {
+        out = std::move(job.out);
+        return job.st;
+    }
+    return withRoom(true, [&] {
+        return onQueue(&limit_, queue, profile, Right::Change, kind,
+                       [&](const QueueAttrs &attrs, sqlite3_int64 id) {
+                           return takeEntry(queue, spec, attrs, id, accept, out);
+                       });
+    });
+}
+
+std::optional<Status> SqliteStore::takeIfFree(const QueueName &queue, const std::string &profile,
+                                              const Take &spec, Taken &out, Kind kind) {
+    Job job;
+    job.queue = queue;
+    job.profile = profile;
+    job.take = spec;
+    if (!boardable(job) || !atOnce(job))
+        return std::nullopt;
+    if (job.redo)
+        return take(queue, profile, spec, nullptr, out, kind);
+    out = std::move(job.out);
+    return job.st;
+}
+
+namespace {
+
+// The key of the wake file that a receive of spec waits on, if not the queue's.
+std::optional<std::string_view> waitKey(const Take &spec) {
+    if (spec.keyed && spec.order == Order::EQ)
+        return spec.key;
+    return std::nullopt;
+}
+
+} // namespace
 
 Status SqliteStore::receive(const QueueName &queue, const std::string &profile, const Take &spec,
                             const std::function<Status(Taken &)> &accept, Taken &out) {
     within(Limit::of(spec));
     Kind kind = spec.keyed ? Kind::Keyed : Kind::Plain;
-    bool &emptied = emptied_[queue.text()];
-    if (emptied) {
-        // The last look found nothing (a waiting receive, after a wake):
-        // look without the write lock, and take it only for an entry.
-        Status st = onQueue(nullptr, queue, profile, Right::Change, kind,
-                            [&](const QueueAttrs &attrs, sqlite3_int64 id) {
-                                sqlite3_int64 entryId = 0;
-                                return selectEntry(queue, spec, attrs, id, nullptr, entryId);
-                            });
-        if (!st.ok())
-            return st;
+    // A waiting receive (one with a deadline) whose thread watches its wake
+    // file already, from a wait before: its events are forgotten before the
+    // look, which sees every send they told of, and those after it tell of
+    // every send that the look may have missed. When none came since the
+    // queue was found empty so, looking again would find none too.
+    std::optional<Emptied> watched;
+    FileWatch *files = spec.deadline != Clock::time_point{} ? FileWatch::ofThisThread() : nullptr;
+    if (files) {
+        std::string file = wake_.fileOf(queue, waitKey(spec));
+        if (files->watches({file}))
+            files->drain();
+        if (files->watches({file})) {
+            watched.emplace();
+            watched->file = std::move(file);
+            watched->thread = std::this_thread::get_id();
+            watched->changes = files->changes();
+            watched->keyed = spec.keyed;
+            watched->order = spec.order;
+            watched->key = spec.key;
+        }
     }
-    Job job;
-    job.queue = queue;
-    job.profile = profile;
-    job.take = spec;
+    int &looks = looksFirst_[queue.text()];
+    if (watched && emptied_ == watched) {
+        looks = 2;
+        return status(ZOVDQ_RC_NO_ENTRY, "No entry received from data queue " + queue.text() + ".");
+    }
+    emptied_.reset();
+    checkLast_ = watched.has_value();
+    tookLast_ = false;
+    // After a receive found none (a waiting receive, after a wake, and the
+    // receive after that): look without the write lock, and take it only
+    // for an entry. Woken, a waiting receive takes the write lock at once
+    // if it is free (likely it is its entry; a take that finds none writes
+    // nothing), and looks first only behind another's lock, so that of
+    // many receives woken for one entry only one queues for it.
+    std::optional<Status> taken;
+    if (looks > 0 && watched && !accept)
+        taken = takeIfFree(queue, profile, spec, out, kind);
     Status st;
-    if (!accept && boardable(job) && throughBoard(job, limit_)) {
-        st = job.st;
-        out = std::move(job.out);
+    if (taken) {
+        st = *taken;
     } else {
-        st = withRoom(true, [&] {
-            return onQueue(&limit_, queue, profile, Right::Change, kind,
-                           [&](const QueueAttrs &attrs, sqlite3_int64 id) {
-                               return takeEntry(queue, spec, attrs, id, accept, out);
-                           });
-        });
+        if (looks > 0)
+            st = look(queue, profile, spec, kind);
+        if (looks == 0 || st.ok())
+            st = take(queue, profile, spec, accept, out, kind);
     }
-    emptied = st.rc == ZOVDQ_RC_NO_ENTRY;
+    checkLast_ = false;
+    if (st.rc == ZOVDQ_RC_NO_ENTRY)
+        looks = 2;
+    else
+        looks = st.ok() ? std::max(looks - 1, 0) : 0;
+    if (watched && (st.rc == ZOVDQ_RC_NO_ENTRY || (st.ok() && tookLast_)))
+        emptied_ = std::move(watched);
     return st;
 }
 
@@ -271,12 +360,15 @@ class SqliteWatch final : public EntryWatch {
 };
 
 std::unique_ptr<EntryWatch> SqliteStore::watch(const QueueName &queue, const Take &spec, Status &) {
+    std::optional<std::string_view> key = waitKey(spec);
+    // The watch of the receive before still stands: the next receive drains
+    // it and looks only if a send came since its look (see receive).
+    if (FileWatch *files = FileWatch::ofThisThread();
+        files && files->watches({wake_.fileOf(queue, key)}))
+        return std::make_unique<SqliteWatch>(*files);
     // A file that cannot be made (a full disk) is watched by looking now and
     // then. The watch stays set after the receive (see FileWatch), and a file
     // armed before is not made again unless it cannot be watched.
-    std::optional<std::string_view> key;
-    if (spec.keyed && spec.order == Order::EQ)
-        key = spec.key;
     FileWatch *files = &FileWatch::forThisThread({wake_.arm(queue, key)});
     if (!files->watching())
         files = &FileWatch::forThisThread({wake_.arm(queue, key, true)});

@@ -6,11 +6,26 @@
 
 #include "zovdq/sqlite/group_commit.h"
 
+#include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 namespace zovdq::sqlite {
+
+// As of a drain of a thread's watch on a wake file (the count of its
+// changes then), the queue held nothing that a waiting receive of that
+// search looked for: a look after the drain found none, or took the last.
+struct Emptied {
+    std::string file;
+    std::thread::id thread;
+    uint64_t changes = 0;
+    bool keyed = false;
+    Order order = Order::EQ;
+    std::string key;
+    bool operator==(const Emptied &) const = default;
+};
 
 class SqliteStore final : public Store, private GroupCommit {
   public:
@@ -48,8 +63,20 @@ class SqliteStore final : public Store, private GroupCommit {
     Status takeEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
                      sqlite3_int64 id, const std::function<Status(Taken &)> &accept,
                      Taken &out) override;
+    Status look(const QueueName &queue, const std::string &profile, const Take &spec, Kind kind);
+    Status take(const QueueName &queue, const std::string &profile, const Take &spec,
+                const std::function<Status(Taken &)> &accept, Taken &out, Kind kind);
+    std::optional<Status> takeIfFree(const QueueName &queue, const std::string &profile,
+                                     const Take &spec, Taken &out, Kind kind);
 
-    std::unordered_map<std::string, bool> emptied_; // the last receive found none
+    // Per queue, how many more receives look without the write lock before
+    // they take it: two after one found none (the one after a wake, and the
+    // next, which mostly finds none again), one less after each that took
+    // an entry, none after an error.
+    std::unordered_map<std::string, int> looksFirst_;
+    std::optional<Emptied> emptied_; // by the last receive, if so
+    bool checkLast_ = false;         // takeEntry looks whether it took the last
+    bool tookLast_ = false;          // it did
 };
 
 } // namespace zovdq::sqlite

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -52,7 +53,7 @@ std::string WakeFiles::keyFile(const QueueName &queue, std::string_view key) con
 
 std::string WakeFiles::arm(const QueueName &queue, std::optional<std::string_view> key,
                            bool again) {
-    std::string path = key ? keyFile(queue, *key) : queueFile(queue);
+    std::string path = fileOf(queue, key);
     if (!again && armed_.count(path))
         return path;
     int fd = openWakeFile(path);
@@ -101,14 +102,40 @@ void WakeFiles::deleted(const QueueName &queue) {
         ping(queueFile(queue) + ",k" + std::to_string(group), false);
 }
 
+FileWatch *&FileWatch::made() {
+    thread_local FileWatch *watch = nullptr;
+    return watch;
+}
+
+FileWatch *FileWatch::ofThisThread() {
+    return made();
+}
+
 FileWatch &FileWatch::forThisThread(const std::vector<std::string> &files) {
     thread_local FileWatch watch;
+    made() = &watch;
     watch.watch(files);
     watch.drain();
     return watch;
 }
 
-FileWatch::FileWatch() : fd_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {}
+FileWatch::FileWatch() : fd_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+    static bool registered = (pthread_atfork(nullptr, nullptr, afterFork), true);
+    (void)registered;
+}
+
+void FileWatch::afterFork() {
+    // Only the thread that forked lives on in the child.
+    FileWatch *watch = made();
+    if (!watch)
+        return;
+    if (watch->fd_ >= 0)
+        close(watch->fd_);
+    watch->fd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    watch->watched_.clear();
+    watch->files_.clear();
+    ++watch->changes_;
+}
 
 FileWatch::~FileWatch() {
     if (fd_ >= 0)
@@ -120,6 +147,7 @@ void FileWatch::watch(const std::vector<std::string> &files) {
     // removed since is no longer among them: drain saw its IN_IGNORED.)
     if (files == files_ && !files.empty() && watching())
         return;
+    ++changes_;
     files_ = files;
     std::set<int> watched;
     for (const std::string &file : files) {
@@ -144,6 +172,8 @@ void FileWatch::drain() {
         return;
     alignas(inotify_event) char buf[4096];
     for (ssize_t got; (got = read(fd_, buf, sizeof buf)) > 0;) {
+        // Any event counts, an overflow of the kernel's queue of them too.
+        ++changes_;
         for (char *p = buf; p < buf + got;) {
             auto *event = reinterpret_cast<inotify_event *>(p);
             // A file watched now is gone: look again now and then. (A watch
@@ -156,6 +186,8 @@ void FileWatch::drain() {
 }
 
 FileWatch::Woke FileWatch::wait(Clock::time_point deadline, bool forever, const StopSignal &stop) {
+    // Whatever ends the wait, the look after it looks (see changes).
+    ++changes_;
     bool polling = watched_.count(-1) > 0;
     int timeoutMs = -1;
     if (!forever) {

@@ -15,6 +15,7 @@
 #include "zovdq/stop_signal.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -39,6 +40,10 @@ class WakeFiles {
     // again; a watch that cannot be set on it asks again.
     std::string arm(const QueueName &queue, std::optional<std::string_view> key = std::nullopt,
                     bool again = false);
+    // The file that arm would give, neither made nor looked at.
+    std::string fileOf(const QueueName &queue, std::optional<std::string_view> key) const {
+        return key ? keyFile(queue, *key) : queueFile(queue);
+    }
     // After a send: wakes the queue's watchers, and its key's.
     void sent(const QueueName &queue, bool keyed, std::string_view key);
     // After a delete: wakes every watcher of the queue.
@@ -67,8 +72,21 @@ class FileWatch {
     // that the next wait on the same files sets nothing (a wake file's
     // events meanwhile only queue up, merged, until the next wait reads them).
     static FileWatch &forThisThread(const std::vector<std::string> &files);
+    // This thread's watch as it stands, if the thread made one: null when not.
+    static FileWatch *ofThisThread();
     // Whether every file is watched (else it looks again now and then).
     bool watching() const { return !watched_.count(-1); }
+    // Whether it watches these files, every one of them.
+    bool watches(const std::vector<std::string> &files) const {
+        return files == files_ && !files.empty() && watching();
+    }
+    // Forgets the events so far.
+    void drain();
+    // Counts what may have brought an entry since the files were watched:
+    // each drain (a wait's too) that read an event, and each change of the
+    // files watched. The same count after a drain: no watched file was
+    // read or written since the drain that gave it.
+    uint64_t changes() const { return changes_; }
 
     FileWatch();
     ~FileWatch();
@@ -83,11 +101,15 @@ class FileWatch {
 
   private:
     void watch(const std::vector<std::string> &files);
-    void drain();
+    static FileWatch *&made();
+    // In a child forked without exec: an inotify instance of its own (the
+    // parent's, shared, would hand each event to whichever reads it first).
+    static void afterFork();
 
     int fd_ = -1;
     std::set<int> watched_;
     std::vector<std::string> files_; // the files watched_ holds
+    uint64_t changes_ = 0;
 };
 
 } // namespace zovdq
