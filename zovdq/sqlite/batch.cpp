@@ -24,6 +24,11 @@ constexpr auto kLookAgain = std::chrono::milliseconds(100);
 // times) at the cost of the worst wait of a request behind it.
 constexpr auto kHoldForOthers = std::chrono::milliseconds(2);
 
+// How many due posters each holder, and each poster woken with its answer,
+// wakes: a batch of n answers is woken in about log2(n) steps, none of them
+// the holder's but the first.
+constexpr int kWakesEach = 2;
+
 // A failure of the store itself (not of the request): the batch is undone.
 bool storeFailed(const Status &st) {
     return st.rc == ZOVDQ_RC_STORE_ERROR || st.rc == ZOVDQ_RC_STORE_BUSY ||
@@ -75,6 +80,10 @@ bool GroupCommit::throughBoard(Job &job, const Limit &limit) {
             return false;
         }
         if (now == SlotState::Done) {
+            // Others answered in the same batch wait to be woken: this
+            // poster's share first, before its own answer.
+            board_->notDue(*slot);
+            board_->wakeDue(kWakesEach);
             const char *what = nullptr;
             if (!readAnswer(*slot, job, what)) {
                 board_->rebuild(*slot, what);
@@ -334,9 +343,14 @@ void GroupCommit::unlockAndRing(Clock::time_point since) {
 }
 
 void GroupCommit::ring() {
+    // The answered posters wake each other (board.h): the holder wakes only
+    // the first few, so that it can go on to the next batch.
+    uint64_t slots = 0;
     for (BoardSlot *slot : ringing_)
-        Board::ring(*slot);
+        slots |= board_->bit(*slot);
     ringing_.clear();
+    board_->due(slots);
+    board_->wakeDue(kWakesEach);
 }
 
 bool GroupCommit::anyPosted() const {
