@@ -215,9 +215,10 @@ uint64_t Board::bit(const BoardSlot &slot) const {
     return uint64_t{1} << (&slot - shared_->slots);
 }
 
-void Board::due(uint64_t slots) {
-    if (slots)
-        std::atomic_ref<uint64_t>(shared_->due).fetch_or(slots, std::memory_order_release);
+uint64_t Board::due(uint64_t slots) {
+    std::atomic_ref<uint64_t> mask(shared_->due);
+    return slots ? mask.fetch_or(slots, std::memory_order_acq_rel)
+                 : mask.load(std::memory_order_acquire);
 }
 
 void Board::notDue(const BoardSlot &slot) {
@@ -239,6 +240,10 @@ void Board::wakeDue(int most) {
         } while (!mask.compare_exchange_weak(now, now & ~one, std::memory_order_acq_rel));
         ring(shared_->slots[std::countr_zero(one)]);
     }
+}
+
+uint64_t Board::postings() const {
+    return std::atomic_ref<uint64_t>(shared_->posted).load(std::memory_order_acquire);
 }
 
 uint64_t Board::nextBatch() {

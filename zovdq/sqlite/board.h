@@ -11,7 +11,7 @@
 //
 // Waking a process costs more than doing its request, so the holder does
 // not wake a batch's posters one by one while the others wait for the lock:
-// it marks their slots due and wakes two; each poster woken with its answer
+// it marks their slots due and wakes one; each poster woken with its answer
 // wakes two more that are still due before it reads it, and so on, so the
 // wakes of a batch run in parallel, in a few steps, outside the holder.
 // (A due poster that nobody wakes, as when the one that was to wake it is
@@ -156,13 +156,16 @@ class Board {
     // (false).
     static bool finish(BoardSlot &slot);
     static void ring(BoardSlot &slot);
-    // Marks the slots (bit()s, Done) as due to have their posters woken.
-    void due(uint64_t slots);
+    // Marks the slots (bit()s, Done) as due to have their posters woken;
+    // returns those that were due before.
+    uint64_t due(uint64_t slots);
     uint64_t bit(const BoardSlot &slot) const;
     // This poster's own slot is no longer due (it saw its answer itself).
     void notDue(const BoardSlot &slot);
     // Wakes at most `most` posters of due slots, each only once.
     void wakeDue(int most);
+    // How many requests were ever posted on the board (changes with each).
+    uint64_t postings() const;
     // A batch number never used before for this store (never 0).
     uint64_t nextBatch();
     // The id of the entry that the slot's receive took in its batch, kept
