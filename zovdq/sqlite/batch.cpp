@@ -29,7 +29,8 @@ constexpr auto kHoldForOthers = std::chrono::milliseconds(2);
 // the holder's but the first.
 constexpr int kWakesEach = 2;
 // The holder wakes one alone: each wake costs its caller several
-// microseconds (and at times the CPU, to the process it woke).
+// microseconds (and at times the CPU, to the process it woke). After a
+// forced batch, whose sync costs milliseconds, it wakes them all.
 constexpr int kHolderWakes = 1;
 
 // How long a holder with the lock to spare waits for the posters it just
@@ -359,7 +360,7 @@ void GroupCommit::unlockAndRing(Clock::time_point since) {
     const Clock::time_point until = since + kHoldForOthers;
     while (Clock::now() < until) {
         const std::size_t answered = ringing_.size();
-        ring(kHolderWakes);
+        ring(holderWakes());
         if (answered > 0)
             awaitPosts(std::max<std::size_t>(answered / 2, 1),
                        std::min(until, Clock::now() + kAwaitPost));
@@ -368,7 +369,13 @@ void GroupCommit::unlockAndRing(Clock::time_point since) {
         runBatch(nullptr);
     }
     lock_->unlockWrite();
-    ring(kHolderWakes);
+    ring(holderWakes());
+}
+
+int GroupCommit::holderWakes() const {
+    // A forced batch's sync costs far more than waking all its posters at
+    // once, which gets them back soonest, for the next sync.
+    return lastForced_ ? Board::kSlots : kHolderWakes;
 }
 
 bool GroupCommit::awaitPosts(std::size_t count, Clock::time_point until) {

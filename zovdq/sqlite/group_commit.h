@@ -62,6 +62,8 @@ class GroupCommit : protected DiskRoom {
     // Wakes the posters the batches answered (`wakes` of them itself, the
     // rest waking each other).
     void ring(int wakes);
+    // How many posters the holder wakes itself.
+    int holderWakes() const;
     // Waits until count requests were posted since the last batch looked
     // (true), or until passes (false).
     bool awaitPosts(std::size_t count, Clock::time_point until);
