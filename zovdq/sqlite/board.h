@@ -40,7 +40,8 @@
 // answer whose lengths and values do not fit its fields, is found by
 // whoever reads it, reported on standard error (once per process and store)
 // and made Free again; the request it held, if any, then goes the ordinary
-// way (through the write lock).
+// way (through the write lock). Bits in the due mask for slots that are not
+// Done only wake their posters (if any) to look again.
 #pragma once
 
 #include "zovdq/status.h"
