@@ -5,6 +5,8 @@
 //     mean, failed requests, the worst pair, the log's largest size, and
 //     the p99.9 of a pair;
 //   - a sender's rate with 15 receives waiting on other queues against none.
+// Each pair's cost to the machine too: the workers' context switches (both
+// kinds) and CPU time (user and system) per pair, from their rusage.
 // Each figure also as the median of the rounds.
 // Usage: zovdq_load_bench [ROUNDS] [SECONDS]   (defaults 3 and 2)
 #include "bench/zovdq/bench_home.h"
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -112,6 +115,8 @@ struct Run {
     std::vector<Report> reports;
     double seconds = 0;
     off_t largestLog = 0;
+    long switches = 0;     // the workers', voluntary and not
+    double cpuSeconds = 0; // the workers', user and system
     long pairs() const {
         long n = 0;
         for (const Report &r : reports)
@@ -154,15 +159,24 @@ Run runRound(int workers, int idle, int64_t seconds, bool receive, const std::st
     if (write(go[1], all.data(), all.size()) != static_cast<ssize_t>(all.size()))
         std::abort();
     close(go[1]);
+    std::vector<bool> reaped(pids.size());
     for (std::size_t done = 0; done < pids.size();) {
         struct stat info;
         if (stat(wal.c_str(), &info) == 0)
             run.largestLog = std::max(run.largestLog, info.st_size);
         timespec tick{0, 1000000};
         nanosleep(&tick, nullptr);
-        done = 0;
-        for (pid_t pid : pids)
-            done += waitpid(pid, nullptr, WNOHANG) == pid || kill(pid, 0) != 0;
+        for (std::size_t i = 0; i < pids.size(); ++i) {
+            rusage usage{};
+            if (reaped[i] || wait4(pids[i], nullptr, WNOHANG, &usage) != pids[i])
+                continue;
+            reaped[i] = true;
+            ++done;
+            run.switches += usage.ru_nvcsw + usage.ru_nivcsw;
+            run.cpuSeconds +=
+                static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        }
     }
     run.seconds = static_cast<double>(nowNs() - start) / 1e9;
     for (int fd : reportFds) {
@@ -190,7 +204,7 @@ int main(int argc, char **argv) {
                 static_cast<long long>(seconds));
     std::printf("%-6s %10s %10s %8s %9s %9s %8s %10s %9s\n", "round", "1 pairs/s", "16 pairs/s",
                 "ratio", "slowest", "failures", "worst", "p99.9(1)", "log max");
-    std::vector<double> ratios, slowests, worsts;
+    std::vector<double> ratios, slowests, worsts, switches1, switches16, cpu1, cpu16;
     for (int round = 1; round <= rounds; ++round) {
         Run one, many;
         if (round % 2) {
@@ -214,6 +228,13 @@ int main(int argc, char **argv) {
         ratios.push_back(manyRate / oneRate);
         slowests.push_back(static_cast<double>(slowest) / mean);
         worsts.push_back(static_cast<double>(worst) / 1e6);
+        auto perPair = [](double total, const Run &run) {
+            return run.pairs() ? total / static_cast<double>(run.pairs()) : 0.0;
+        };
+        switches1.push_back(perPair(static_cast<double>(one.switches), one));
+        switches16.push_back(perPair(static_cast<double>(many.switches), many));
+        cpu1.push_back(perPair(one.cpuSeconds * 1e6, one));
+        cpu16.push_back(perPair(many.cpuSeconds * 1e6, many));
         std::printf("%-6d %10.0f %10.0f %8.2f %8.2fx %9ld %6.1fms %8.1fus %7.1fMiB\n", round,
                     oneRate, manyRate, manyRate / oneRate, static_cast<double>(slowest) / mean,
                     failures, static_cast<double>(worst) / 1e6,
@@ -223,6 +244,13 @@ int main(int argc, char **argv) {
     }
     std::printf("%-6s %10s %10s %8.2f %8.2fx %9s %6.1fms\n", "median", "", "", median(ratios),
                 median(slowests), "", median(worsts));
+    std::printf("\nper pair, the workers' context switches and CPU time (user+system)\n");
+    std::printf("%-6s %10s %10s %10s %10s\n", "round", "1 cs", "16 cs", "1 cpu us", "16 cpu us");
+    for (std::size_t i = 0; i < ratios.size(); ++i)
+        std::printf("%-6zu %10.2f %10.2f %10.1f %10.1f\n", i + 1, switches1[i], switches16[i],
+                    cpu1[i], cpu16[i]);
+    std::printf("%-6s %10.2f %10.2f %10.1f %10.1f\n", "median", median(switches1),
+                median(switches16), median(cpu1), median(cpu16));
     std::printf("\na sender with 15 receives waiting on other queues against none\n");
     std::printf("%-6s %12s %14s %8s\n", "round", "none sends/s", "15 idle sends/s", "ratio");
     std::vector<double> idleRatios;

@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -202,6 +203,38 @@ TEST_F(BoardTest, AnEntryLongerThanASlotIsLeftToItsPosterAndTheBoardStaysWhole) 
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(second.out, "one");
     EXPECT_TRUE(allFree());
+}
+
+// The posters of a batch wake each other, a few each: however the wakers
+// race, every slot marked due has its poster woken exactly once, and no
+// other (one whose poster saw its answer itself is left alone).
+TEST_F(BoardTest, EachDuePosterIsWokenOnceByWhicheverWakerClaimsIt) {
+    std::vector<BoardSlot *> slots;
+    std::vector<uint32_t> before;
+    for (int i = 0; i < 10; ++i) {
+        BoardSlot *slot = board->claim();
+        ASSERT_NE(slot, nullptr);
+        before.push_back(board->post(*slot));
+        slots.push_back(slot);
+    }
+    uint64_t due = 0;
+    for (int i = 0; i < 8; ++i)
+        due |= board->bit(*slots[static_cast<std::size_t>(i)]);
+    board->due(due);
+    board->notDue(*slots[3]);
+    std::vector<std::thread> wakers;
+    for (int i = 0; i < 4; ++i)
+        wakers.emplace_back([this] { board->wakeDue(3); });
+    for (std::thread &waker : wakers)
+        waker.join();
+    board->wakeDue(Board::kSlots); // nothing is left due
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        SCOPED_TRACE(i);
+        bool woken = i < 8 && i != 3;
+        EXPECT_EQ(Board::ringOf(*slots[i]) - before[i], woken ? 1u : 0u);
+        ASSERT_TRUE(Board::withdraw(*slots[i]));
+        Board::release(*slots[i]);
+    }
 }
 
 // A board that another process damaged: whatever is in its slots, the next

@@ -24,6 +24,28 @@ constexpr auto kLookAgain = std::chrono::milliseconds(100);
 // times) at the cost of the worst wait of a request behind it.
 constexpr auto kHoldForOthers = std::chrono::milliseconds(2);
 
+// How many due posters each holder, and each poster woken with its answer,
+// wakes: a batch of n answers is woken in about log2(n) steps, none of them
+// the holder's but the first.
+constexpr int kWakesEach = 2;
+// The holder wakes one alone: each wake costs its caller several
+// microseconds (and at times the CPU, to the process it woke). After a
+// forced batch, whose sync costs milliseconds, it wakes them all.
+constexpr int kHolderWakes = 1;
+
+// How long a holder with the lock to spare waits for the posters it just
+// answered to post again, before it lets the lock go.
+constexpr auto kAwaitPost = std::chrono::microseconds(50);
+
+// A pause for a CPU waiting on a word that another one writes.
+void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 // A failure of the store itself (not of the request): the batch is undone.
 bool storeFailed(const Status &st) {
     return st.rc == ZOVDQ_RC_STORE_ERROR || st.rc == ZOVDQ_RC_STORE_BUSY ||
@@ -80,6 +102,10 @@ bool GroupCommit::throughBoard(Job &job, const Limit &limit) {
             return false;
         }
         if (now == SlotState::Done) {
+            // Others answered in the same batch wait to be woken: this
+            // poster's share first, before its own answer.
+            board_->notDue(*slot);
+            board_->wakeDue(kWakesEach);
             const char *what = nullptr;
             if (!readAnswer(*slot, job, what)) {
                 board_->rebuild(*slot, what);
@@ -329,19 +355,54 @@ void GroupCommit::unlockAndRing(Clock::time_point since) {
     // What was posted while the batch ran is done at once, by this process,
     // whose page cache is still good (another process's commit would empty
     // it), for as long as requests keep coming, up to kHoldForOthers.
-    // Each batch's posters are woken before the next batch.
-    while (anyPosted() && Clock::now() - since < kHoldForOthers) {
-        ring();
+    // Each batch's posters are woken before the next batch. A batch costs
+    // several of its requests (its begin and commit), so the holder waits
+    // a moment for those just answered to post their next requests: the
+    // batches get larger, and the lock stays here, where letting it go
+    // because nothing was posted yet would have the next poster take it
+    // with a cold cache and do its request alone (measured, 16 processes:
+    // a batch of 1.3 requests on average then, 5 to 6 with the wait).
+    const Clock::time_point until = since + kHoldForOthers;
+    while (Clock::now() < until) {
+        const std::size_t answered = ringing_.size();
+        ring(holderWakes());
+        if (answered > 0)
+            awaitPosts(std::max<std::size_t>(answered / 2, 1),
+                       std::min(until, Clock::now() + kAwaitPost));
+        if (!anyPosted())
+            break;
         runBatch(nullptr);
     }
     lock_->unlockWrite();
-    ring();
+    ring(holderWakes());
 }
 
-void GroupCommit::ring() {
+int GroupCommit::holderWakes() const {
+    // A forced batch's sync costs far more than waking all its posters at
+    // once, which gets them back soonest, for the next sync.
+    return lastForced_ ? Board::kSlots : kHolderWakes;
+}
+
+bool GroupCommit::awaitPosts(std::size_t count, Clock::time_point until) {
+    for (;;) {
+        if (board_->postings() - postingsSeen_ >= count)
+            return true;
+        if (Clock::now() >= until)
+            return false;
+        for (int i = 0; i < 16; ++i)
+            relax();
+    }
+}
+
+void GroupCommit::ring(int wakes) {
+    // The answered posters wake each other (board.h): the holder wakes
+    // only the first, so that it can go on to the next batch.
+    uint64_t slots = 0;
     for (BoardSlot *slot : ringing_)
-        Board::ring(*slot);
+        slots |= board_->bit(*slot);
     ringing_.clear();
+    board_->due(slots);
+    board_->wakeDue(wakes);
 }
 
 bool GroupCommit::anyPosted() const {
@@ -352,6 +413,7 @@ bool GroupCommit::anyPosted() const {
 }
 
 void GroupCommit::runBatch(Job *own) {
+    postingsSeen_ = board_->postings();
     std::vector<BoardSlot *> left, posted;
     for (int i = 0; i < Board::kSlots; ++i) {
         BoardSlot &slot = board_->slot(i);

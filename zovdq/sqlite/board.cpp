@@ -1,10 +1,12 @@
 // board.cpp: the mapped request board and its slots' states; posters
-// sleep on a slot's ring (a futex shared between processes).
+// sleep on a slot's ring (a futex shared between processes), and the
+// answered ones are woken by each other, a few each, not all by the holder.
 #include "zovdq/sqlite/board.h"
 
 #include "zovdq/sqlite/shared_file.h"
 #include "zovdq/zovdq.h"
 
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -22,7 +24,8 @@ struct BoardShared {
     uint64_t batch;               // atomic: the last batch number handed out
     uint64_t posted;              // atomic: the last posting order handed out
     int64_t taken[Board::kSlots]; // per slot: the id of the entry its receive took
-    char spare[4096 - 32 - 8 * Board::kSlots];
+    uint64_t due;                 // atomic: a bit per Done slot whose poster is yet to be woken
+    char spare[4096 - 40 - 8 * Board::kSlots];
     BoardSlot slots[Board::kSlots];
 };
 
@@ -31,6 +34,7 @@ namespace {
 constexpr char kMagic[16] = "zovdq-board 1";
 
 static_assert(sizeof(BoardSlot) % 8 == 0);
+static_assert(Board::kSlots <= 64, "one bit of BoardShared::due per slot");
 
 std::atomic_ref<uint32_t> word(uint32_t &w) {
     return std::atomic_ref<uint32_t>(w);
@@ -205,6 +209,41 @@ bool Board::finish(BoardSlot &slot) {
 void Board::ring(BoardSlot &slot) {
     word(slot.ring).fetch_add(1, std::memory_order_release);
     syscall(SYS_futex, &slot.ring, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
+
+uint64_t Board::bit(const BoardSlot &slot) const {
+    return uint64_t{1} << (&slot - shared_->slots);
+}
+
+uint64_t Board::due(uint64_t slots) {
+    std::atomic_ref<uint64_t> mask(shared_->due);
+    return slots ? mask.fetch_or(slots, std::memory_order_acq_rel)
+                 : mask.load(std::memory_order_acquire);
+}
+
+void Board::notDue(const BoardSlot &slot) {
+    std::atomic_ref<uint64_t> mask(shared_->due);
+    if (mask.load(std::memory_order_relaxed) & bit(slot))
+        mask.fetch_and(~bit(slot), std::memory_order_acq_rel);
+}
+
+void Board::wakeDue(int most) {
+    std::atomic_ref<uint64_t> mask(shared_->due);
+    for (int n = 0; n < most; ++n) {
+        uint64_t now = mask.load(std::memory_order_acquire);
+        uint64_t one = 0;
+        // Claims one bit, so that each poster is woken once.
+        do {
+            if (now == 0)
+                return;
+            one = now & -now;
+        } while (!mask.compare_exchange_weak(now, now & ~one, std::memory_order_acq_rel));
+        ring(shared_->slots[std::countr_zero(one)]);
+    }
+}
+
+uint64_t Board::postings() const {
+    return std::atomic_ref<uint64_t>(shared_->posted).load(std::memory_order_acquire);
 }
 
 uint64_t Board::nextBatch() {

@@ -9,6 +9,15 @@
 // there; when the lock is let go while requests are still posted, one poster
 // is woken to take the lock and do them.
 //
+// Waking a process costs more than doing its request, so the holder does
+// not wake a batch's posters one by one while the others wait for the lock:
+// it marks their slots due and wakes one; each poster woken with its answer
+// wakes two more that are still due before it reads it, and so on, so the
+// wakes of a batch run in parallel, in a few steps, outside the holder.
+// (A due poster that nobody wakes, as when the one that was to wake it is
+// killed, is woken by the next holder's or poster's round, or looks again
+// by itself within kLookAgain.)
+//
 // A slot goes Free -> Claimed (its poster fills it) -> Posted -> Taken (by
 // the lock holder, for batch n) -> Sealed (just before the commit) -> Done
 // (the answer is in it, after the commit) -> Free (its poster has read the
@@ -31,7 +40,8 @@
 // answer whose lengths and values do not fit its fields, is found by
 // whoever reads it, reported on standard error (once per process and store)
 // and made Free again; the request it held, if any, then goes the ordinary
-// way (through the write lock).
+// way (through the write lock). Bits in the due mask for slots that are not
+// Done only wake their posters (if any) to look again.
 #pragma once
 
 #include "zovdq/status.h"
@@ -147,6 +157,16 @@ class Board {
     // (false).
     static bool finish(BoardSlot &slot);
     static void ring(BoardSlot &slot);
+    // Marks the slots (bit()s, Done) as due to have their posters woken;
+    // returns those that were due before.
+    uint64_t due(uint64_t slots);
+    uint64_t bit(const BoardSlot &slot) const;
+    // This poster's own slot is no longer due (it saw its answer itself).
+    void notDue(const BoardSlot &slot);
+    // Wakes at most `most` posters of due slots, each only once.
+    void wakeDue(int most);
+    // How many requests were ever posted on the board (changes with each).
+    uint64_t postings() const;
     // A batch number never used before for this store (never 0).
     uint64_t nextBatch();
     // The id of the entry that the slot's receive took in its batch, kept

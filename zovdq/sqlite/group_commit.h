@@ -62,7 +62,14 @@ class GroupCommit : protected DiskRoom {
     // Does what is posted meanwhile, then lets the write lock (taken at
     // since) go and wakes the posters the batches answered.
     void unlockAndRing(Clock::time_point since);
-    void ring();
+    // Wakes the posters the batches answered (`wakes` of them itself, the
+    // rest waking each other).
+    void ring(int wakes);
+    // How many posters the holder wakes itself.
+    int holderWakes() const;
+    // Waits until count requests were posted since the last batch looked
+    // (true), or until passes (false).
+    bool awaitPosts(std::size_t count, Clock::time_point until);
     bool anyPosted() const;
     void doJob(Job &job);
     // Does own and the posted jobs in the open transaction, their answers
@@ -91,6 +98,7 @@ class GroupCommit : protected DiskRoom {
     std::vector<BatchQueue> batchQueues_;
     std::vector<Job> posted_;          // a batch's posted jobs, kept for their memory
     std::vector<BoardSlot *> ringing_; // answered slots whose posters are woken after the lock
+    uint64_t postingsSeen_ = 0;        // the board's postings() when the last batch looked
     WakeFiles wake_;
     bool forcedInBatch_ = false; // the batch under way has a forced queue's request
     bool lastForced_ = false;    // the last batch had one (the next begins forced)
