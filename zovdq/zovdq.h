@@ -320,6 +320,7 @@ typedef uint16_t ZOVDQ_HWND;
 #define ZOVDQ_BUSY_LIMIT 10            /* seconds a request without a wait time waits for others */
 #define ZOVDQ_WAL_LIMIT (64u << 20)    /* bytes the write-ahead log of a store stays under */
 #define ZOVDQ_RESERVE (4u << 20)       /* bytes held back where a store lives for a full disk */
+#define ZOVDQ_STORE_SHARDS 64          /* shards of an embedded store made new (one file each) */
 #define ZOVDQ_MAX_ENTRY_LIMIT 1048576u /* the largest maximum entry length, bytes (1 MiB) */
 #define ZOVDQ_MAX_KEY_LENGTH 256       /* longest key, bytes */
 #define ZOVDQ_MAX_DESCRIPTION 50       /* longest description, characters */

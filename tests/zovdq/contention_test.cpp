@@ -31,7 +31,7 @@ pid_t holdLock(const std::string &store) {
 TEST_F(ContentionTest, StalledHolderMakesWritersWaitWithinTheirLimitsAndReadersNot) {
     ASSERT_EQ(create("Q"), 0);
     ASSERT_EQ(send("Q", "first"), 0);
-    pid_t holder = holdLock(storePath());
+    pid_t holder = holdLock(queuePath());
     // A send waits for the lock (up to the busy limit, 10 s) ...
     pid_t sender = startProcess({ZOVDQ_TOOL, "send", "SYSA", "Q", "--data", "second"});
 
@@ -64,7 +64,7 @@ TEST_F(ContentionTest, StalledHolderMakesWritersWaitWithinTheirLimitsAndReadersN
 TEST_F(ContentionTest, WriterOutsideTheLibraryHoldsNoRequestPastItsLimit) {
     ASSERT_EQ(create("Q"), 0);
     sqlite3 *outside = nullptr;
-    ASSERT_EQ(sqlite3_open(storePath().c_str(), &outside), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(queuePath().c_str(), &outside), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(outside, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
 
     uint32_t max = 0;
@@ -90,7 +90,7 @@ TEST_F(ContentionTest, WriterOutsideTheLibraryHoldsNoRequestPastItsLimit) {
 TEST_F(ContentionTest, QueriesWriteNothing) {
     ASSERT_EQ(zovdq({"create", "SYSA", "Q", "--max", "10"}).status, 0);
     struct stat before[2], after[2];
-    std::string files[2] = {storePath(), storePath() + "-wal"};
+    std::string files[2] = {queuePath(), queuePath() + "-wal"};
     for (int i = 0; i < 2; ++i)
         ASSERT_EQ(stat(files[i].c_str(), &before[i]), 0) << files[i];
     for (int i = 0; i < 5; ++i)

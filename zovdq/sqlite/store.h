@@ -12,9 +12,24 @@
 
 namespace zovdq::sqlite {
 
+// Which shard of a system's store in shards (shards.h) a database is: its
+// number of the system's count. A store of one file is shard 0 of 1.
+// The most shards a store may say it has (a damaged count is refused).
+constexpr int kMaxShards = 1024;
+
+struct ShardMark {
+    int shard = 0;
+    int count = 1;
+};
+
 class SqliteStore final : public Store, private GroupCommit {
   public:
-    explicit SqliteStore(std::string path) : GroupCommit(std::move(path)) {}
+    // made: the mark a new database gets (one of count 1 is made a store of
+    // one file, schema version 3); reserve: the file of the reserve, which
+    // the shards of a system share (by default <path>-reserve).
+    explicit SqliteStore(std::string path, ShardMark made = {}, std::string reserve = {})
+        : GroupCommit(std::move(path)), mark_(made),
+          reservePath_(reserve.empty() ? path_ + "-reserve" : std::move(reserve)) {}
     ~SqliteStore() override {
         checkpointer_.reset();
         if (lock_)
@@ -22,6 +37,8 @@ class SqliteStore final : public Store, private GroupCommit {
     }
 
     Status open();
+    // Once open: which shard the database says it is.
+    const ShardMark &mark() const { return mark_; }
 
     Status create(const QueueName &queue, const QueueAttrs &attrs) override;
     Status clear(const QueueName &queue, const std::string &profile) override;
@@ -39,6 +56,7 @@ class SqliteStore final : public Store, private GroupCommit {
 
   private:
     Status setUp();
+    Status readMark();
     Stmt entryStatement(const Take &spec, const QueueAttrs &attrs) const;
     Status sendOnce(const QueueName &queue, const std::string &profile, const NewEntry &entry);
     Status selectEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
@@ -50,6 +68,8 @@ class SqliteStore final : public Store, private GroupCommit {
                      Taken &out) override;
 
     std::unordered_map<std::string, bool> emptied_; // the last receive found none
+    ShardMark mark_;
+    std::string reservePath_;
 };
 
 } // namespace zovdq::sqlite
