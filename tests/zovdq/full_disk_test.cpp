@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <regex>
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -41,23 +43,36 @@ class FullDiskTest : public ZovdqTest {
         EXPECT_EQ(rc, ZOVDQ_RC_STORE_FULL) << message();
         return sent;
     }
-    // SQLite's own check of the store, with the conversation stopped.
+    // SQLite's own check of each database of the store (its shards), with
+    // the conversation stopped: "ok" when all are whole.
     std::string integrity() {
         EXPECT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
-        sqlite3 *db = nullptr;
-        EXPECT_EQ(sqlite3_open_v2(storePath().replace(0, home.size() + 5, disk).c_str(), &db,
-                                  SQLITE_OPEN_READONLY, nullptr),
-                  SQLITE_OK);
-        std::string check;
-        sqlite3_exec(
-            db, "PRAGMA integrity_check",
-            [](void *out, int, char **values, char **) {
-                *static_cast<std::string *>(out) += values[0] ? values[0] : "";
-                return 0;
-            },
-            &check, nullptr);
-        sqlite3_close(db);
-        return check;
+        std::string root = storePath().replace(0, home.size() + 5, disk);
+        std::string all;
+        int files = 0;
+        for (const auto &file : std::filesystem::directory_iterator(disk + "/zovdq")) {
+            std::string path = file.path().string();
+            bool shard = path.compare(0, root.size(), root) == 0 &&
+                         std::regex_match(path.substr(root.size()), std::regex("-shard[0-9]+"));
+            if (path != root && !shard)
+                continue;
+            ++files;
+            sqlite3 *db = nullptr;
+            EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+            std::string check;
+            sqlite3_exec(
+                db, "PRAGMA integrity_check",
+                [](void *out, int, char **values, char **) {
+                    *static_cast<std::string *>(out) += values[0] ? values[0] : "";
+                    return 0;
+                },
+                &check, nullptr);
+            sqlite3_close(db);
+            if (check != "ok")
+                all += path + ": " + check + "\n";
+        }
+        EXPECT_GT(files, 0);
+        return all.empty() ? "ok" : all;
     }
     std::string disk;
     bool mounted = false;

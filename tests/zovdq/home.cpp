@@ -102,11 +102,13 @@ std::string ZovdqTest::queuePath(const char *queue, const char *system) const {
 
 std::string ZovdqTest::queueBeside(const char *queue, const char *prefix) const {
     std::string file = queuePath(queue);
-    for (int i = 0;; ++i) {
+    for (int i = 0; i < 100000; ++i) {
         std::string name = i == 0 ? prefix : prefix + std::to_string(i);
         if (name != queue && queuePath(name.c_str()) == file)
             return name;
     }
+    ADD_FAILURE() << "no queue beside " << queue;
+    return prefix;
 }
 
 int16_t ZovdqTest::create(const char *queue, uint32_t max, int16_t sequence, int16_t sendId,
