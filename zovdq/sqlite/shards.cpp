@@ -134,9 +134,12 @@ std::unique_ptr<EntryWatch> ShardedStore::watch(const QueueName &queue, const Ta
 
 Status ShardedStore::list(const std::string &profile, std::vector<QueueListing> &out) {
     // Each shard's part is one read of that shard; the shards are read one
-    // after another (see zovdq.h).
+    // after another (see zovdq.h). A shard opened only for the listing is
+    // closed after it, so that a process holds open only the shards of the
+    // queues it uses (each open shard holds a few files and a thread).
     std::vector<QueueListing> all;
     for (int i = 0; i < count(); ++i) {
+        bool wasOpen = shards_[static_cast<std::size_t>(i)] != nullptr;
         Status st;
         Store *store = shard(i, false, st);
         if (!st.ok())
@@ -144,7 +147,10 @@ Status ShardedStore::list(const std::string &profile, std::vector<QueueListing> 
         if (!store)
             continue;
         std::vector<QueueListing> part;
-        if (st = store->list(profile, part); !st.ok())
+        st = store->list(profile, part);
+        if (!wasOpen)
+            shards_[static_cast<std::size_t>(i)].reset();
+        if (!st.ok())
             return st;
         std::move(part.begin(), part.end(), std::back_inserter(all));
     }
