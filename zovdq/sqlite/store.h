@@ -12,11 +12,11 @@
 
 namespace zovdq::sqlite {
 
-// Which shard of a system's store in shards (shards.h) a database is: its
-// number of the system's count. A store of one file is shard 0 of 1.
 // The most shards a store may say it has (a damaged count is refused).
 constexpr int kMaxShards = 1024;
 
+// Which shard of a system's store in shards (shards.h) a database is: its
+// number of the system's count. A store of one file is shard 0 of 1.
 struct ShardMark {
     int shard = 0;
     int count = 1;
