@@ -27,6 +27,7 @@ class FullDiskTest : public ZovdqTest {
         if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=12m,mode=0700") != 0)
             GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
         mounted = true;
+        dataHome = disk;
         setenv("XDG_DATA_HOME", disk.c_str(), 1);
     }
     void TearDown() override {
@@ -47,7 +48,7 @@ class FullDiskTest : public ZovdqTest {
     // the conversation stopped: "ok" when all are whole.
     std::string integrity() {
         EXPECT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
-        std::string root = storePath().replace(0, home.size() + 5, disk);
+        std::string root = storePath();
         std::string all;
         int files = 0;
         for (const auto &file : std::filesystem::directory_iterator(disk + "/zovdq")) {
@@ -104,6 +105,31 @@ TEST_F(FullDiskTest, SendsAreRefusedAndTheQueuesCanStillBeDrained) {
     EXPECT_EQ(received, sent - (sent + 3) / 4) << "every entry sent to Q";
     EXPECT_EQ(zovdq({"clear", "SYSA", "Q"}).status, 0);
     EXPECT_EQ(send("Q", "after"), 0) << "room again once drained: " << message();
+    EXPECT_EQ(integrity(), "ok");
+}
+
+// On a full disk a queue whose shard has no file yet cannot be created
+// (the new file has no room): it gets STORE_FULL, or STORE_ERROR when not
+// even the shard's lock file could be made, with nothing half made that a
+// later create trips over; once the disk is drained it is created, in its
+// own shard, and used.
+TEST_F(FullDiskTest, AQueueInAShardNotMadeYetIsCreatedOnceThereIsRoom) {
+    ASSERT_EQ(create("Q", 65536), 0);
+    std::string apart;
+    for (int i = 0; apart.empty() && i < 1000; ++i)
+        if (std::string name = "R" + std::to_string(i);
+            queuePath(name.c_str()) != queuePath() && queuePath(name.c_str()) != storePath())
+            apart = name;
+    ASSERT_FALSE(apart.empty());
+    EXPECT_GT(fill("Q"), 100);
+    int16_t rc = create(apart.c_str(), 65536);
+    EXPECT_TRUE(rc == ZOVDQ_RC_STORE_FULL || rc == ZOVDQ_RC_STORE_ERROR) << rc << " " << message();
+    EXPECT_EQ(ZOVDQ_CLEAR(0, "Q", "SYSA"), 0) << message();
+    ASSERT_EQ(create(apart.c_str(), 65536), 0) << message();
+    EXPECT_EQ(send(apart.c_str(), "there"), 0) << message();
+    std::string got;
+    EXPECT_EQ(receive(apart.c_str(), got), 0) << message();
+    EXPECT_EQ(got, "there");
     EXPECT_EQ(integrity(), "ok");
 }
 

@@ -17,7 +17,8 @@ void ZovdqTest::SetUp() {
     homeDir_ = std::make_unique<TempDir>();
     ASSERT_FALSE(homeDir_->path().empty());
     home = homeDir_->path().string();
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    dataHome = home + "/data";
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
 }
 
@@ -80,7 +81,7 @@ void ZovdqTest::writeHosts(const std::string &text) const {
 }
 
 std::string ZovdqTest::storePath(const char *system) const {
-    return home + "/data/zovdq/" + system + ".db";
+    return dataHome + "/zovdq/" + system + ".db";
 }
 
 std::string ZovdqTest::queuePath(const char *queue, const char *system) const {

@@ -45,7 +45,8 @@ class ZovdqTest : public ::testing::Test {
                                 std::string &out, std::string &recKey);
 
   protected:
-    std::string home; // the temporary directory
+    std::string home;     // the temporary directory
+    std::string dataHome; // $XDG_DATA_HOME, where storePath looks
 
   private:
     std::unique_ptr<TempDir> homeDir_;
