@@ -169,7 +169,12 @@
  *   by queue, so that requests on different queues need not wait for each
  *   other. <S> is shard 0 and records the number of shards (schema version
  *   4), fixed when the store is made; shard n is <S>-shard<n>, made on the
- *   first create of a queue in it. A queue's shard is a hash of its folded
+ *   first create of a queue in it. Each shard records its number and the
+ *   store's name (made at random with <S>): a file that is not the shard it
+ *   stands for (another shard's, or one of another store, such as a shard
+ *   left behind when <S> was removed without its shards) gets
+ *   ZOVDQ_RC_STORE_ERROR naming it, as does a shard's file named as a store.
+ *   Remove a store with all its files (<S> and <S>-*). A queue's shard is a hash of its folded
  *   name (FNV-1a of LIBRARY/QUEUE, folded to 32 bits, modulo the number of
  *   shards), so a queue lives wholly in one shard, its attributes and its
  *   entries in one database, and every request on it is one transaction of

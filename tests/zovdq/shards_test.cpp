@@ -132,11 +132,13 @@ TEST_F(ShardsTest, AStoreOfOneFileStaysOneFile) {
     EXPECT_EQ(listed().size(), 21u);
 }
 
-// A file that says it is another shard than the one it stands for is
-// refused, and nothing in it is changed: a shard named as a system's store
-// in the hosts file, and one copied over the file of another shard.
+// A file that is not the shard it stands for is refused: a shard named as
+// a system's store in the hosts file, another shard's file copied over Q's,
+// and the file of Q's shard of another store (as one left behind by a
+// store removed without its shards), whose number and count are Q's own.
 TEST_F(ShardsTest, AFileThatIsNotTheShardItStandsForIsRefused) {
     ASSERT_EQ(create("Q"), 0) << message();
+    ASSERT_EQ(create("Q", 100, 0, 0, 0, "SYSB"), 0) << message("SYSB");
     std::string apart;
     for (int i = 0; apart.empty() && i < 1000; ++i) {
         std::string name = "R" + std::to_string(i);
@@ -153,16 +155,19 @@ TEST_F(ShardsTest, AFileThatIsNotTheShardItStandsForIsRefused) {
     EXPECT_NE(message("SYSC").find("of another store, not a system's store"), std::string::npos)
         << message("SYSC");
 
-    ASSERT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
     std::string mine = queuePath();
-    if (mine == storePath()) // Q's shard is the first: copy the other way
-        GTEST_SKIP() << "Q is in the first file";
-    for (const char *side : {"", "-wal", "-shm"})
-        fs::remove(mine + side);
-    fs::copy_file(shard, mine);
-    std::string got;
-    EXPECT_EQ(receive("Q", got), ZOVDQ_RC_STORE_ERROR);
-    EXPECT_NE(message().find("is not shard"), std::string::npos) << message();
+    ASSERT_NE(mine, storePath()) << "Q's shard is not the first";
+    for (const std::string &other : {shard, queuePath("Q", "SYSB")}) {
+        SCOPED_TRACE(other);
+        ASSERT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
+        ASSERT_EQ(ZOVDQ_STOP(0, "SYSB"), 0);
+        for (const char *side : {"", "-wal", "-shm"})
+            fs::remove(mine + side);
+        fs::copy_file(other, mine);
+        std::string got;
+        EXPECT_EQ(receive("Q", got), ZOVDQ_RC_STORE_ERROR);
+        EXPECT_NE(message().find("is not shard"), std::string::npos) << message();
+    }
 }
 
 } // namespace

@@ -148,8 +148,14 @@ Status SqliteStore::setUp() {
         change = kSchema;
         target = kOneFileVersion;
     } else if (version == 0) {
+        if (!isStoreName(mark_.store)) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return status(ZOVDQ_RC_STORE_ERROR, "Store " + path_ + " has no name to be made with.");
+        }
+        // Only numbers and hexadecimal digits go into the text (checked above).
         change = std::string(kSchema) + kShardSchema + "INSERT INTO shard VALUES(" +
-                 std::to_string(mark_.shard) + ", " + std::to_string(mark_.count) + ");";
+                 std::to_string(mark_.shard) + ", " + std::to_string(mark_.count) + ", '" +
+                 mark_.store + "');";
         target = kSchemaVersion;
     } else if (version < kOneFileVersion) {
         if (version == 1)
@@ -177,21 +183,27 @@ Status SqliteStore::setUp() {
     return readMark();
 }
 
+bool isStoreName(const std::string &text) {
+    return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 Status SqliteStore::readMark() {
     sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT shard, shards FROM shard", -1, &raw, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db_, "SELECT shard, shards, store FROM shard", -1, &raw, nullptr) !=
+        SQLITE_OK)
         return error("opening");
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, sqlite3_finalize);
     int rc = sqlite3_step(raw);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         return error("opening");
-    ShardMark mark{-1, 0};
+    ShardMark mark{-1, 0, {}};
     if (rc == SQLITE_ROW) {
         mark.shard = sqlite3_column_int(raw, 0);
         mark.count = sqlite3_column_int(raw, 1);
+        mark.store = columnBytes(raw, 2);
     }
     if (mark.count < 1 || mark.count > kMaxShards || mark.shard < 0 || mark.shard >= mark.count ||
-        sqlite3_step(raw) != SQLITE_DONE)
+        !isStoreName(mark.store) || sqlite3_step(raw) != SQLITE_DONE)
         return status(ZOVDQ_RC_STORE_ERROR,
                       "Store " + path_ + " does not say which shard of its store it is.");
     mark_ = mark;

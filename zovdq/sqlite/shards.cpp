@@ -6,6 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <random>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace zovdq::sqlite {
@@ -14,6 +19,28 @@ namespace {
 
 Status notFound(const QueueName &queue) {
     return status(ZOVDQ_RC_QUEUE_NOT_FOUND, "Data queue " + queue.text() + " not found.");
+}
+
+// 128 random bits in hexadecimal; from the clock and the process where
+// the system has no source of random numbers.
+std::string newName() {
+    uint64_t parts[2] = {};
+    try {
+        std::random_device random;
+        for (uint64_t &part : parts)
+            part = (static_cast<uint64_t>(random()) << 32) ^ random();
+    } catch (const std::exception &) {
+        std::seed_seq seed{
+            static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()),
+            static_cast<uint64_t>(getpid())};
+        std::mt19937_64 random(seed);
+        for (uint64_t &part : parts)
+            part = random();
+    }
+    char name[33];
+    std::snprintf(name, sizeof name, "%016llx%016llx", static_cast<unsigned long long>(parts[0]),
+                  static_cast<unsigned long long>(parts[1]));
+    return name;
 }
 
 } // namespace
@@ -42,7 +69,8 @@ ShardedStore::ShardedStore(std::string root) : root_(std::move(root)) {}
 ShardedStore::~ShardedStore() = default;
 
 Status ShardedStore::open() {
-    auto first = std::make_unique<SqliteStore>(root_, ShardMark{0, ZOVDQ_STORE_SHARDS});
+    // The name a store made now gets (one already made keeps its own).
+    auto first = std::make_unique<SqliteStore>(root_, ShardMark{0, ZOVDQ_STORE_SHARDS, newName()});
     if (Status st = first->open(); !st.ok())
         return st;
     ShardMark mark = first->mark();
@@ -64,11 +92,13 @@ Store *ShardedStore::shard(int index, bool make, Status &st) {
     if (!make && lstat(path.c_str(), &info) != 0 && errno == ENOENT)
         return nullptr;
     // The shards share the first one's reserve: one full disk, one reserve.
-    auto opened =
-        std::make_unique<SqliteStore>(path, ShardMark{index, count()}, root_ + "-reserve");
+    const ShardMark &first = shards_[0]->mark();
+    auto opened = std::make_unique<SqliteStore>(path, ShardMark{index, first.count, first.store},
+                                                root_ + "-reserve");
     if (st = opened->open(); !st.ok())
         return nullptr;
-    if (opened->mark().shard != index || opened->mark().count != count()) {
+    const ShardMark &mark = opened->mark();
+    if (mark.shard != index || mark.count != first.count || mark.store != first.store) {
         st = status(ZOVDQ_RC_STORE_ERROR, "Store file " + path + " is not shard " +
                                               std::to_string(index) + " of the " +
                                               std::to_string(count()) + " of store " + root_ + ".");

@@ -36,7 +36,7 @@ INSERT OR IGNORE INTO batches VALUES(1, 0);
 )sql";
 
 const char *const kShardSchema = R"sql(
-CREATE TABLE shard(shard INTEGER NOT NULL, shards INTEGER NOT NULL);
+CREATE TABLE shard(shard INTEGER NOT NULL, shards INTEGER NOT NULL, store TEXT NOT NULL);
 )sql";
 
 #define ENTRY_COLUMNS "SELECT id, data, sender, key, sent_at FROM entries "

@@ -27,7 +27,8 @@ constexpr int kSchemaVersion = 4;
 extern const char *const kSchema;
 // The table of board batches, which version 3 adds.
 extern const char *const kBatchesSchema;
-// The table of version 4: one row, the shard's number and the system's count.
+// The table of version 4: one row, the shard's number, the system's count
+// and the store's name (ShardMark).
 extern const char *const kShardSchema;
 
 enum Stmt {

@@ -16,11 +16,18 @@ namespace zovdq::sqlite {
 constexpr int kMaxShards = 1024;
 
 // Which shard of a system's store in shards (shards.h) a database is: its
-// number of the system's count. A store of one file is shard 0 of 1.
+// number of the system's count, and the store's own name, made at random
+// when its first shard is made, so that a shard of another store (or one
+// left from a store removed) is never taken for one of this store's. A
+// store of one file is shard 0 of 1 and has no such name.
 struct ShardMark {
     int shard = 0;
     int count = 1;
+    std::string store; // 32 hexadecimal digits
 };
+
+// Whether text is a store's name as ShardMark holds it.
+bool isStoreName(const std::string &text);
 
 class SqliteStore final : public Store, private GroupCommit {
   public:
