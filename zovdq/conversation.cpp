@@ -25,7 +25,7 @@ Status Conversation::open() {
             return st;
         opened = pg->openStore(host.conninfo, system, host.profile, st);
     } else {
-        opened = openSqliteStore(host.storePath, st);
+        opened = openSystemStore(host.storePath, st);
     }
     if (!opened)
         return st;

@@ -177,7 +177,11 @@ class Store {
                           std::vector<Taken> &out);
 };
 
+// One SQLite database as a store of its own (one file, or one shard).
 std::unique_ptr<Store> openSqliteStore(const std::string &path, Status &st);
+// A system's embedded store at path: in shards when it is made new, one
+// file when it was made so (sqlite/shards.h).
+std::unique_ptr<Store> openSystemStore(const std::string &path, Status &st);
 // A PostgreSQL host (system: its name, for messages); defined in the
 // PostgreSQL module, which the library reaches through loadPgModule. Its user profile is the
 // role the connection authenticates as, which it checks itself: the profile

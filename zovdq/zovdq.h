@@ -14,8 +14,9 @@
  *   A system name names a host store. Unless the hosts file says otherwise,
  *   every valid system name is an embedded host: the SQLite database
  *   $XDG_DATA_HOME/zovdq/<SYSTEM>.db (default ~/.local/share/zovdq/; a
- *   relative XDG path is ignored), created on first use (directories mode
- *   0700, files 0600) and shared by every process of the user.
+ *   relative XDG path is ignored) and its shards beside it (Many clients,
+ *   below), created on first use (directories mode 0700, files 0600) and
+ *   shared by every process of the user.
  *
  *   The data directory is the user's alone: $XDG_DATA_HOME and zovdq/ under
  *   it (and the folder of any store) must be owned by the effective user and
@@ -29,10 +30,14 @@
  *   Files beside a store <S> (all the library's own; do not edit them):
  *     <S>-wal, <S>-shm  SQLite's write-ahead log and its index
  *     <S>-lock          the store's locks (process-shared robust mutexes)
+ *     <S>-board         the request board (group commit, below)
  *     <S>-wake/         one small file per queue sent to or waited on (and
  *                       per group of keys of a keyed queue), read by sends
  *                       to wake the receives that wait on it
  *     <S>-reserve       ZOVDQ_RESERVE bytes held back for a full disk
+ *     <S>-shard<n>      shard n of a store in shards (below), a database
+ *                       of its own with its own -wal, -shm, -lock, -board
+ *                       and -wake/ beside it (the reserve is <S>'s)
  *
  *   The optional hosts file $XDG_CONFIG_HOME/zovdq/hosts.conf (hosts.conf(5); default
  *   ~/.config/zovdq/hosts.conf) may give a system a section of its own:
@@ -167,6 +172,39 @@
  *   whose sender is killed between its commit and its wake wakes nobody:
  *   waiting receives take it at their deadline (each looks then) or after
  *   the next send to the queue, other receives at once.
+ *
+ *   Shards: a store made by this library is in ZOVDQ_STORE_SHARDS shards
+ *   by queue, so that requests on different queues need not wait for each
+ *   other. <S> is shard 0 and records the number of shards (schema version
+ *   4), fixed when the store is made; shard n is <S>-shard<n>, made on the
+ *   first create of a queue in it. Each shard records its number and the
+ *   store's name (made at random with <S>): a file that is not the shard it
+ *   stands for (another shard's, or one of another store, such as a shard
+ *   left behind when <S> was removed without its shards) gets
+ *   ZOVDQ_RC_STORE_ERROR naming it, as does a shard's file named as a store.
+ *   Remove a store with all its files (<S> and <S>-*). A queue's shard is a hash of its folded
+ *   name (FNV-1a of LIBRARY/QUEUE, folded to 32 bits, modulo the number of
+ *   shards), so a queue lives wholly in one shard, its attributes and its
+ *   entries in one database, and every request on it is one transaction of
+ *   that database: create's test that the name is free, a delete with its
+ *   entries, a send checked against the queue's attributes. Each shard has
+ *   its own write lock, board, log (each under ZOVDQ_WAL_LIMIT) and
+ *   checkpoints, so all that this section says of a store holds for each
+ *   shard, and its requests wait only for those of the queues that share
+ *   it: two queues whose names hash alike share a shard and take turns as
+ *   all queues of a store of one file do. Why so, rather than a catalog of
+ *   queues and their shards beside them: no second database to keep in
+ *   step with the shards, so no request ever changes two files, and none
+ *   can be left half done by a process killed between them. Its cost: a
+ *   listing (ZOVDQ_LISTQUEUES) reads the shards one after another, each one
+ *   read, so it is not one snapshot of the whole system (a queue created
+ *   or deleted meanwhile in a shard not yet read, or already read, may or
+ *   may not be shown); a browse is of one queue, so one read as before.
+ *   A store of one file, as libraries before shards made every store
+ *   (schema version 3 or older), stays one: all its queues, new ones too,
+ *   are in <S> as ever, and nothing is made beside it for shards. A
+ *   library before shards refuses a store in shards (ZOVDQ_RC_STORE_VERSION)
+ *   rather than seeing only shard 0 of it.
  *
  *   Group commit: a send, or a receive in conversion mode 0, that finds the
  *   write lock taken leaves its request on the store's board (<S>-board,
@@ -328,6 +366,7 @@ typedef uint16_t ZOVDQ_HWND;
 #define ZOVDQ_BUSY_LIMIT 10            /* seconds a request without a wait time waits for others */
 #define ZOVDQ_WAL_LIMIT (64u << 20)    /* bytes the write-ahead log of a store stays under */
 #define ZOVDQ_RESERVE (4u << 20)       /* bytes held back where a store lives for a full disk */
+#define ZOVDQ_STORE_SHARDS 64          /* shards of an embedded store made new (one file each) */
 #define ZOVDQ_MAX_ENTRY_LIMIT 1048576u /* the largest maximum entry length, bytes (1 MiB) */
 #define ZOVDQ_MAX_KEY_LENGTH 256       /* longest key, bytes */
 #define ZOVDQ_MAX_DESCRIPTION 50       /* longest description, characters */
@@ -523,7 +562,8 @@ ZOVDQ_API int16_t ZOVDQ_STOP(ZOVDQ_HWND hwnd, const char *system);
 ZOVDQ_API int16_t ZOVDQ_GETCAPABILITY(ZOVDQ_HWND hwnd, int16_t *level);
 
 /* Extension functions: reading a host without changing it, for the tools
- * (zovdq list, zovdq browse). Each is one read of the host that takes no
+ * (zovdq list, zovdq browse). Each is one read of the host (a listing of an
+ * embedded host in shards: one of each shard in turn) that takes no
  * lock holding a sender or receiver up; the callbacks run after that read,
  * outside the library's locks, and may call the library. A callback that
  * returns nonzero ends the calls (the function still returns 0). Both

@@ -12,12 +12,12 @@
 
 class BoardFixture : public ZovdqTest {
   protected:
-    // Opens the lock file and the board of SYSA's store, which a first
-    // request has made.
+    // Opens the lock file and the board of the file of SYSA's store that
+    // holds queue Q, which its create has made.
     void openBoard() {
         zovdq::Status st;
-        lock = zovdq::StoreLock::open(storePath() + "-lock", st);
-        board = zovdq::Board::open(storePath() + "-board", st);
+        lock = zovdq::StoreLock::open(queuePath() + "-lock", st);
+        board = zovdq::Board::open(queuePath() + "-board", st);
         ASSERT_TRUE(lock && board) << st.message;
     }
     bool allFree() const {

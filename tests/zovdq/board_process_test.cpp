@@ -106,7 +106,7 @@ TEST_F(BoardProcessTest, ARequestWhoseHolderStoppedBeforeCommittingReturnsByItsL
             ASSERT_EQ(send("Q", entry), 0);
         ASSERT_TRUE(lock->lockWrite({}, true));
         int out = -1;
-        std::string wal = storePath() + "-wal";
+        std::string wal = queuePath() + "-wal";
         // (LeakSanitizer, in a sanitized build, cannot run under a tracer.)
         const char *asan = getenv("ASAN_OPTIONS");
         std::string noLeaks = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";

@@ -62,7 +62,7 @@ class BoardTest : public BoardFixture {
     // with what else the holder's transaction did (sql).
     void commitBatch(uint64_t batch, const std::string &also = "") const {
         sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(storePath().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(queuePath().c_str(), &db), SQLITE_OK);
         std::string sql =
             also + "UPDATE batches SET last = " + std::to_string(batch) + " WHERE id = 1";
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
@@ -72,7 +72,7 @@ class BoardTest : public BoardFixture {
     int64_t firstEntryId() const {
         sqlite3 *db = nullptr;
         int64_t id = -1;
-        EXPECT_EQ(sqlite3_open(storePath().c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_open(queuePath().c_str(), &db), SQLITE_OK);
         sqlite3_stmt *stmt = nullptr;
         sqlite3_prepare_v2(db, "SELECT min(id) FROM entries", -1, &stmt, nullptr);
         if (sqlite3_step(stmt) == SQLITE_ROW)
@@ -180,13 +180,15 @@ TEST_F(BoardTest, AReceiveGivenUpWhileItsHolderCommitsKeepsItsEntryInItsPlace) {
 // another: the holder leaves it to its poster and writes nothing past the
 // slot (over the next slot's request, here the second receive's).
 TEST_F(BoardTest, AnEntryLongerThanASlotIsLeftToItsPosterAndTheBoardStaysWhole) {
-    ASSERT_EQ(create("L", 8192), 0);
+    // L beside Q, on the same board.
+    const std::string l = queueBeside("Q", "L");
+    ASSERT_EQ(create(l.c_str(), 8192), 0);
     const std::string longer(4000, 'z');
-    ASSERT_EQ(send("L", longer), 0);
+    ASSERT_EQ(send(l.c_str(), longer), 0);
     ASSERT_TRUE(lock->lockWrite({}, true));
     int16_t longRc = -1;
     std::string longGot;
-    receiver = std::thread([&] { longRc = receive("L", longGot, 30); });
+    receiver = std::thread([&] { longRc = receive(l.c_str(), longGot, 30); });
     posted(1);
     // The second poster is another process (one process's requests take turns).
     ProcessResult second;

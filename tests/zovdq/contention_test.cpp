@@ -31,7 +31,7 @@ pid_t holdLock(const std::string &store) {
 TEST_F(ContentionTest, StalledHolderMakesWritersWaitWithinTheirLimitsAndReadersNot) {
     ASSERT_EQ(create("Q"), 0);
     ASSERT_EQ(send("Q", "first"), 0);
-    pid_t holder = holdLock(storePath());
+    pid_t holder = holdLock(queuePath());
     // A send waits for the lock (up to the busy limit, 10 s) ...
     pid_t sender = startProcess({ZOVDQ_TOOL, "send", "SYSA", "Q", "--data", "second"});
 
@@ -56,6 +56,34 @@ TEST_F(ContentionTest, StalledHolderMakesWritersWaitWithinTheirLimitsAndReadersN
     EXPECT_EQ(got, "second");
 }
 
+// A stalled holder of one shard's write lock holds up only the queues of
+// that shard: a queue in another shard is created, sent to, received from,
+// cleared and deleted, and the system listed, while Q's lock stays held.
+TEST_F(ContentionTest, AStalledHolderOfOneShardHoldsUpNoOtherShard) {
+    ASSERT_EQ(create("Q"), 0);
+    std::string apart;
+    for (int i = 0; apart.empty() && i < 1000; ++i)
+        if (std::string name = "R" + std::to_string(i); queuePath(name.c_str()) != queuePath())
+            apart = name;
+    ASSERT_FALSE(apart.empty()) << "a queue in another shard than Q";
+    pid_t holder = holdLock(queuePath());
+    const char *r = apart.c_str();
+    EXPECT_EQ(create(r), 0) << message();
+    EXPECT_EQ(send(r, "through"), 0) << message();
+    std::string got;
+    EXPECT_EQ(receive(r, got), 0) << message();
+    EXPECT_EQ(got, "through");
+    EXPECT_EQ(send(r, "cleared"), 0) << message();
+    EXPECT_EQ(ZOVDQ_CLEAR(0, r, "SYSA"), 0) << message();
+    auto listing = zovdq({"list", "SYSA"});
+    EXPECT_EQ(listing.status, 0) << listing.err;
+    EXPECT_NE(listing.out.find("QGPL/Q "), std::string::npos) << listing.out;
+    EXPECT_EQ(ZOVDQ_DELETE(0, r, "SYSA"), 0) << message();
+    kill(holder, SIGKILL);
+    waitProcess(holder);
+    EXPECT_EQ(send("Q", "after"), 0) << message();
+}
+
 // A writer outside the library (a tester with sqlite3 on the store) holds
 // SQLite's own lock, which the write lock does not see: it holds no request
 // past its limit. A receive that could not look at its queue in time says
@@ -64,7 +92,7 @@ TEST_F(ContentionTest, StalledHolderMakesWritersWaitWithinTheirLimitsAndReadersN
 TEST_F(ContentionTest, WriterOutsideTheLibraryHoldsNoRequestPastItsLimit) {
     ASSERT_EQ(create("Q"), 0);
     sqlite3 *outside = nullptr;
-    ASSERT_EQ(sqlite3_open(storePath().c_str(), &outside), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(queuePath().c_str(), &outside), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(outside, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
 
     uint32_t max = 0;
@@ -90,7 +118,7 @@ TEST_F(ContentionTest, WriterOutsideTheLibraryHoldsNoRequestPastItsLimit) {
 TEST_F(ContentionTest, QueriesWriteNothing) {
     ASSERT_EQ(zovdq({"create", "SYSA", "Q", "--max", "10"}).status, 0);
     struct stat before[2], after[2];
-    std::string files[2] = {storePath(), storePath() + "-wal"};
+    std::string files[2] = {queuePath(), queuePath() + "-wal"};
     for (int i = 0; i < 2; ++i)
         ASSERT_EQ(stat(files[i].c_str(), &before[i]), 0) << files[i];
     for (int i = 0; i < 5; ++i)

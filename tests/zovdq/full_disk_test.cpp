@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <regex>
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -25,6 +27,7 @@ class FullDiskTest : public ZovdqTest {
         if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=12m,mode=0700") != 0)
             GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
         mounted = true;
+        dataHome = disk;
         setenv("XDG_DATA_HOME", disk.c_str(), 1);
     }
     void TearDown() override {
@@ -41,23 +44,36 @@ class FullDiskTest : public ZovdqTest {
         EXPECT_EQ(rc, ZOVDQ_RC_STORE_FULL) << message();
         return sent;
     }
-    // SQLite's own check of the store, with the conversation stopped.
+    // SQLite's own check of each database of the store (its shards), with
+    // the conversation stopped: "ok" when all are whole.
     std::string integrity() {
         EXPECT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
-        sqlite3 *db = nullptr;
-        EXPECT_EQ(sqlite3_open_v2(storePath().replace(0, home.size() + 5, disk).c_str(), &db,
-                                  SQLITE_OPEN_READONLY, nullptr),
-                  SQLITE_OK);
-        std::string check;
-        sqlite3_exec(
-            db, "PRAGMA integrity_check",
-            [](void *out, int, char **values, char **) {
-                *static_cast<std::string *>(out) += values[0] ? values[0] : "";
-                return 0;
-            },
-            &check, nullptr);
-        sqlite3_close(db);
-        return check;
+        std::string root = storePath();
+        std::string all;
+        int files = 0;
+        for (const auto &file : std::filesystem::directory_iterator(disk + "/zovdq")) {
+            std::string path = file.path().string();
+            bool shard = path.compare(0, root.size(), root) == 0 &&
+                         std::regex_match(path.substr(root.size()), std::regex("-shard[0-9]+"));
+            if (path != root && !shard)
+                continue;
+            ++files;
+            sqlite3 *db = nullptr;
+            EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+            std::string check;
+            sqlite3_exec(
+                db, "PRAGMA integrity_check",
+                [](void *out, int, char **values, char **) {
+                    *static_cast<std::string *>(out) += values[0] ? values[0] : "";
+                    return 0;
+                },
+                &check, nullptr);
+            sqlite3_close(db);
+            if (check != "ok")
+                all += path + ": " + check + "\n";
+        }
+        EXPECT_GT(files, 0);
+        return all.empty() ? "ok" : all;
     }
     std::string disk;
     bool mounted = false;
@@ -89,6 +105,31 @@ TEST_F(FullDiskTest, SendsAreRefusedAndTheQueuesCanStillBeDrained) {
     EXPECT_EQ(received, sent - (sent + 3) / 4) << "every entry sent to Q";
     EXPECT_EQ(zovdq({"clear", "SYSA", "Q"}).status, 0);
     EXPECT_EQ(send("Q", "after"), 0) << "room again once drained: " << message();
+    EXPECT_EQ(integrity(), "ok");
+}
+
+// On a full disk a queue whose shard has no file yet cannot be created
+// (the new file has no room): it gets STORE_FULL, or STORE_ERROR when not
+// even the shard's lock file could be made, with nothing half made that a
+// later create trips over; once the disk is drained it is created, in its
+// own shard, and used.
+TEST_F(FullDiskTest, AQueueInAShardNotMadeYetIsCreatedOnceThereIsRoom) {
+    ASSERT_EQ(create("Q", 65536), 0);
+    std::string apart;
+    for (int i = 0; apart.empty() && i < 1000; ++i)
+        if (std::string name = "R" + std::to_string(i);
+            queuePath(name.c_str()) != queuePath() && queuePath(name.c_str()) != storePath())
+            apart = name;
+    ASSERT_FALSE(apart.empty());
+    EXPECT_GT(fill("Q"), 100);
+    int16_t rc = create(apart.c_str(), 65536);
+    EXPECT_TRUE(rc == ZOVDQ_RC_STORE_FULL || rc == ZOVDQ_RC_STORE_ERROR) << rc << " " << message();
+    EXPECT_EQ(ZOVDQ_CLEAR(0, "Q", "SYSA"), 0) << message();
+    ASSERT_EQ(create(apart.c_str(), 65536), 0) << message();
+    EXPECT_EQ(send(apart.c_str(), "there"), 0) << message();
+    std::string got;
+    EXPECT_EQ(receive(apart.c_str(), got), 0) << message();
+    EXPECT_EQ(got, "there");
     EXPECT_EQ(integrity(), "ok");
 }
 

@@ -2,6 +2,10 @@
 #include "tests/zovdq/home.h"
 
 #include "tests/zovdq/pg_host.h"
+#include "zovdq/names.h"
+#include "zovdq/sqlite/shards.h"
+
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +17,8 @@ void ZovdqTest::SetUp() {
     homeDir_ = std::make_unique<TempDir>();
     ASSERT_FALSE(homeDir_->path().empty());
     home = homeDir_->path().string();
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    dataHome = home + "/data";
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
 }
 
@@ -76,7 +81,35 @@ void ZovdqTest::writeHosts(const std::string &text) const {
 }
 
 std::string ZovdqTest::storePath(const char *system) const {
-    return home + "/data/zovdq/" + system + ".db";
+    return dataHome + "/zovdq/" + system + ".db";
+}
+
+std::string ZovdqTest::queuePath(const char *queue, const char *system) const {
+    std::string root = storePath(system);
+    int count = 1; // a store of one file has no table of shards
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(root.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT shards FROM shard", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            count = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    zovdq::QueueName name;
+    EXPECT_TRUE(zovdq::parseQueue(queue, name).ok()) << queue;
+    return zovdq::sqlite::shardPath(root, zovdq::sqlite::shardOf(name, count));
+}
+
+std::string ZovdqTest::queueBeside(const char *queue, const char *prefix) const {
+    std::string file = queuePath(queue);
+    for (int i = 0; i < 100000; ++i) {
+        std::string name = i == 0 ? prefix : prefix + std::to_string(i);
+        if (name != queue && queuePath(name.c_str()) == file)
+            return name;
+    }
+    ADD_FAILURE() << "no queue beside " << queue;
+    return prefix;
 }
 
 int16_t ZovdqTest::create(const char *queue, uint32_t max, int16_t sequence, int16_t sendId,

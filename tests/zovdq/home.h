@@ -22,7 +22,14 @@ class ZovdqTest : public ::testing::Test {
     static std::string message(const char *system = "SYSA");
     // Writes the hosts file.
     void writeHosts(const std::string &text) const;
+    // The system's store file: its first shard, which says how many it has.
     std::string storePath(const char *system = "SYSA") const;
+    // The database file that holds the queue (its shard of the system's store,
+    // which must exist).
+    std::string queuePath(const char *queue = "Q", const char *system = "SYSA") const;
+    // The first of the names prefix, prefix1, prefix2, ... that lives in the
+    // same file as queue, for tests of two queues that share a lock or board.
+    std::string queueBeside(const char *queue, const char *prefix) const;
 
     static int16_t create(const char *queue, uint32_t max = 100, int16_t sequence = 0,
                           int16_t sendId = 0, int16_t authority = 0, const char *system = "SYSA");
@@ -38,7 +45,8 @@ class ZovdqTest : public ::testing::Test {
                                 std::string &out, std::string &recKey);
 
   protected:
-    std::string home; // the temporary directory
+    std::string home;     // the temporary directory
+    std::string dataHome; // $XDG_DATA_HOME, where storePath looks
 
   private:
     std::unique_ptr<TempDir> homeDir_;

@@ -253,22 +253,33 @@ TEST_F(HostsTest, DataDirectoryOfAnotherUserIsRefused) {
 // stays as it was, and the request is refused.
 TEST_F(HostsTest, PlantedLinksAreNotFollowed) {
     std::string target = dump(home + "/target", "precious");
-    std::string store = home + "/data/zovdq/SYSA.db";
-    for (const char *suffix : {"", "-wal", "-shm", "-lock", "-reserve"}) {
-        SCOPED_TRACE(suffix);
-        for (const char *other : {"", "-wal", "-shm", "-lock", "-reserve"})
-            fs::remove(store + other);
-        ASSERT_EQ(zovdq({"create", "SYSA", "Q", "--max", "10"}).status, 0);
-        fs::remove(store + suffix);
-        fs::create_symlink(target, store + suffix);
+    // The system's store file and the one that holds Q (the same file when
+    // Q's shard is the first), each with the files beside it (the reserve is
+    // the first file's, which the shards share).
+    ASSERT_EQ(zovdq({"create", "SYSA", "Q", "--max", "10"}).status, 0);
+    const std::string files[] = {storePath(), queuePath()};
+    const char *const suffixes[] = {"", "-wal", "-shm", "-lock", "-board", "-reserve"};
+    for (const std::string &store : files)
+        for (const char *suffix : suffixes) {
+            SCOPED_TRACE(store + suffix);
+            if (store != files[0] && std::string(suffix) == "-reserve")
+                continue;
+            for (const std::string &each : files)
+                for (const char *other : suffixes)
+                    fs::remove(each + other);
+            ASSERT_EQ(zovdq({"create", "SYSA", "Q", "--max", "10"}).status, 0);
+            fs::remove(store + suffix);
+            fs::create_symlink(target, store + suffix);
+            auto r = zovdq({"send", "SYSA", "Q", "--data", "x"});
+            EXPECT_NE(r.err.find("return code 48"), std::string::npos) << r.err;
+            EXPECT_EQ(Read_File(target), "precious");
+        }
+    for (const std::string &store : files) {
+        fs::remove_all(store + "-wake");
+        fs::create_directory_symlink(home, store + "-wake");
         auto r = zovdq({"send", "SYSA", "Q", "--data", "x"});
         EXPECT_NE(r.err.find("return code 48"), std::string::npos) << r.err;
-        EXPECT_EQ(Read_File(target), "precious");
     }
-    fs::remove_all(store + "-wake");
-    fs::create_directory_symlink(home, store + "-wake");
-    auto r = zovdq({"send", "SYSA", "Q", "--data", "x"});
-    EXPECT_NE(r.err.find("return code 48"), std::string::npos) << r.err;
 }
 
 } // namespace

@@ -47,8 +47,10 @@ TEST_F(SqliteStoreTest, StoreIsCreatedPrivately) {
     struct stat st;
     ASSERT_EQ(stat((home + "/data/zovdq").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    ASSERT_EQ(stat(storePath().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0077, 0u);
+    for (const std::string &file : {storePath(), queuePath("Q1")}) {
+        ASSERT_EQ(stat(file.c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 0077, 0u) << file;
+    }
 }
 
 TEST_P(QueueTest, DuplicateMissingAndDeleted) {

@@ -1,5 +1,6 @@
-// Several processes on one queue: nothing lost, nothing doubled, also when
-// processes are killed in the middle of their requests.
+// Several processes on one queue, or spread over several: nothing lost,
+// nothing doubled, also when processes are killed in the middle of their
+// requests.
 #include "tests/support/read_file.h"
 #include "tests/zovdq/home.h"
 #include "tests/zovdq/pg_host.h"
@@ -20,11 +21,12 @@ namespace {
 class StressTest : public StoreTest {
   protected:
     // With withLong, every 7th entry is longer than a slot of the board.
-    pid_t sender(const std::string &prefix, long count, bool withLong = false) {
+    pid_t sender(const std::string &prefix, long count, bool withLong = false,
+                 const std::string &queue = "Q") {
         std::vector<std::string> args = {ZOVDQ_WORKER,
                                          "send",
                                          "SYSA",
-                                         "Q",
+                                         queue,
                                          prefix,
                                          std::to_string(count),
                                          home + "/sent-" + prefix};
@@ -32,27 +34,39 @@ class StressTest : public StoreTest {
             args.push_back("long");
         return startProcess(args);
     }
-    pid_t receiver(int n, int idle, bool retryBusy = false) {
+    pid_t receiver(int n, int idle, bool retryBusy = false, const std::string &queue = "Q") {
         std::vector<std::string> args = {
-            ZOVDQ_WORKER,        "receive", "SYSA", "Q", home + "/received-" + std::to_string(n),
+            ZOVDQ_WORKER,        "receive", "SYSA", queue, home + "/received-" + std::to_string(n),
             std::to_string(idle)};
         if (retryBusy)
             args.push_back("retry-busy");
         return startProcess(args);
     }
-    // Every entry received by the workers or left on the queue, with its count
-    // (a killed worker's log may end in part of a line, which is left out).
-    std::map<std::string, int> received(int receivers) {
+    // Every entry received by the workers or left on the queues, with its
+    // count (a killed worker's log may end in part of a line, which is left
+    // out); where, the queue each was received from.
+    std::map<std::string, int> received(int receivers,
+                                        const std::vector<std::string> &queues = {"Q"},
+                                        const std::map<int, std::string> &receiverQueue = {},
+                                        std::map<std::string, std::string> *where = nullptr) {
         std::map<std::string, int> all;
         for (int n = 0; n < receivers; ++n)
-            for (const std::string &e : Read_Whole_Lines(home + "/received-" + std::to_string(n)))
+            for (const std::string &e : Read_Whole_Lines(home + "/received-" + std::to_string(n))) {
                 ++all[e];
-        std::string entry;
-        while (receive("Q", entry) == 0)
-            ++all[entry];
+                if (where)
+                    (*where)[e] = receiverQueue.at(n);
+            }
+        for (const std::string &queue : queues)
+            for (std::string entry; receive(queue.c_str(), entry) == 0;) {
+                ++all[entry];
+                if (where)
+                    (*where)[entry] = queue;
+            }
         return all;
     }
-    void killAtRandom(bool withLong, bool forced = false);
+    // Eight senders and eight receivers on one queue, or each pair on a queue
+    // of its own (queues 8), killed at random.
+    void killAtRandom(bool withLong, bool forced = false, int queues = 1);
     std::set<std::string> sent(const std::vector<std::string> &prefixes) {
         std::set<std::string> all;
         for (const std::string &p : prefixes)
@@ -95,11 +109,11 @@ TEST_P(StressTest, EveryEntrySentIsReceivedExactlyOnce) {
         workers.push_back(sender(p, 250));
     for (int n = 0; n < 8; ++n)
         workers.push_back(receiver(n, 2));
-    off_t largest = largestLog(storePath() + "-wal", workers);
+    off_t largest = largestLog(queuePath() + "-wal", workers);
     if (!onPostgres()) {
         EXPECT_LT(largest, off_t{64} << 20) << "the log's bound";
         struct stat info;
-        EXPECT_TRUE(stat((storePath() + "-wal").c_str(), &info) != 0 || info.st_size == 0)
+        EXPECT_TRUE(stat((queuePath() + "-wal").c_str(), &info) != 0 || info.st_size == 0)
             << "the log is truncated once the load stops: " << info.st_size;
     }
     std::set<std::string> sentEntries = sent(prefixes);
@@ -115,29 +129,40 @@ TEST_P(StressTest, EveryEntrySentIsReceivedExactlyOnce) {
 
 // Eight senders and eight receivers, killed at random and started again; on
 // PostgreSQL the server also ends random sessions of theirs.
-void StressTest::killAtRandom(bool withLong, bool forced) {
+void StressTest::killAtRandom(bool withLong, bool forced, int queues) {
     constexpr int kWorkers = 8;
-    ASSERT_EQ(ZOVDQ_CREATE(0, "Q", "SYSA", 8192, 0, forced ? 1 : 0, 0, 0, "stress"), 0);
+    std::vector<std::string> names;
+    for (int q = 0; q < queues; ++q) {
+        names.push_back(queues == 1 ? "Q" : "Q" + std::to_string(q));
+        ASSERT_EQ(
+            ZOVDQ_CREATE(0, names.back().c_str(), "SYSA", 8192, 0, forced ? 1 : 0, 0, 0, "stress"),
+            0);
+    }
     std::mt19937 random(12345);
     std::vector<std::string> prefixes;
-    std::map<pid_t, std::string> senders; // running senders and their prefixes
-    std::map<pid_t, int> receivers;       // running receivers and their numbers
+    std::map<std::string, std::string> prefixQueue; // each sender's queue
+    std::map<int, std::string> receiverQueue;       // each receiver's queue
+    std::map<pid_t, std::string> senders;           // running senders and their prefixes
+    std::map<pid_t, int> receivers;                 // running receivers and their numbers
     int nextReceiver = 0, receiversKilled = 0;
-    auto newSender = [&] {
+    // A worker started again takes the place, and the queue, of the one killed.
+    auto newSender = [&](const std::string &queue) {
         std::string prefix = "S" + std::to_string(prefixes.size());
         prefixes.push_back(prefix);
-        senders[sender(prefix, 1000000, withLong)] = prefix;
+        prefixQueue[prefix] = queue;
+        senders[sender(prefix, 1000000, withLong, queue)] = prefix;
     };
-    auto newReceiver = [&] {
+    auto newReceiver = [&](const std::string &queue) {
         // Sixteen processes started and killed at random on a small, loaded
         // machine can keep the store busy past a receive's one second: such a
         // receive says busy and takes nothing, and the receiver looks again.
-        receivers[receiver(nextReceiver, 1, true)] = nextReceiver;
+        receiverQueue[nextReceiver] = queue;
+        receivers[receiver(nextReceiver, 1, true, queue)] = nextReceiver;
         ++nextReceiver;
     };
     for (int i = 0; i < kWorkers; ++i) {
-        newSender();
-        newReceiver();
+        newSender(names[static_cast<std::size_t>(i % queues)]);
+        newReceiver(names[static_cast<std::size_t>(i % queues)]);
     }
     int sessionsEnded = 0;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
@@ -157,15 +182,17 @@ void StressTest::killAtRandom(bool withLong, bool forced) {
             auto it = std::next(senders.begin(), static_cast<long>(random() % senders.size()));
             kill(it->first, SIGKILL);
             waitProcess(it->first);
+            std::string queue = prefixQueue[it->second];
             senders.erase(it);
-            newSender();
+            newSender(queue);
         } else {
             auto it = std::next(receivers.begin(), static_cast<long>(random() % receivers.size()));
             kill(it->first, SIGKILL);
             waitProcess(it->first);
+            std::string queue = receiverQueue[it->second];
             receivers.erase(it);
             ++receiversKilled;
-            newReceiver();
+            newReceiver(queue);
         }
     }
     for (auto &[pid, prefix] : senders) {
@@ -176,11 +203,16 @@ void StressTest::killAtRandom(bool withLong, bool forced) {
         EXPECT_EQ(waitProcess(pid), 0) << "receiver " << n;
 
     std::set<std::string> sentEntries = sent(prefixes);
-    std::map<std::string, int> got = received(nextReceiver);
+    std::map<std::string, std::string> where;
+    std::map<std::string, int> got = received(nextReceiver, names, receiverQueue, &where);
     EXPECT_GT(sentEntries.size(), 100u) << "the senders got work done";
     for (const auto &[entry, count] : got) {
         EXPECT_EQ(count, 1) << entry << " doubled";
         EXPECT_EQ(entry[0], 'S') << entry;
+        // An entry is named <prefix>-<n>: it comes off the queue it was sent to.
+        auto sentTo = prefixQueue.find(entry.substr(0, entry.find('-')));
+        EXPECT_TRUE(sentTo != prefixQueue.end() && sentTo->second == where[entry])
+            << entry << " received from " << where[entry];
     }
     // A receiver killed between its commit and its log line takes one entry
     // with it unseen; no other entry reported sent may be missing.
@@ -206,6 +238,12 @@ TEST_P(StressTest, KilledProcessesLoseNothingAndDoubleNothingWithEntriesLongerTh
 // (each batch committed with an fsync).
 TEST_P(StressTest, KilledProcessesLoseNothingAndDoubleNothingOnAForcedQueue) {
     killAtRandom(false, true);
+}
+
+// The same with each sender and receiver pair on a queue of its own, the
+// queues in different files of the SQLite store (shards) or the same.
+TEST_P(StressTest, KilledProcessesLoseNothingAndDoubleNothingOnQueuesOfTheirOwn) {
+    killAtRandom(false, false, 8);
 }
 
 ZOVDQ_FOR_EACH_STORE(StressTest);

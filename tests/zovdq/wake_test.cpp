@@ -39,10 +39,11 @@ TEST_F(WakeTest, SendWakesOnlyTheWatchersOfItsQueueAndKey) {
     ASSERT_EQ(create("A"), 0);
     ASSERT_EQ(create("B"), 0);
     ASSERT_EQ(createKeyed("K", 2), 0);
-    zovdq::WakeFiles wake(storePath() + "-wake");
+    // Each queue's wake files are beside the file that holds it.
+    zovdq::WakeFiles wakeA(queuePath("A") + "-wake"), wake(queuePath("K") + "-wake");
     const std::chrono::milliseconds nothing(200), surely(30000);
 
-    FileWatch &onA = FileWatch::forThisThread({wake.arm({"QGPL", "A"})});
+    FileWatch &onA = FileWatch::forThisThread({wakeA.arm({"QGPL", "A"})});
     tool("send SYSA B --data b");
     EXPECT_EQ(waitFor(onA, nothing), FileWatch::Woke::TimedOut) << "a send to B";
     tool("send SYSA A --data a");
@@ -75,7 +76,7 @@ TEST_F(WakeTest, AWakeFileRemovedBetweenWaitsIsMadeAgainByTheNextWait) {
     ASSERT_EQ(create("Q"), 0);
     std::string entry;
     ASSERT_EQ(receive("Q", entry, 1), ZOVDQ_RC_NO_ENTRY);
-    std::string file = storePath() + "-wake/QGPL,Q";
+    std::string file = queuePath() + "-wake/QGPL,Q";
     ASSERT_EQ(::unlink(file.c_str()), 0);
     int16_t rc = -1;
     std::thread waiter([&] { rc = receive("Q", entry, 60); });

@@ -34,7 +34,7 @@ Status SqliteStore::open() {
                       "Folder " + wakeFolder + " cannot be made: " + std::strerror(errno) + ".");
     if (st = checkPrivateFolder(wakeFolder, false, "Wake folder"); !st.ok())
         return st;
-    if (st = reserve_.open(path_ + "-reserve"); !st.ok())
+    if (st = reserve_.open(reservePath_); !st.ok())
         return st;
     // SQLite opens its own files without following links too; say why.
     for (const char *own : {"-wal", "-shm", "-journal"}) {
@@ -116,8 +116,12 @@ Status SqliteStore::setUp() {
         return status(ZOVDQ_RC_STORE_VERSION,
                       "Store " + path_ + " has schema version " + std::to_string(version) +
                           ", newer than this library's " + std::to_string(kSchemaVersion) + ".");
-    if (version == kSchemaVersion)
+    if (version == kOneFileVersion) {
+        mark_ = {};
         return {};
+    }
+    if (version == kSchemaVersion)
+        return readMark();
     // A new store: made once, by the first process that gets the write lock.
     WriteLocked write(*lock_);
     Limit limit = Limit::busy();
@@ -134,15 +138,33 @@ Status SqliteStore::setUp() {
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return error("setting up");
     version = schemaVersion(db_);
-    std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
-    // Each version's change on top of the one before; a new store gets the
-    // whole schema at once.
-    std::string change = version == 0 ? kSchema : "";
-    if (version == 1)
-        change += "ALTER TABLE entries ADD COLUMN sent_at INTEGER;";
-    if (version >= 1 && version < 3)
+    // Each version's change on top of the one before. A new store gets the
+    // whole schema at once: of one file (version 3) when it is the only
+    // shard, else with its shard's row (version 4). An older store of one
+    // file stays one file.
+    std::string change;
+    int target = version;
+    if (version == 0 && mark_.count == 1) {
+        change = kSchema;
+        target = kOneFileVersion;
+    } else if (version == 0) {
+        if (!isStoreName(mark_.store)) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return status(ZOVDQ_RC_STORE_ERROR, "Store " + path_ + " has no name to be made with.");
+        }
+        // Only numbers and hexadecimal digits go into the text (checked above).
+        change = std::string(kSchema) + kShardSchema + "INSERT INTO shard VALUES(" +
+                 std::to_string(mark_.shard) + ", " + std::to_string(mark_.count) + ", '" +
+                 mark_.store + "');";
+        target = kSchemaVersion;
+    } else if (version < kOneFileVersion) {
+        if (version == 1)
+            change += "ALTER TABLE entries ADD COLUMN sent_at INTEGER;";
         change += kBatchesSchema;
-    if (version < kSchemaVersion &&
+        target = kOneFileVersion;
+    }
+    std::string setVersion = "PRAGMA user_version=" + std::to_string(target);
+    if (target != version &&
         (sqlite3_exec(db_, change.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
          sqlite3_exec(db_, setVersion.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)) {
         Status st = error("setting up");
@@ -154,6 +176,37 @@ Status SqliteStore::setUp() {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return st;
     }
+    if (target == kOneFileVersion) {
+        mark_ = {};
+        return {};
+    }
+    return readMark();
+}
+
+bool isStoreName(const std::string &text) {
+    return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+Status SqliteStore::readMark() {
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT shard, shards, store FROM shard", -1, &raw, nullptr) !=
+        SQLITE_OK)
+        return error("opening");
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, sqlite3_finalize);
+    int rc = sqlite3_step(raw);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return error("opening");
+    ShardMark mark{-1, 0, {}};
+    if (rc == SQLITE_ROW) {
+        mark.shard = sqlite3_column_int(raw, 0);
+        mark.count = sqlite3_column_int(raw, 1);
+        mark.store = columnBytes(raw, 2);
+    }
+    if (mark.count < 1 || mark.count > kMaxShards || mark.shard < 0 || mark.shard >= mark.count ||
+        !isStoreName(mark.store) || sqlite3_step(raw) != SQLITE_DONE)
+        return status(ZOVDQ_RC_STORE_ERROR,
+                      "Store " + path_ + " does not say which shard of its store it is.");
+    mark_ = mark;
     return {};
 }
 

@@ -35,6 +35,10 @@ CREATE TABLE IF NOT EXISTS batches(id INTEGER PRIMARY KEY, last INTEGER NOT NULL
 INSERT OR IGNORE INTO batches VALUES(1, 0);
 )sql";
 
+const char *const kShardSchema = R"sql(
+CREATE TABLE shard(shard INTEGER NOT NULL, shards INTEGER NOT NULL, store TEXT NOT NULL);
+)sql";
+
 #define ENTRY_COLUMNS "SELECT id, data, sender, key, sent_at FROM entries "
 #define KEY_ENTRY(name, number, test)                                                              \
     ENTRY_COLUMNS "WHERE queue_id = ?1 AND key " test " ?2 ORDER BY key, id LIMIT 1",

@@ -16,13 +16,20 @@ namespace zovdq::sqlite {
 // 2: entries keep the time they were sent (sent_at, milliseconds since 1970
 // UTC); a store of version 1 gains the column, NULL for its older entries.
 // 3: the table batches records the last batch of the request board that
-// committed (board.h).
-constexpr int kSchemaVersion = 3;
+// committed (board.h). A store of one file, as every store was made
+// before shards, stays at version 3.
+// 4: the store is one shard of a system's store in shards (shards.h): the
+// table shard says which one of how many. Only a new store is made so.
+constexpr int kOneFileVersion = 3;
+constexpr int kSchemaVersion = 4;
 
 // The tables and index of a new store.
 extern const char *const kSchema;
 // The table of board batches, which version 3 adds.
 extern const char *const kBatchesSchema;
+// The table of version 4: one row, the shard's number, the system's count
+// and the store's name (ShardMark).
+extern const char *const kShardSchema;
 
 enum Stmt {
     kBegin,

@@ -1,6 +1,6 @@
-// store.cpp: the embedded host, one SQLite database per system: its
-// transactions and requests (schema.cpp opens it, browse.cpp
-// lists and browses it).
+// store.cpp: the embedded host, one SQLite database (a system's store of
+// one file, or one shard of a store in shards, shards.h): its transactions
+// and requests (schema.cpp opens it, browse.cpp lists and browses it).
 //
 // Every request is one transaction. A write transaction first takes the
 // store's fair write lock (lock_file.h), then BEGIN IMMEDIATE, which then

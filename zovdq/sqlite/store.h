@@ -27,9 +27,31 @@ struct Emptied {
     bool operator==(const Emptied &) const = default;
 };
 
+// The most shards a store may say it has (a damaged count is refused).
+constexpr int kMaxShards = 1024;
+
+// Which shard of a system's store in shards (shards.h) a database is: its
+// number of the system's count, and the store's own name, made at random
+// when its first shard is made, so that a shard of another store (or one
+// left from a store removed) is never taken for one of this store's. A
+// store of one file is shard 0 of 1 and has no such name.
+struct ShardMark {
+    int shard = 0;
+    int count = 1;
+    std::string store; // 32 hexadecimal digits
+};
+
+// Whether text is a store's name as ShardMark holds it.
+bool isStoreName(const std::string &text);
+
 class SqliteStore final : public Store, private GroupCommit {
   public:
-    explicit SqliteStore(std::string path) : GroupCommit(std::move(path)) {}
+    // made: the mark a new database gets (one of count 1 is made a store of
+    // one file, schema version 3); reserve: the file of the reserve, which
+    // the shards of a system share (by default <path>-reserve).
+    explicit SqliteStore(std::string path, ShardMark made = {}, std::string reserve = {})
+        : GroupCommit(std::move(path)), mark_(made),
+          reservePath_(reserve.empty() ? path_ + "-reserve" : std::move(reserve)) {}
     ~SqliteStore() override {
         checkpointer_.reset();
         if (lock_)
@@ -37,6 +59,8 @@ class SqliteStore final : public Store, private GroupCommit {
     }
 
     Status open();
+    // Once open: which shard the database says it is.
+    const ShardMark &mark() const { return mark_; }
 
     Status create(const QueueName &queue, const QueueAttrs &attrs) override;
     Status clear(const QueueName &queue, const std::string &profile) override;
@@ -54,6 +78,7 @@ class SqliteStore final : public Store, private GroupCommit {
 
   private:
     Status setUp();
+    Status readMark();
     Stmt entryStatement(const Take &spec, const QueueAttrs &attrs) const;
     Status sendOnce(const QueueName &queue, const std::string &profile, const NewEntry &entry);
     Status selectEntry(const QueueName &queue, const Take &spec, const QueueAttrs &attrs,
@@ -77,6 +102,8 @@ class SqliteStore final : public Store, private GroupCommit {
     std::optional<Emptied> emptied_; // by the last receive, if so
     bool checkLast_ = false;         // takeEntry looks whether it took the last
     bool tookLast_ = false;          // it did
+    ShardMark mark_;
+    std::string reservePath_;
 };
 
 } // namespace zovdq::sqlite
