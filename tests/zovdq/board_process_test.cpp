@@ -102,44 +102,62 @@ TEST_F(BoardProcessTest, ARequestWhoseHolderStoppedBeforeCommittingReturnsByItsL
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.says);
-        for (const char *entry : {"one", "two", "three"})
-            ASSERT_EQ(send("Q", entry), 0);
-        ASSERT_TRUE(lock->lockWrite({}, true));
-        int out = -1;
-        std::string wal = queuePath() + "-wal";
-        // (LeakSanitizer, in a sanitized build, cannot run under a tracer.)
-        const char *asan = getenv("ASAN_OPTIONS");
-        std::string noLeaks = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
-        pid_t tracer = startProcess({"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-E",
-                                     noLeaks, "-e", "trace=pwrite64,write", "-e",
-                                     "inject=pwrite64,write:signal=SIGSTOP:when=1", "-P", wal,
-                                     ZOVDQ_TOOL, "receive", "SYSA", "Q", "--wait", "60"},
-                                    &out);
-        BoardSlot &first = posted(1);
-        pid_t holder = Board::poster(first);
-        // The guard only ends a run that would otherwise hang.
-        Strings args = {"/usr/bin/timeout", "-s", "KILL", "120", ZOVDQ_TOOL};
-        args.insert(args.end(), c.request.begin(), c.request.end());
-        ProcessResult second;
-        std::thread other([&] { second = runProcess(args); });
-        BoardSlot &next = posted(2);
-        lock->unlockWrite();
-        board->wakeNext(); // the first poster takes the lock and does both
-        other.join();
-        EXPECT_NE(second.err.find(c.says), std::string::npos) << second.status << second.err;
-        EXPECT_TRUE(stopped(holder)) << "the holder is stopped, not done";
-        EXPECT_EQ(Board::state(first), SlotState::Sealed);
-        EXPECT_EQ(Board::state(next), SlotState::GivenUp);
-        kill(holder, SIGCONT);
-        std::string got;
-        char buf[256];
-        for (ssize_t n; (n = read(out, buf, sizeof buf)) > 0;)
-            got.append(buf, static_cast<std::size_t>(n));
-        close(out);
-        EXPECT_EQ(waitProcess(tracer), 0);
-        EXPECT_EQ(got, "one");
-        EXPECT_EQ(drain(), c.left);
-        EXPECT_TRUE(allFree());
+        // The second poster may find the lock free in the moment between the
+        // test's letting it go and the first poster's taking it; it then does
+        // both requests itself, nothing is stopped, and the run is made again.
+        for (int attempt = 1;; ++attempt) {
+            for (const char *entry : {"one", "two", "three"})
+                ASSERT_EQ(send("Q", entry), 0);
+            ASSERT_TRUE(lock->lockWrite({}, true));
+            int out = -1;
+            std::string wal = queuePath() + "-wal";
+            // (LeakSanitizer, in a sanitized build, cannot run under a tracer.)
+            const char *asan = getenv("ASAN_OPTIONS");
+            std::string noLeaks =
+                std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
+            pid_t tracer = startProcess({"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-E",
+                                         noLeaks, "-e", "trace=pwrite64,write", "-e",
+                                         "inject=pwrite64,write:signal=SIGSTOP:when=1", "-P", wal,
+                                         ZOVDQ_TOOL, "receive", "SYSA", "Q", "--wait", "60"},
+                                        &out);
+            BoardSlot &first = posted(1);
+            pid_t holder = Board::poster(first);
+            // The guard only ends a run that would otherwise hang.
+            Strings args = {"/usr/bin/timeout", "-s", "KILL", "120", ZOVDQ_TOOL};
+            args.insert(args.end(), c.request.begin(), c.request.end());
+            ProcessResult second;
+            std::thread other([&] { second = runProcess(args); });
+            BoardSlot &next = posted(2);
+            lock->unlockWrite();
+            board->wakeNext(); // the first poster takes the lock and does both
+            other.join();
+            if (attempt < 5 && !stopped(holder) && Board::state(next) != SlotState::GivenUp) {
+                kill(holder, SIGCONT);
+                char buf[256];
+                while (read(out, buf, sizeof buf) > 0) {
+                }
+                close(out);
+                EXPECT_EQ(waitProcess(tracer), 0);
+                drain();
+                ASSERT_TRUE(allFree());
+                continue;
+            }
+            EXPECT_NE(second.err.find(c.says), std::string::npos) << second.status << second.err;
+            EXPECT_TRUE(stopped(holder)) << "the holder is stopped, not done";
+            EXPECT_EQ(Board::state(first), SlotState::Sealed);
+            EXPECT_EQ(Board::state(next), SlotState::GivenUp);
+            kill(holder, SIGCONT);
+            std::string got;
+            char buf[256];
+            for (ssize_t n; (n = read(out, buf, sizeof buf)) > 0;)
+                got.append(buf, static_cast<std::size_t>(n));
+            close(out);
+            EXPECT_EQ(waitProcess(tracer), 0);
+            EXPECT_EQ(got, "one");
+            EXPECT_EQ(drain(), c.left);
+            EXPECT_TRUE(allFree());
+            break;
+        }
     }
 }
 
