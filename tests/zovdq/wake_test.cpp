@@ -98,7 +98,7 @@ TEST_F(WakeTest, AWakeFileRemovedBetweenWaitsIsMadeAgainByTheNextWait) {
 TEST_F(WakeTest, WaitingReceivesTakeAtOnceWhatWasSentBetweenThem) {
     ASSERT_EQ(create("Q"), 0);
     ASSERT_EQ(createKeyed("K", 2), 0);
-    zovdq::WakeFiles wake(storePath() + "-wake");
+    zovdq::WakeFiles wake(queuePath("K") + "-wake");
     using Receive = std::function<int16_t(std::string &)>;
     auto atOnce = [&](const Receive &receiveOne, const std::string &want, const char *what) {
         auto start = Clock::now();
@@ -124,7 +124,7 @@ TEST_F(WakeTest, WaitingReceivesTakeAtOnceWhatWasSentBetweenThem) {
     // An entry stored with no wake (as by a sender killed between its commit
     // and its wake) is found by the look at the deadline.
     sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(storePath().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(queuePath().c_str(), &db), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db,
                            "INSERT INTO entries(queue_id, data) SELECT id, CAST('quiet' AS BLOB) "
                            "FROM queues WHERE name = 'Q'",
