@@ -5,10 +5,22 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// In a child before its exec: it is killed when the thread that started it
+// ends, so that the workers of a test that is itself killed (a timeout, a
+// developer's Ctrl-C) do not go on without it, some looking again for ever
+// at a server that has gone. Every caller waits for its children in the
+// thread that started them.
+void endWithParent(pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(127);
+}
 
 std::vector<char *> argv(const std::vector<std::string> &args) {
     std::vector<char *> out;
@@ -25,8 +37,10 @@ ProcessResult runProcess(const std::vector<std::string> &args, const std::string
     if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
         return {};
     std::vector<char *> av = argv(args);
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
+        endWithParent(parent);
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
@@ -80,8 +94,10 @@ pid_t startProcess(const std::vector<std::string> &args, int *stdoutFd) {
     if (stdoutFd && pipe2(out, O_CLOEXEC))
         return -1;
     std::vector<char *> av = argv(args);
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
+        endWithParent(parent);
         if (stdoutFd)
             dup2(out[1], 1);
         execv(av[0], av.data());
