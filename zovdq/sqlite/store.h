@@ -1,7 +1,8 @@
 // store.h: the embedded SQLite store's class, its requests, over its
 // layers: the connection (connection.h), the room it keeps on the disk
 // (disk_room.h) and group commit through the request board (group_commit.h). Only the store's own
-// files include it; the library knows the store through zovdq/store.h and openSqliteStore.
+// files include it; the library opens a system's store through zovdq/store.h's openSystemStore
+// (shards.h, one SqliteStore per file).
 #pragma once
 
 #include "zovdq/sqlite/group_commit.h"
