@@ -7,7 +7,9 @@
 // (with fsync, as a real host), and commits the bare queue asynchronously as
 // the library does for a queue without force, and synchronously beside a
 // forced queue; and 16 clients each on a queue of its own in one system.
-//   zovdq_store_bench [SECONDS]   seconds per measurement (default 2), in 3 rounds
+//   zovdq_store_bench [SECONDS [PARTS]]   seconds per measurement (default 2),
+//   in 3 rounds; PARTS, a list of shared, forced, queues and wake separated by
+//   commas, runs only those (default all)
 #include "bench/zovdq/bench_home.h"
 #include "bench/zovdq/wake_probe.h"
 #include "zovdq/zovdq.h"
@@ -158,6 +160,10 @@ void printWake(const char *host, const WakeFigures &w) {
 
 int main(int argc, char **argv) {
     double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
+    const std::string parts = argc > 2 ? argv[2] : "shared,forced,queues,wake";
+    auto part = [&parts](const char *name) {
+        return ("," + parts + ",").find(std::string(",") + name + ",") != std::string::npos;
+    };
     std::string home = makeBenchHome();
     std::string info = home + "/pg.info";
     if (!run(std::string(ZOVDQ_PG_CLUSTER) + " start " + info + " " + ZOVDQ_TOOL +
@@ -191,66 +197,72 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::string bare = "host=" + socket + " dbname=bench user=zovdq_owner";
-    std::printf("send+receive pairs per second, medians of %d rounds of %.0f s, one shared "
-                "queue, 100-byte entries, no force\n",
-                kRounds, seconds);
-    std::printf("%-8s %12s %12s %12s %18s\n", "clients", "SQLite lib", "PG lib", "PG bare",
-                "PG lib / PG bare");
-    for (int clients : {1, 16}) {
-        // Rounds taken in turn, so that a change in the machine's load falls
-        // on every column alike; the medians.
-        std::vector<double> lite, pg, raw, ratio;
-        for (int round = 0; round < kRounds; ++round) {
-            lite.push_back(pairsPerSecond(clients, seconds, libraryClient("LITE")));
-            pg.push_back(pairsPerSecond(clients, seconds, libraryClient("PG")));
-            raw.push_back(pairsPerSecond(clients, seconds, bareClient(bare)));
-            ratio.push_back(pg.back() / raw.back());
+    if (part("shared")) {
+        std::printf("send+receive pairs per second, medians of %d rounds of %.0f s, one shared "
+                    "queue, 100-byte entries, no force\n",
+                    kRounds, seconds);
+        std::printf("%-8s %12s %12s %12s %18s\n", "clients", "SQLite lib", "PG lib", "PG bare",
+                    "PG lib / PG bare");
+        for (int clients : {1, 16}) {
+            // Rounds taken in turn, so that a change in the machine's load falls
+            // on every column alike; the medians.
+            std::vector<double> lite, pg, raw, ratio;
+            for (int round = 0; round < kRounds; ++round) {
+                lite.push_back(pairsPerSecond(clients, seconds, libraryClient("LITE")));
+                pg.push_back(pairsPerSecond(clients, seconds, libraryClient("PG")));
+                raw.push_back(pairsPerSecond(clients, seconds, bareClient(bare)));
+                ratio.push_back(pg.back() / raw.back());
+            }
+            std::printf("%-8d %12.0f %12.0f %12.0f %18.2f\n", clients, median(lite), median(pg),
+                        median(raw), median(ratio));
+            std::fflush(stdout);
         }
-        std::printf("%-8d %12.0f %12.0f %12.0f %18.2f\n", clients, median(lite), median(pg),
-                    median(raw), median(ratio));
-        std::fflush(stdout);
     }
     // A forced queue's requests are on disk when they return: against the
     // bare queue committed synchronously.
-    std::printf("forced queue: send+receive pairs per second, medians of %d rounds of %.0f s\n",
-                kRounds, seconds);
-    std::printf("%-8s %12s %12s %18s %12s\n", "clients", "SQLite lib", "PG bare sync",
-                "SQLite / PG sync", "spread");
-    for (int clients : {1, 16}) {
-        std::vector<double> lite, raw, ratio;
-        for (int round = 0; round < kRounds; ++round) {
-            lite.push_back(pairsPerSecond(clients, seconds, libraryClient("LITE", "FORCED")));
-            raw.push_back(pairsPerSecond(clients, seconds, bareClient(bare, true)));
-            ratio.push_back(lite.back() / raw.back());
+    if (part("forced")) {
+        std::printf("forced queue: send+receive pairs per second, medians of %d rounds of %.0f s\n",
+                    kRounds, seconds);
+        std::printf("%-8s %12s %12s %18s %12s\n", "clients", "SQLite lib", "PG bare sync",
+                    "SQLite / PG sync", "spread");
+        for (int clients : {1, 16}) {
+            std::vector<double> lite, raw, ratio;
+            for (int round = 0; round < kRounds; ++round) {
+                lite.push_back(pairsPerSecond(clients, seconds, libraryClient("LITE", "FORCED")));
+                raw.push_back(pairsPerSecond(clients, seconds, bareClient(bare, true)));
+                ratio.push_back(lite.back() / raw.back());
+            }
+            std::printf("%-8d %12.0f %12.0f %18.2f %5.2f-%-5.2f\n", clients, median(lite),
+                        median(raw), median(ratio), *std::min_element(ratio.begin(), ratio.end()),
+                        *std::max_element(ratio.begin(), ratio.end()));
+            std::fflush(stdout);
         }
-        std::printf("%-8d %12.0f %12.0f %18.2f %5.2f-%-5.2f\n", clients, median(lite), median(raw),
-                    median(ratio), *std::min_element(ratio.begin(), ratio.end()),
-                    *std::max_element(ratio.begin(), ratio.end()));
-        std::fflush(stdout);
     }
     // Each client on a queue of its own, in one system: against the bare
     // table (asynchronous commit) with one queue per client in it.
-    std::printf("16 clients on 16 queues of one system: pairs per second, medians of %d rounds "
-                "of %.0f s\n",
-                kRounds, seconds);
-    std::printf("%-8s %12s %12s %18s %12s\n", "clients", "SQLite lib", "PG bare", "SQLite / PG",
-                "spread");
-    {
-        std::vector<double> lite, raw, ratio;
-        for (int round = 0; round < kRounds; ++round) {
-            lite.push_back(pairsPerSecond(16, seconds, libraryClient("LITE", nullptr, true)));
-            raw.push_back(pairsPerSecond(16, seconds, bareClient(bare, false, true)));
-            ratio.push_back(lite.back() / raw.back());
+    if (part("queues")) {
+        std::printf("16 clients on 16 queues of one system: pairs per second, medians of %d rounds "
+                    "of %.0f s\n",
+                    kRounds, seconds);
+        std::printf("%-8s %12s %12s %18s %12s\n", "clients", "SQLite lib", "PG bare", "SQLite / PG",
+                    "spread");
+        {
+            std::vector<double> lite, raw, ratio;
+            for (int round = 0; round < kRounds; ++round) {
+                lite.push_back(pairsPerSecond(16, seconds, libraryClient("LITE", nullptr, true)));
+                raw.push_back(pairsPerSecond(16, seconds, bareClient(bare, false, true)));
+                ratio.push_back(lite.back() / raw.back());
+            }
+            std::printf("%-8d %12.0f %12.0f %18.2f %5.2f-%-5.2f\n", 16, median(lite), median(raw),
+                        median(ratio), *std::min_element(ratio.begin(), ratio.end()),
+                        *std::max_element(ratio.begin(), ratio.end()));
+            std::fflush(stdout);
         }
-        std::printf("%-8d %12.0f %12.0f %18.2f %5.2f-%-5.2f\n", 16, median(lite), median(raw),
-                    median(ratio), *std::min_element(ratio.begin(), ratio.end()),
-                    *std::max_element(ratio.begin(), ratio.end()));
-        std::fflush(stdout);
     }
     WakeFigures w;
-    if (measureWake("PG", "WAKE", 200, w))
+    if (part("wake") && measureWake("PG", "WAKE", 200, w))
         printWake("PostgreSQL", w);
-    if (measureWake("LITE", "WAKE", 200, w))
+    if (part("wake") && measureWake("LITE", "WAKE", 200, w))
         printWake("SQLite", w);
     run(std::string(ZOVDQ_PG_CLUSTER) + " stop " + info);
     removeBenchHome(home);
