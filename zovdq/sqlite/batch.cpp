@@ -36,6 +36,14 @@ constexpr int kHolderWakes = 1;
 // How long a holder with the lock to spare waits for the posters it just
 // answered to post again, before it lets the lock go.
 constexpr auto kAwaitPost = std::chrono::microseconds(50);
+// After a forced batch the holder waits for all the posters it answered to
+// post again, for at most as long as its commit took (bounded by these):
+// each forced batch costs a sync, so one that leaves a poster out makes it
+// wait for the whole next sync. Measured, 16 processes on a forced queue: a
+// batch of 7.6 requests on average when the holder waited for half of them
+// for 50 us, 11.6 when it waited for all, 1.3 times the pairs per second.
+constexpr auto kAwaitForcedMin = std::chrono::microseconds(50);
+constexpr auto kAwaitForcedMax = std::chrono::microseconds(1000);
 
 // A pause for a CPU waiting on a word that another one writes.
 void relax() {
@@ -366,7 +374,11 @@ void GroupCommit::unlockAndRing(Clock::time_point since) {
     while (Clock::now() < until) {
         const std::size_t answered = ringing_.size();
         ring(holderWakes());
-        if (answered > 0)
+        if (answered > 0 && lastForced_)
+            awaitPosts(answered, std::min(until, Clock::now() + std::clamp<Clock::duration>(
+                                                                    lastCommit_, kAwaitForcedMin,
+                                                                    kAwaitForcedMax)));
+        else if (answered > 0)
             awaitPosts(std::max<std::size_t>(answered / 2, 1),
                        std::min(until, Clock::now() + kAwaitPost));
         if (!anyPosted())
@@ -497,8 +509,11 @@ void GroupCommit::runBatch(Job *own) {
         });
         failed = !beginWrite(full_).ok() || !doBatch(own, batch);
     }
-    if (!failed)
+    if (!failed) {
+        const Clock::time_point committing = Clock::now();
         failed = !commit().ok();
+        lastCommit_ = Clock::now() - committing;
+    }
     if (failed) {
         // Undone, all of it: each request goes the ordinary way instead.
         rollback();

@@ -100,8 +100,9 @@ class GroupCommit : protected DiskRoom {
     std::vector<BoardSlot *> ringing_; // answered slots whose posters are woken after the lock
     uint64_t postingsSeen_ = 0;        // the board's postings() when the last batch looked
     WakeFiles wake_;
-    bool forcedInBatch_ = false; // the batch under way has a forced queue's request
-    bool lastForced_ = false;    // the last batch had one (the next begins forced)
+    bool forcedInBatch_ = false;   // the batch under way has a forced queue's request
+    bool lastForced_ = false;      // the last batch had one (the next begins forced)
+    Clock::duration lastCommit_{}; // how long the last batch's commit took
 };
 
 } // namespace zovdq::sqlite
