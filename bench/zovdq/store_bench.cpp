@@ -7,7 +7,9 @@
 // (with fsync, as a real host), and commits the bare queue asynchronously as
 // the library does for a queue without force, and synchronously beside a
 // forced queue; and 16 clients each on a queue of its own in one system.
-//   zovdq_store_bench [SECONDS]   seconds per measurement (default 2), in 3 rounds
+//   zovdq_store_bench [SECONDS] [pg]   seconds per measurement (default 2), in 3 rounds;
+//                                      with pg only the PostgreSQL library, the bare table
+//                                      and the PostgreSQL wake
 #include "bench/zovdq/bench_home.h"
 #include "bench/zovdq/wake_probe.h"
 #include "zovdq/zovdq.h"
@@ -158,6 +160,7 @@ void printWake(const char *host, const WakeFigures &w) {
 
 int main(int argc, char **argv) {
     double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
+    bool pgOnly = argc > 2 && std::string(argv[2]) == "pg";
     std::string home = makeBenchHome();
     std::string info = home + "/pg.info";
     if (!run(std::string(ZOVDQ_PG_CLUSTER) + " start " + info + " " + ZOVDQ_TOOL +
@@ -201,7 +204,7 @@ int main(int argc, char **argv) {
         // on every column alike; the medians.
         std::vector<double> lite, pg, raw, ratio;
         for (int round = 0; round < kRounds; ++round) {
-            lite.push_back(pairsPerSecond(clients, seconds, libraryClient("LITE")));
+            lite.push_back(pgOnly ? 0 : pairsPerSecond(clients, seconds, libraryClient("LITE")));
             pg.push_back(pairsPerSecond(clients, seconds, libraryClient("PG")));
             raw.push_back(pairsPerSecond(clients, seconds, bareClient(bare)));
             ratio.push_back(pg.back() / raw.back());
@@ -209,6 +212,14 @@ int main(int argc, char **argv) {
         std::printf("%-8d %12.0f %12.0f %12.0f %18.2f\n", clients, median(lite), median(pg),
                     median(raw), median(ratio));
         std::fflush(stdout);
+    }
+    if (pgOnly) {
+        WakeFigures w;
+        if (measureWake("PG", "WAKE", 200, w))
+            printWake("PostgreSQL", w);
+        run(std::string(ZOVDQ_PG_CLUSTER) + " stop " + info);
+        removeBenchHome(home);
+        return 0;
     }
     // A forced queue's requests are on disk when they return: against the
     // bare queue committed synchronously.

@@ -146,16 +146,24 @@ TEST_F(PostgresTest, AnotherRoleReachesNothingByPsqlThatTheAuthorityDoesNotGrant
     EXPECT_EQ(got, "shared");
 }
 
+// A forced queue's requests commit synchronously whatever the session's
+// level; any other queue's keep the session's level, which the library sets
+// to asynchronous.
 TEST_F(PostgresTest, ForcedQueuesCommitSynchronouslyAndOthersAsynchronously) {
     ASSERT_EQ(ZOVDQ_CREATE(0, "FQ", "SYSA", 10, 0, 1, 0, 0, ""), 0) << message();
     ASSERT_EQ(create("NQ"), 0);
     PgSession session(database, kRoleA);
     ASSERT_EQ(session.value("SET synchronous_commit = local"), "");
-    for (auto [queue, level] : {std::pair{"FQ", "on"}, {"NQ", "off"}}) {
+    for (auto [queue, level] : {std::pair{"FQ", "on"}, {"NQ", "local"}}) {
         SCOPED_TRACE(queue);
-        for (const char *sql : {"SELECT rc FROM zovdq.send('QGPL', $1, false, NULL, 'x', NULL)",
+        const char *send = "SELECT rc FROM zovdq.send('QGPL', $1, false, NULL, 'x', NULL)";
+        // A take without a receipt and one with the receipt the library asks for.
+        for (const char *sql : {send,
                                 "SELECT rc FROM zovdq.take('QGPL', $1, false, 0::smallint, "
-                                "NULL, 10)"}) {
+                                "NULL, 10)",
+                                send,
+                                "SELECT rc FROM zovdq.take('QGPL', $1, false, 0::smallint, "
+                                "NULL, 10, gen_random_uuid(), 1)"}) {
             session.query("BEGIN");
             EXPECT_EQ(session.value(sql, {queue}), "0");
             EXPECT_EQ(session.value("SHOW synchronous_commit"), level) << sql;
@@ -194,7 +202,7 @@ TEST_F(PostgresTest, RoleIsRefusedUntilTheOwnerGrantsIt) {
 TEST_F(PostgresTest, TheOwnerRevokesAndShowsTheRolesGranted) {
     ProcessResult r = zovdq({"host", "status", "SYSO"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("Schema version = 4\nLibrary schema version = 4\n"), std::string::npos)
+    EXPECT_NE(r.out.find("Schema version = 5\nLibrary schema version = 5\n"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("Roles granted = zovdq_a zovdq_b\n"), std::string::npos) << r.out;
     ASSERT_EQ(create("Q", 100, 0, 0, ZOVDQ_AUTH_ALL, "SYSB"), 0) << message("SYSB");
@@ -608,7 +616,7 @@ TEST_F(PostgresTest, AHostOfSchemaVersionOneIsUpgradedAndItsEntriesHaveNoSendTim
 
     r = zovdq({"host", "init", "SYSO"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("was upgraded to data queue schema version 4"), std::string::npos)
+    EXPECT_NE(r.out.find("was upgraded to data queue schema version 5"), std::string::npos)
         << r.out;
     r = psql(kRoleB, "SELECT rc FROM zovdq.check_queue('QGPL', 'Q', 0::smallint, 0::smallint)");
     EXPECT_NE(r.err.find("does not exist"), std::string::npos) << r.out << r.err;
