@@ -172,6 +172,27 @@ TEST_F(PostgresTest, ForcedQueuesCommitSynchronouslyAndOthersAsynchronously) {
     }
 }
 
+// A session whose receives were planned while the queue was empty keeps to
+// the queue's index: a plan that reads the table would read, on every
+// receive, each page that the entries taken since left behind until a vacuum.
+TEST_F(PostgresTest, ReceivesPlannedOnAnEmptyQueueKeepToItsIndex) {
+    ASSERT_EQ(create("Q", 100, 0, 0, ZOVDQ_AUTH_ALL), 0) << message();
+    const std::string take = "SELECT rc FROM zovdq.take('QGPL', 'Q', false, 0::smallint, NULL, "
+                             "100, gen_random_uuid(), 1);";
+    // Planned once for each of the first calls, then once for the session.
+    std::string sql = "ANALYZE zovdq.entries;";
+    for (int call = 0; call < 6; ++call)
+        sql += take;
+    sql += "LOAD 'auto_explain'; SET auto_explain.log_min_duration = 0; "
+           "SET auto_explain.log_nested_statements = on; SET auto_explain.log_level = notice;" +
+           take;
+    ProcessResult r = psql("postgres", sql);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Index Scan using entries_in_order on entries"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Seq Scan on entries"), std::string::npos) << r.err;
+}
+
 TEST_F(PostgresTest, HostsFileCannotClaimAProfile) {
     writeHosts(sections("[SYSC]\nstore = postgresql\nconninfo = " + conninfo(database, kRoleB) +
                         "\nprofile = zovdq_a\n"));
@@ -633,6 +654,44 @@ TEST_F(PostgresTest, AHostOfSchemaVersionOneIsUpgradedAndItsEntriesHaveNoSendTim
     EXPECT_EQ(zovdq({"list", "SYSB", "--json"}).out, "[]\n") << "zovdq_b may not query Q";
     r = zovdq({"list", "SYSA", "--json"});
     EXPECT_NE(r.out.find("\"entries\":2"), std::string::npos) << r.out;
+}
+
+// A version-4 host, its take as it was, is upgraded: its entries, its
+// receipts and the authority of its queues stay as they were.
+TEST_F(PostgresTest, AHostOfSchemaVersionFourIsUpgradedAndKeepsItsEntriesReceiptsAndAuthority) {
+    ASSERT_EQ(create("Q"), 0) << message();
+    for (const char *data : {"one", "two", "three"})
+        ASSERT_EQ(send("Q", data), 0) << message();
+    std::string got;
+    ASSERT_EQ(receive("Q", got), 0) << message();
+    ASSERT_EQ(got, "one");
+    ProcessResult r =
+        psql(kOwnerRole, "ALTER FUNCTION zovdq.take RESET ALL; "
+                         "ALTER FUNCTION zovdq.take SET search_path = pg_catalog, pg_temp; "
+                         "UPDATE zovdq.meta SET version = 4");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
+    EXPECT_EQ(send("Q", "refused"), ZOVDQ_RC_STORE_ERROR);
+    EXPECT_NE(message().find("upgrades it with zovdq host init"), std::string::npos) << message();
+
+    r = zovdq({"host", "init", "SYSO"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("was upgraded to data queue schema version 5"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(psql(kOwnerRole, "SELECT proconfig FROM pg_proc WHERE proname = 'take'").out,
+              "{\"search_path=pg_catalog, pg_temp\",enable_seqscan=off}\n");
+    // The receipt of the receive before the upgrade still tells what it took.
+    std::string receipt = psql(kOwnerRole, "SELECT client || ' ' || token FROM zovdq.receipts").out;
+    ASSERT_EQ(receipt.size(), 36u + 1 + 1 + 1) << receipt; // the uuid, a blank, 1, a line feed
+    r = psql(kRoleA, "SELECT taken, encode(data, 'escape') FROM zovdq.receipt('" +
+                         receipt.substr(0, 36) + "', 1)");
+    EXPECT_EQ(r.out, "t|one\n") << r.err;
+    EXPECT_EQ(receive("Q", got, 0, "SYSB"), ZOVDQ_RC_NOT_AUTHORIZED) << "still not zovdq_b's";
+    ASSERT_EQ(receive("Q", got), 0) << message();
+    EXPECT_EQ(got, "two");
+    ASSERT_EQ(send("Q", "four"), 0) << message();
+    ASSERT_EQ(receive("Q", got), 0) << message();
+    EXPECT_EQ(got, "three");
 }
 
 // A database without the schema, for the set-up.

@@ -38,11 +38,10 @@
 // work in one statement; 4 a queue's lock is its row, taken after the
 // authority check, check_queue checks USE itself (it took the right from
 // its caller), a receipt is asked for without locking another role's, and
-// create_queue checks its values; 5 a receive from a queue without keys
-// finds, checks, takes and records its entry in one statement, which uses
-// the indexes even where the planner's figures were taken of an empty
-// queue, and a send or a receive sets the commit level only for a forced
-// queue. The statements below bring a host of any
+// create_queue checks its values; 5 a receive's plans use the indexes even
+// where the planner's figures were taken of a nearly empty queue, and a
+// send or a receive sets the commit level only for a forced queue. The
+// statements below bring a host of any
 // earlier version (or none) to this one and change nothing on a host that
 // has it.
 #include "zovdq/pg/schema.h"
@@ -367,8 +366,8 @@ END $$;
 -- whose connection dropped can learn whether the entry was taken, and which
 -- (zovdq.receipt). A receive that its client gave up takes nothing (26).
 -- The plans use the indexes whatever the planner's figures say: taken of a
--- queue when it was empty, they would have it read every page that its
--- entries, taken since, left behind.
+-- queue when it was nearly empty, they would read, on every receive, each
+-- page that the entries taken since have left behind until a vacuum.
 CREATE OR REPLACE FUNCTION zovdq.take(p_library text, p_name text, p_keyed boolean,
     p_order smallint, p_key bytea, p_room integer, p_client uuid DEFAULT NULL,
     p_token bigint DEFAULT NULL, OUT rc smallint, OUT length integer, OUT data bytea,
@@ -379,80 +378,8 @@ SET enable_seqscan = off AS $$
 DECLARE
     q zovdq.queues;
     e zovdq.entries;
-    entry bigint;
-    forced boolean;
-    done boolean;
     commit_as text;
 BEGIN
-    IF NOT p_keyed AND p_client IS NOT NULL THEN
-        -- A receive of the library from a queue without keys, in one
-        -- statement (each statement of a function costs about as much as its
-        -- work): the queue, checked; the entry that its sequence selects,
-        -- locked; its receipt, written unless the entry does not fit or the
-        -- receive was given up; the entry, deleted only with its receipt.
-        WITH v AS (
-            SELECT q.id, q.sequence, q.force, q.key_length,
-                   )sql" REFUSAL("2::smallint", "1") R"sql( AS refused
-            FROM zovdq.queues q WHERE q.library = p_library AND q.name = p_name),
-        e AS (
-            SELECT n.* FROM v, LATERAL (
-                SELECT x.id, x.data, x.key, x.sender FROM zovdq.entries x
-                WHERE x.queue_id = v.id AND v.refused = 0 AND v.sequence = 0
-                ORDER BY x.id LIMIT 1 FOR UPDATE SKIP LOCKED) n
-            UNION ALL
-            SELECT n.* FROM v, LATERAL (
-                SELECT x.id, x.data, x.key, x.sender FROM zovdq.entries x
-                WHERE x.queue_id = v.id AND v.refused = 0 AND v.sequence = 1
-                ORDER BY x.id DESC LIMIT 1 FOR UPDATE SKIP LOCKED) n),
-        r AS (
-            UPDATE zovdq.receipts t SET token = p_token, data = e.data, key = e.key,
-                sender = e.sender, at = now()
-            FROM e
-            WHERE octet_length(e.data) <= p_room AND t.client = p_client
-              AND t.owner = session_user AND t.fence < p_token
-            RETURNING e.id),
-        d AS (DELETE FROM zovdq.entries x USING r WHERE x.id = r.id RETURNING x.id)
-        SELECT v.refused, v.key_length, v.force, e.id, octet_length(e.data), e.data, e.key,
-               e.sender, EXISTS (SELECT 1 FROM d)
-        INTO rc, key_length, forced, entry, length, data, key, sender, done
-        FROM v LEFT JOIN e ON true;
-        IF rc IS NULL THEN
-            rc := )sql" RC(QUEUE_NOT_FOUND) R"sql(;
-            RETURN;
-        ELSIF rc <> 0 THEN
-            key_length := NULL;
-            RETURN;
-        ELSIF entry IS NULL THEN
-            rc := )sql" RC(NO_ENTRY) R"sql(;
-            RETURN;
-        ELSIF length > p_room THEN
-            rc := )sql" RC(ROOM_TOO_SMALL) R"sql(;
-            data := NULL;
-            key := NULL;
-            sender := NULL;
-            RETURN;
-        ELSIF NOT done THEN
-            -- The connection's first receipt, unless one that gave the
-            -- receive up stands: then the entry stays.
-            INSERT INTO zovdq.receipts(client, owner, token, fence, data, key, sender, at)
-            VALUES (p_client, session_user, p_token, 0, data, key, sender, now())
-            ON CONFLICT (client) DO NOTHING;
-            IF NOT FOUND THEN
-                rc := )sql" RC(NO_ENTRY) R"sql(;
-                data := NULL;
-                key := NULL;
-                sender := NULL;
-                RETURN;
-            END IF;
-            DELETE FROM zovdq.entries WHERE id = entry;
-            DELETE FROM zovdq.receipts WHERE at < now() - interval '1 hour';
-        END IF;
-        IF forced THEN
-            )sql" COMMIT_AS("true") R"sql(;
-        END IF;
-        RETURN;
-    END IF;
-    -- A receive from a keyed queue, or one without a receipt.
     SELECT * INTO q FROM zovdq.queues WHERE library = p_library AND name = p_name;
     rc := )sql" REFUSAL("2::smallint", "CASE WHEN p_keyed THEN 2 ELSE 1 END") R"sql(;
     IF rc <> 0 THEN
