@@ -9,7 +9,8 @@
 // forced queue; and 16 clients each on a queue of its own in one system.
 //   zovdq_store_bench [SECONDS [PARTS]]   seconds per measurement (default 2),
 //   in 3 rounds; PARTS, a list of shared, forced, queues and wake separated by
-//   commas, runs only those (default all)
+//   commas, runs only those (default all); pg alone runs the shared queue's
+//   PostgreSQL columns and the PostgreSQL wake
 #include "bench/zovdq/bench_home.h"
 #include "bench/zovdq/wake_probe.h"
 #include "zovdq/zovdq.h"
@@ -197,7 +198,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::string bare = "host=" + socket + " dbname=bench user=zovdq_owner";
-    if (part("shared")) {
+    const bool pgOnly = parts == "pg";
+    if (part("shared") || pgOnly) {
         std::printf("send+receive pairs per second, medians of %d rounds of %.0f s, one shared "
                     "queue, 100-byte entries, no force\n",
                     kRounds, seconds);
@@ -208,7 +210,8 @@ int main(int argc, char **argv) {
             // on every column alike; the medians.
             std::vector<double> lite, pg, raw, ratio;
             for (int round = 0; round < kRounds; ++round) {
-                lite.push_back(pairsPerSecond(clients, seconds, libraryClient("LITE")));
+                lite.push_back(pgOnly ? 0
+                                      : pairsPerSecond(clients, seconds, libraryClient("LITE")));
                 pg.push_back(pairsPerSecond(clients, seconds, libraryClient("PG")));
                 raw.push_back(pairsPerSecond(clients, seconds, bareClient(bare)));
                 ratio.push_back(pg.back() / raw.back());
@@ -260,7 +263,7 @@ int main(int argc, char **argv) {
         }
     }
     WakeFigures w;
-    if (part("wake") && measureWake("PG", "WAKE", 200, w))
+    if ((part("wake") || pgOnly) && measureWake("PG", "WAKE", 200, w))
         printWake("PostgreSQL", w);
     if (part("wake") && measureWake("LITE", "WAKE", 200, w))
         printWake("SQLite", w);

@@ -146,22 +146,51 @@ TEST_F(PostgresTest, AnotherRoleReachesNothingByPsqlThatTheAuthorityDoesNotGrant
     EXPECT_EQ(got, "shared");
 }
 
+// A forced queue's requests commit synchronously whatever the session's
+// level; any other queue's keep the session's level, which the library sets
+// to asynchronous.
 TEST_F(PostgresTest, ForcedQueuesCommitSynchronouslyAndOthersAsynchronously) {
     ASSERT_EQ(ZOVDQ_CREATE(0, "FQ", "SYSA", 10, 0, 1, 0, 0, ""), 0) << message();
     ASSERT_EQ(create("NQ"), 0);
     PgSession session(database, kRoleA);
     ASSERT_EQ(session.value("SET synchronous_commit = local"), "");
-    for (auto [queue, level] : {std::pair{"FQ", "on"}, {"NQ", "off"}}) {
+    for (auto [queue, level] : {std::pair{"FQ", "on"}, {"NQ", "local"}}) {
         SCOPED_TRACE(queue);
-        for (const char *sql : {"SELECT rc FROM zovdq.send('QGPL', $1, false, NULL, 'x', NULL)",
+        const char *send = "SELECT rc FROM zovdq.send('QGPL', $1, false, NULL, 'x', NULL)";
+        // A take without a receipt and one with the receipt the library asks for.
+        for (const char *sql : {send,
                                 "SELECT rc FROM zovdq.take('QGPL', $1, false, 0::smallint, "
-                                "NULL, 10)"}) {
+                                "NULL, 10)",
+                                send,
+                                "SELECT rc FROM zovdq.take('QGPL', $1, false, 0::smallint, "
+                                "NULL, 10, gen_random_uuid(), 1)"}) {
             session.query("BEGIN");
             EXPECT_EQ(session.value(sql, {queue}), "0");
             EXPECT_EQ(session.value("SHOW synchronous_commit"), level) << sql;
             session.query("COMMIT");
         }
     }
+}
+
+// A session whose receives were planned while the queue was empty keeps to
+// the queue's index: a plan that reads the table would read, on every
+// receive, each page that the entries taken since left behind until a vacuum.
+TEST_F(PostgresTest, ReceivesPlannedOnAnEmptyQueueKeepToItsIndex) {
+    ASSERT_EQ(create("Q", 100, 0, 0, ZOVDQ_AUTH_ALL), 0) << message();
+    const std::string take = "SELECT rc FROM zovdq.take('QGPL', 'Q', false, 0::smallint, NULL, "
+                             "100, gen_random_uuid(), 1);";
+    // Planned once for each of the first calls, then once for the session.
+    std::string sql = "ANALYZE zovdq.entries;";
+    for (int call = 0; call < 6; ++call)
+        sql += take;
+    sql += "LOAD 'auto_explain'; SET auto_explain.log_min_duration = 0; "
+           "SET auto_explain.log_nested_statements = on; SET auto_explain.log_level = notice;" +
+           take;
+    ProcessResult r = psql("postgres", sql);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Index Scan using entries_in_order on entries"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Seq Scan on entries"), std::string::npos) << r.err;
 }
 
 TEST_F(PostgresTest, HostsFileCannotClaimAProfile) {
@@ -194,7 +223,7 @@ TEST_F(PostgresTest, RoleIsRefusedUntilTheOwnerGrantsIt) {
 TEST_F(PostgresTest, TheOwnerRevokesAndShowsTheRolesGranted) {
     ProcessResult r = zovdq({"host", "status", "SYSO"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("Schema version = 4\nLibrary schema version = 4\n"), std::string::npos)
+    EXPECT_NE(r.out.find("Schema version = 5\nLibrary schema version = 5\n"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("Roles granted = zovdq_a zovdq_b\n"), std::string::npos) << r.out;
     ASSERT_EQ(create("Q", 100, 0, 0, ZOVDQ_AUTH_ALL, "SYSB"), 0) << message("SYSB");
@@ -608,7 +637,7 @@ TEST_F(PostgresTest, AHostOfSchemaVersionOneIsUpgradedAndItsEntriesHaveNoSendTim
 
     r = zovdq({"host", "init", "SYSO"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("was upgraded to data queue schema version 4"), std::string::npos)
+    EXPECT_NE(r.out.find("was upgraded to data queue schema version 5"), std::string::npos)
         << r.out;
     r = psql(kRoleB, "SELECT rc FROM zovdq.check_queue('QGPL', 'Q', 0::smallint, 0::smallint)");
     EXPECT_NE(r.err.find("does not exist"), std::string::npos) << r.out << r.err;
@@ -625,6 +654,44 @@ TEST_F(PostgresTest, AHostOfSchemaVersionOneIsUpgradedAndItsEntriesHaveNoSendTim
     EXPECT_EQ(zovdq({"list", "SYSB", "--json"}).out, "[]\n") << "zovdq_b may not query Q";
     r = zovdq({"list", "SYSA", "--json"});
     EXPECT_NE(r.out.find("\"entries\":2"), std::string::npos) << r.out;
+}
+
+// A version-4 host, its take as it was, is upgraded: its entries, its
+// receipts and the authority of its queues stay as they were.
+TEST_F(PostgresTest, AHostOfSchemaVersionFourIsUpgradedAndKeepsItsEntriesReceiptsAndAuthority) {
+    ASSERT_EQ(create("Q"), 0) << message();
+    for (const char *data : {"one", "two", "three"})
+        ASSERT_EQ(send("Q", data), 0) << message();
+    std::string got;
+    ASSERT_EQ(receive("Q", got), 0) << message();
+    ASSERT_EQ(got, "one");
+    ProcessResult r =
+        psql(kOwnerRole, "ALTER FUNCTION zovdq.take RESET ALL; "
+                         "ALTER FUNCTION zovdq.take SET search_path = pg_catalog, pg_temp; "
+                         "UPDATE zovdq.meta SET version = 4");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
+    EXPECT_EQ(send("Q", "refused"), ZOVDQ_RC_STORE_ERROR);
+    EXPECT_NE(message().find("upgrades it with zovdq host init"), std::string::npos) << message();
+
+    r = zovdq({"host", "init", "SYSO"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("was upgraded to data queue schema version 5"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(psql(kOwnerRole, "SELECT proconfig FROM pg_proc WHERE proname = 'take'").out,
+              "{\"search_path=pg_catalog, pg_temp\",enable_seqscan=off}\n");
+    // The receipt of the receive before the upgrade still tells what it took.
+    std::string receipt = psql(kOwnerRole, "SELECT client || ' ' || token FROM zovdq.receipts").out;
+    ASSERT_EQ(receipt.size(), 36u + 1 + 1 + 1) << receipt; // the uuid, a blank, 1, a line feed
+    r = psql(kRoleA, "SELECT taken, encode(data, 'escape') FROM zovdq.receipt('" +
+                         receipt.substr(0, 36) + "', 1)");
+    EXPECT_EQ(r.out, "t|one\n") << r.err;
+    EXPECT_EQ(receive("Q", got, 0, "SYSB"), ZOVDQ_RC_NOT_AUTHORIZED) << "still not zovdq_b's";
+    ASSERT_EQ(receive("Q", got), 0) << message();
+    EXPECT_EQ(got, "two");
+    ASSERT_EQ(send("Q", "four"), 0) << message();
+    ASSERT_EQ(receive("Q", got), 0) << message();
+    EXPECT_EQ(got, "three");
 }
 
 // A database without the schema, for the set-up.

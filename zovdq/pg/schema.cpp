@@ -1,4 +1,4 @@
-// schema.cpp: the schema "zovdq" of a PostgreSQL host, version 4.
+// schema.cpp: the schema "zovdq" of a PostgreSQL host, version 5.
 //
 // Tables belong to the role that ran `zovdq host init`; no other role has any
 // privilege on them. Ordinary roles reach the data only through the SECURITY
@@ -26,7 +26,9 @@
 // receives listen on it (zovdq.listen). Any role may notify or listen on a
 // channel (PostgreSQL checks no right for either): a waiter only looks
 // again when woken, and the library bounds how often. A forced queue's
-// requests commit synchronously, any other queue's asynchronously.
+// requests commit synchronously, any other queue's asynchronously (a send
+// and a receive leave a queue without force to the session's level, which
+// the library sets to asynchronous when it connects).
 //
 // Versions: 1 the first; 2 entries keep the time they were sent (sent_at),
 // queues can be listed and browsed, and a receive has a receipt (what it took,
@@ -36,7 +38,10 @@
 // work in one statement; 4 a queue's lock is its row, taken after the
 // authority check, check_queue checks USE itself (it took the right from
 // its caller), a receipt is asked for without locking another role's, and
-// create_queue checks its values. The statements below bring a host of any
+// create_queue checks its values; 5 a receive's plans use the indexes even
+// where the planner's figures were taken of a nearly empty queue, and a
+// send or a receive sets the commit level only for a forced queue. The
+// statements below bring a host of any
 // earlier version (or none) to this one and change nothing on a host that
 // has it.
 #include "zovdq/pg/schema.h"
@@ -322,13 +327,15 @@ BEGIN
       AND (NOT p_keyed OR octet_length(p_key) = q.key_length)
     FOR KEY SHARE OF q;
     IF FOUND THEN
-        )sql" COMMIT_AS("forced") R"sql(;
         INSERT INTO zovdq.entries(queue_id, key, data, sender, sent_at)
         VALUES (queue, CASE WHEN p_keyed THEN p_key END, p_data,
                 CASE WHEN stamp AND octet_length(p_sender) = 36 THEN zovdq.stamped(p_sender) END,
                 statement_timestamp())
-        RETURNING EXISTS (SELECT 1 FROM zovdq.waiters w WHERE w.queue_id = queue) INTO waited;
-        rc := 0;
+        RETURNING 0, EXISTS (SELECT 1 FROM zovdq.waiters w WHERE w.queue_id = queue)
+        INTO rc, waited;
+        IF forced THEN
+            )sql" COMMIT_AS("true") R"sql(;
+        END IF;
         IF waited THEN
             commit_as := pg_notify('zovdq_q' || queue, '')::text;
         END IF;
@@ -358,11 +365,15 @@ END $$;
 -- the receive's number on it) recorded in its receipt, so that a client
 -- whose connection dropped can learn whether the entry was taken, and which
 -- (zovdq.receipt). A receive that its client gave up takes nothing (26).
+-- The plans use the indexes whatever the planner's figures say: taken of a
+-- queue when it was nearly empty, they would read, on every receive, each
+-- page that the entries taken since have left behind until a vacuum.
 CREATE OR REPLACE FUNCTION zovdq.take(p_library text, p_name text, p_keyed boolean,
     p_order smallint, p_key bytea, p_room integer, p_client uuid DEFAULT NULL,
     p_token bigint DEFAULT NULL, OUT rc smallint, OUT length integer, OUT data bytea,
     OUT key bytea, OUT sender bytea, OUT key_length smallint)
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+SET enable_seqscan = off AS $$
 #variable_conflict use_column
 DECLARE
     q zovdq.queues;
@@ -399,7 +410,9 @@ BEGIN
         rc := )sql" RC(ROOM_TOO_SMALL) R"sql(;
         RETURN;
     END IF;
-    )sql" COMMIT_AS("q.force") R"sql(;
+    IF q.force THEN
+        )sql" COMMIT_AS("true") R"sql(;
+    END IF;
     IF p_client IS NULL THEN
         DELETE FROM zovdq.entries WHERE id = e.id;
     ELSE

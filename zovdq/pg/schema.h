@@ -10,7 +10,7 @@ namespace zovdq {
 
 // The version of the schema that this library speaks; a host keeps its own
 // in zovdq.meta.
-constexpr int kPgSchemaVersion = 4;
+constexpr int kPgSchemaVersion = 5;
 
 // The statements that create or upgrade the schema to kPgSchemaVersion.
 extern const char *const kPgSchema;

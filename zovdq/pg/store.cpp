@@ -31,9 +31,12 @@ namespace {
 struct Statement {
     const char *name, *sql;
 };
-// A request waits for another's lock as long as a SQLite request would.
-const Statement kHello = {
-    "hello", "SELECT zovdq.version(), session_user::text, set_config('lock_timeout', $1, false)"};
+// A request waits for another's lock as long as a SQLite request would. The
+// session commits asynchronously: the host raises the level itself for the
+// requests of a forced queue.
+const Statement kHello = {"hello",
+                          "SELECT zovdq.version(), session_user::text, set_config('lock_timeout', "
+                          "$1, false), set_config('synchronous_commit', 'off', false)"};
 const Statement kCreate = {"create",
                            "SELECT zovdq.create_queue($1, $2, $3, $4, $5, $6, $7, $8, $9)"};
 const Statement kCheck = {"check", "SELECT * FROM zovdq.check_queue($1, $2, $3)"};
