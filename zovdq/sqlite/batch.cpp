@@ -373,11 +373,14 @@ void GroupCommit::unlockAndRing(Clock::time_point since) {
     const Clock::time_point until = since + kHoldForOthers;
     while (Clock::now() < until) {
         const std::size_t answered = ringing_.size();
+        // Those that posted while the batch ran missed it and wait already.
+        const std::size_t waiting = board_->postings() - postingsSeen_;
         ring(holderWakes());
         if (answered > 0 && lastForced_)
-            awaitPosts(answered, std::min(until, Clock::now() + std::clamp<Clock::duration>(
-                                                                    lastCommit_, kAwaitForcedMin,
-                                                                    kAwaitForcedMax)));
+            awaitPosts(waiting + answered,
+                       std::min(until, Clock::now() +
+                                           std::clamp<Clock::duration>(lastCommit_, kAwaitForcedMin,
+                                                                       kAwaitForcedMax)));
         else if (answered > 0)
             awaitPosts(std::max<std::size_t>(answered / 2, 1),
                        std::min(until, Clock::now() + kAwaitPost));
