@@ -21,6 +21,13 @@ constexpr auto kLockWait = 2s;
 // A log this long is finished under the write lock, so that the next writer
 // starts it again.
 constexpr long long kRestartBytes = 16ll << 20;
+// A log whose commits are synced is finished as soon as it is checkpointed
+// (kCheckpointBytes): a commit that writes past the end of the log's file
+// makes its sync write the file's new extent to the file system's journal
+// too (measured here: 4 KiB written and synced 130 us inside a file, 260 us
+// past its end), so a forced load keeps to a short log whose blocks it
+// writes over.
+constexpr long long kSyncedRestartBytes = kCheckpointBytes;
 // Past kCheckpointBytes, a pass is asked for each time the log grew this
 // much more. Measured with 16 processes: asking at every commit copies a few
 // frames per pass with two fsyncs each, and costs the writers some 15% of
@@ -52,6 +59,7 @@ Checkpointer::Checkpointer(std::string path, StoreLock &lock, int frameBytes)
     : path_(std::move(path)), lock_(lock), owner_(getpid()),
       checkpointFrames_(static_cast<int>(kCheckpointBytes / frameBytes)),
       restartFrames_(static_cast<int>(kRestartBytes / frameBytes)),
+      syncedRestartFrames_(static_cast<int>(kSyncedRestartBytes / frameBytes)),
       limitFrames_(static_cast<int>(kLogLimitBytes / frameBytes)),
       stepFrames_(static_cast<int>(kStepBytes / frameBytes)) {
     nextFrames_ = checkpointFrames_;
@@ -76,7 +84,8 @@ Checkpointer::~Checkpointer() {
     sqlite3_close_v2(db_);
 }
 
-void Checkpointer::committed(int frames) {
+void Checkpointer::committed(int frames, bool synced) {
+    synced_.store(synced, std::memory_order_relaxed);
     std::lock_guard<std::mutex> guard(mu_);
     overLimit_ = frames >= limitFrames_;
     bool wasDirty = dirty_;
@@ -173,11 +182,13 @@ void Checkpointer::checkpoint(Mode mode) {
     if (!connect() || !lock_.tryLockCheckpoint())
         return;
     int rc = SQLITE_OK, log = 0, copied = 0;
+    const int restartFrames =
+        synced_.load(std::memory_order_relaxed) ? syncedRestartFrames_ : restartFrames_;
     // Each pass copies what the writers added during the one before, less
     // each time while the copy is faster than the writers.
     for (int pass = 0; pass < kPasses; ++pass) {
         rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
-        if (rc != SQLITE_OK || log == copied || log < restartFrames_)
+        if (rc != SQLITE_OK || log == copied || log < restartFrames)
             break;
     }
     bool caughtUp = rc == SQLITE_OK && log == copied;
@@ -189,7 +200,7 @@ void Checkpointer::checkpoint(Mode mode) {
     // So once it is long (kRestartBytes), the copy is finished with the
     // writers held back, and the next writer starts the log again. When idle
     // and caught up, truncating needs no copy and no fsync.
-    bool finish = (mode == Mode::Idle && caughtUp) || (mode == Mode::Load && log >= restartFrames_);
+    bool finish = (mode == Mode::Idle && caughtUp) || (mode == Mode::Load && log >= restartFrames);
     if (rc == SQLITE_OK && finish) {
         WriteLocked write(lock_);
         int how = mode == Mode::Load ? SQLITE_CHECKPOINT_PASSIVE : SQLITE_CHECKPOINT_TRUNCATE;

@@ -42,9 +42,10 @@ class Checkpointer {
     Checkpointer(const Checkpointer &) = delete;
     Checkpointer &operator=(const Checkpointer &) = delete;
 
-    // After a commit of this process: the frames now in the log. Cheap; wakes
-    // the thread only when there is work.
-    void committed(int frames);
+    // After a commit of this process: the frames now in the log, and whether
+    // the commit was synced (a forced queue's). Cheap; wakes the thread only
+    // when there is work.
+    void committed(int frames, bool synced);
     // Whether the log reached kLogLimitBytes; the next write then truncates
     // it under the write lock before it writes, and says so (clearLimit).
     bool overLimit() const { return overLimit_; }
@@ -78,7 +79,8 @@ class Checkpointer {
     bool pending_ = false;
     bool stop_ = false;
     std::atomic<bool> overLimit_{false};
-    const int checkpointFrames_, restartFrames_, limitFrames_, stepFrames_;
+    std::atomic<bool> synced_{false}; // the last commit of this process was synced
+    const int checkpointFrames_, restartFrames_, syncedRestartFrames_, limitFrames_, stepFrames_;
     std::thread thread_;
 };
 

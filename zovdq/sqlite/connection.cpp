@@ -95,7 +95,8 @@ Status Connection::commit() {
 }
 
 int Connection::onCommit(void *self, sqlite3 *, const char *, int frames) {
-    static_cast<Connection *>(self)->checkpointer_->committed(frames);
+    auto *connection = static_cast<Connection *>(self);
+    connection->checkpointer_->committed(frames, connection->full_);
     return SQLITE_OK;
 }
 
