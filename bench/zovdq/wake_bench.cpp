@@ -205,6 +205,19 @@ int main() {
     waitpid(lib, nullptr, 0);
     waitpid(bare, nullptr, 0);
     waitpid(redisClient, nullptr, 0);
+    // The same send with nobody waiting, back to back and as far apart as in
+    // the samples above (three pauses of 2 ms): what the send costs hot, and
+    // what it costs after the machine's other work has had the CPU's caches.
+    std::vector<int64_t> hotCpu, apartCpu;
+    for (int i = 0; i < 2 * kSamples; ++i) {
+        bool apart = i % 2 == 1;
+        if (apart)
+            std::this_thread::sleep_for(std::chrono::milliseconds(6));
+        int64_t cpu = threadCpuNs();
+        if (ZOVDQ_SEND(0, "W", "BENCH", "wake", 4))
+            return 1;
+        (apart ? apartCpu : hotCpu).push_back(threadCpuNs() - cpu);
+    }
     close(pusher);
     kill(redis, SIGTERM);
     waitpid(redis, nullptr, 0);
@@ -216,6 +229,10 @@ int main() {
                 at(sendDone, 0.9), at(sendDone, 0.99));
     std::printf("  %-22s %9.1f %9.1f %9.1f\n", "library send's CPU", at(sendCpu, 0.5),
                 at(sendCpu, 0.9), at(sendCpu, 0.99));
+    std::printf("  %-22s %9.1f %9.1f %9.1f\n", "  no waiter, hot", at(hotCpu, 0.5), at(hotCpu, 0.9),
+                at(hotCpu, 0.99));
+    std::printf("  %-22s %9.1f %9.1f %9.1f\n", "  no waiter, 6 ms apart", at(apartCpu, 0.5),
+                at(apartCpu, 0.9), at(apartCpu, 0.99));
     std::printf("  %-22s %9.1f %9.1f %9.1f\n", "bare pipe", at(pipeWake, 0.5), at(pipeWake, 0.9),
                 at(pipeWake, 0.99));
     std::printf("  %-22s %9.1f %9.1f %9.1f\n", "redis LPUSH+BRPOP", at(redisWake, 0.5),
