@@ -321,8 +321,14 @@ Status SqliteStore::receive(const QueueName &queue, const std::string &profile, 
     // if it is free (likely it is its entry; a take that finds none writes
     // nothing), and looks first only behind another's lock, so that of
     // many receives woken for one entry only one queues for it.
+    // After a holder took an entry for the receive in its wait, mostly the
+    // last: a look first, as after any take.
+    const bool answered = answered_ == queue.text();
+    answered_.clear();
+    if (answered)
+        looks = std::max(looks, 1);
     std::optional<Status> taken;
-    if (looks > 0 && watched && !accept)
+    if (looks > 0 && watched && !accept && !answered)
         taken = takeIfFree(queue, profile, spec, out, kind);
     Status st;
     if (taken) {
@@ -343,36 +349,65 @@ Status SqliteStore::receive(const QueueName &queue, const std::string &profile, 
     return st;
 }
 
-// Waits on the queue's wake file (or its key's).
+// Waits on the queue's wake file (or its key's); a receive that takes any
+// entry waits posted on the request board meanwhile (waiting.cpp), so that a
+// send's holder may take the entry for it.
 class SqliteWatch final : public EntryWatch {
   public:
-    explicit SqliteWatch(FileWatch &files) : files_(files) {}
+    SqliteWatch(SqliteStore &store, FileWatch &files, std::optional<Job> job)
+        : store_(store), files_(files), job_(std::move(job)) {}
     Woke wait(Clock::time_point deadline, bool forever, const StopSignal &stop) override {
-        switch (files_.wait(deadline, forever, stop)) {
-        case FileWatch::Woke::Stopped: return Woke::Stopped;
-        case FileWatch::Woke::TimedOut: return Woke::TimedOut;
+        if (!job_) {
+            switch (files_.wait(deadline, forever, stop)) {
+            case FileWatch::Woke::Stopped: return Woke::Stopped;
+            case FileWatch::Woke::TimedOut: return Woke::TimedOut;
+            default: return Woke::Maybe;
+            }
+        }
+        switch (store_.waitPosted(*job_, files_, deadline, forever, stop)) {
+        case BoardWait::Stopped: return Woke::Stopped;
+        case BoardWait::TimedOut: return Woke::TimedOut;
+        case BoardWait::Answered:
+            // The next receive of the queue looks first, without the write
+            // lock: mostly the holder took the last entry.
+            store_.answered_ = job_->queue.text();
+            return Woke::Received;
         default: return Woke::Maybe;
         }
     }
+    Status received(Taken &out) override {
+        out = std::move(job_->out);
+        return job_->st;
+    }
 
   private:
+    SqliteStore &store_;
     FileWatch &files_;
+    std::optional<Job> job_; // the receive, when it may wait on the board
 };
 
-std::unique_ptr<EntryWatch> SqliteStore::watch(const QueueName &queue, const Take &spec, Status &) {
+std::unique_ptr<EntryWatch> SqliteStore::watch(const QueueName &queue, const std::string &profile,
+                                               const Take &spec, bool anyEntry, Status &) {
+    std::optional<Job> job;
+    if (anyEntry && spec.deadline != Clock::time_point{}) {
+        job.emplace();
+        job->queue = queue;
+        job->profile = profile;
+        job->take = spec;
+    }
     std::optional<std::string_view> key = waitKey(spec);
     // The watch of the receive before still stands: the next receive drains
     // it and looks only if a send came since its look (see receive).
     if (FileWatch *files = FileWatch::ofThisThread();
         files && files->watches({wake_.fileOf(queue, key)}))
-        return std::make_unique<SqliteWatch>(*files);
+        return std::make_unique<SqliteWatch>(*this, *files, std::move(job));
     // A file that cannot be made (a full disk) is watched by looking now and
     // then. The watch stays set after the receive (see FileWatch), and a file
     // armed before is not made again unless it cannot be watched.
     FileWatch *files = &FileWatch::forThisThread({wake_.arm(queue, key)});
     if (!files->watching())
         files = &FileWatch::forThisThread({wake_.arm(queue, key, true)});
-    return std::make_unique<SqliteWatch>(*files);
+    return std::make_unique<SqliteWatch>(*this, *files, std::move(job));
 }
 
 } // namespace zovdq::sqlite
