@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace zovdq::sqlite {
 
@@ -223,6 +224,13 @@ void GroupCommit::doJob(Job &job) {
         return;
     }
     board_->setTakenId(*job.slot, entryId);
+    if (job.waits) {
+        // Whether it was the last that the receive's search finds: if so,
+        // its next receive need not look while nothing is committed after.
+        sqlite3_int64 next = 0;
+        job.last = selectEntry(job.queue, job.take, attrs, cached->id, nullptr, next).rc ==
+                   ZOVDQ_RC_NO_ENTRY;
+    }
 }
 
 bool GroupCommit::putBack(const std::vector<Job> &back) {
@@ -297,6 +305,8 @@ void GroupCommit::settleLeftTaken(const std::vector<BoardSlot *> &left, std::vec
             } else {
                 if (job.send && job.st.ok())
                     wake_.sent(job.queue, job.entry.keyed, job.entry.key);
+                // (It has no mark of the log after that commit.)
+                board_->setAfter(*slot, WalMark{});
                 if (Board::finish(*slot)) {
                     ringing_.push_back(slot);
                     // A waiting receive sleeps on its wake file, not on its slot.
@@ -325,6 +335,7 @@ bool GroupCommit::doBatch(Job *own, uint64_t batch) {
         job.out = Taken{};
         job.redo = false;
         job.idle = false;
+        job.last = false;
         if (job.entry.sender)
             job.entry.sender = &job.sender; // the job may have moved in posted_
         doJob(job);
@@ -572,6 +583,15 @@ void GroupCommit::runBatch(Job *own) {
     // send of the batch wakes finds its answer in its slot.
     std::vector<std::size_t> back;
     std::vector<const Job *> answered; // waiting receives
+    // The log as this commit left it (no other process commits while this
+    // one holds the write lock).
+    std::optional<WalMark> after;
+    for (const Job &job : posted_)
+        if (!failed && job.waits && job.last && !job.idle) {
+            if (!after)
+                after = readWalMark(path_ + "-shm");
+            board_->setAfter(*job.slot, *after);
+        }
     for (std::size_t i = 0; i < posted_.size(); ++i) {
         Job &job = posted_[i];
         if (job.idle && !failed) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstring>
 #include <cstdio>
 #include <csignal>
 #include <ctime>
@@ -27,7 +28,8 @@ struct BoardShared {
     int64_t taken[Board::kSlots]; // per slot: the id of the entry its receive took
     uint64_t due;                 // atomic: a bit per Done slot whose poster is yet to be woken
     int64_t waitsUntil[Board::kSlots]; // per slot: a waiting receive's deadline (ns), 0 for ever
-    char spare[4096 - 40 - 16 * Board::kSlots];
+    uint32_t after[Board::kSlots][7];  // per slot: the log after the commit that answered it
+    char spare[4096 - 40 - 16 * Board::kSlots - 28 * Board::kSlots];
     BoardSlot slots[Board::kSlots];
 };
 
@@ -283,6 +285,16 @@ void Board::setWaitsUntil(const BoardSlot &slot, Clock::time_point until) {
         .store(
             std::chrono::duration_cast<std::chrono::nanoseconds>(until.time_since_epoch()).count(),
             std::memory_order_relaxed);
+}
+
+void Board::setAfter(const BoardSlot &slot, const sqlite::WalMark &mark) {
+    std::memcpy(shared_->after[&slot - shared_->slots], mark.words.data(), sizeof mark.words);
+}
+
+sqlite::WalMark Board::after(const BoardSlot &slot) const {
+    sqlite::WalMark mark;
+    std::memcpy(mark.words.data(), shared_->after[&slot - shared_->slots], sizeof mark.words);
+    return mark;
 }
 
 Board::Clock::time_point Board::waitsUntil(const BoardSlot &slot) const {

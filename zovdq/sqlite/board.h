@@ -44,6 +44,7 @@
 // Done only wake their posters (if any) to look again.
 #pragma once
 
+#include "zovdq/sqlite/wal_mark.h"
 #include "zovdq/status.h"
 
 #include <atomic>
@@ -92,7 +93,7 @@ struct BoardSlot {
     uint8_t redo;  // the poster does the request itself
     uint8_t waits; // the request's: a waiting receive (see above)
     uint16_t answerKeyLength;
-    uint16_t spare2;
+    uint16_t last; // a waiting receive's: it took the last entry of its search
     uint32_t length;
     int64_t sentAt;
     char message[kMessage];
@@ -126,6 +127,11 @@ class Board {
     // the time point zero: it waits for ever.
     void setWaitsUntil(const BoardSlot &slot, Clock::time_point until);
     Clock::time_point waitsUntil(const BoardSlot &slot) const;
+    // The store's log as it was right after the commit that answered a
+    // waiting receive that took the last entry (wal_mark.h), kept beside
+    // its slot: its next receive need not look while the log is so still.
+    void setAfter(const BoardSlot &slot, const sqlite::WalMark &mark);
+    sqlite::WalMark after(const BoardSlot &slot) const;
 
     // The poster's side.
     // A free slot, now Claimed by this process; null when all are in use.

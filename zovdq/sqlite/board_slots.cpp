@@ -113,6 +113,7 @@ void writeAnswer(const Job &job, BoardSlot &slot) {
     slot.dataLength = 0;
     slot.answerKeyLength = 0;
     slot.length = 0;
+    slot.last = !redo && job.last;
     if (redo)
         return;
     const Taken &out = job.out;
@@ -130,6 +131,7 @@ bool readAnswer(const BoardSlot &slot, Job &job, const char *&what) {
     what = "an answer of lengths or values that no holder writes";
     if (!flag(slot.redo) || slot.messageLength > BoardSlot::kMessage)
         return false;
+    job.last = !job.send && !slot.redo && slot.last == 1;
     job.redo = slot.redo;
     job.st.rc = slot.rc;
     job.st.message.assign(slot.message, slot.messageLength);

@@ -27,6 +27,8 @@ struct Job {
     bool redo = false;  // not done in the batch: the request takes the write lock itself
     bool waits = false; // a waiting receive's (board.h)
     bool idle = false;  // a waiting receive that found nothing in the batch: not answered
+    bool last = false;  // a waiting receive's: it took the last entry that its search finds
+    WalMark after;      // with last, the log right after the commit that answered it
     BoardSlot *slot = nullptr;
     SenderInfo sender{}; // a posted send's sender information, which entry points to
 };

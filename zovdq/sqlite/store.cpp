@@ -321,10 +321,21 @@ Status SqliteStore::receive(const QueueName &queue, const std::string &profile, 
     // if it is free (likely it is its entry; a take that finds none writes
     // nothing), and looks first only behind another's lock, so that of
     // many receives woken for one entry only one queues for it.
-    // After a holder took an entry for the receive in its wait, mostly the
-    // last: a look first, as after any take.
-    const bool answered = answered_ == queue.text();
-    answered_.clear();
+    // After a holder took an entry for this search in its wait: when it was
+    // the last, and the log is as that holder's commit left it, nothing
+    // came since (the watch was drained before the log was read, so a send
+    // after this look wakes the next wait). Else a look first, as after
+    // any take, not the write lock.
+    std::optional<Emptied> answered = std::exchange(answered_, std::nullopt);
+    if (answered && watched)
+        answered->changes = watched->changes;
+    if (answered != watched)
+        answered.reset();
+    if (answered && answeredAfter_.valid() && readWalMark(path_ + "-shm") == answeredAfter_) {
+        looks = 2;
+        emptied_ = std::move(watched);
+        return status(ZOVDQ_RC_NO_ENTRY, "No entry received from data queue " + queue.text() + ".");
+    }
     if (answered)
         looks = std::max(looks, 1);
     std::optional<Status> taken;
@@ -367,11 +378,7 @@ class SqliteWatch final : public EntryWatch {
         switch (store_.waitPosted(*job_, files_, deadline, forever, stop)) {
         case BoardWait::Stopped: return Woke::Stopped;
         case BoardWait::TimedOut: return Woke::TimedOut;
-        case BoardWait::Answered:
-            // The next receive of the queue looks first, without the write
-            // lock: mostly the holder took the last entry.
-            store_.answered_ = job_->queue.text();
-            return Woke::Received;
+        case BoardWait::Answered: store_.answered(*job_); return Woke::Received;
         default: return Woke::Maybe;
         }
     }
@@ -385,6 +392,16 @@ class SqliteWatch final : public EntryWatch {
     FileWatch &files_;
     std::optional<Job> job_; // the receive, when it may wait on the board
 };
+
+void SqliteStore::answered(const Job &job) {
+    answered_.emplace();
+    answered_->file = wake_.fileOf(job.queue, waitKey(job.take));
+    answered_->thread = std::this_thread::get_id();
+    answered_->keyed = job.take.keyed;
+    answered_->order = job.take.order;
+    answered_->key = job.take.key;
+    answeredAfter_ = job.last ? job.after : WalMark{};
+}
 
 std::unique_ptr<EntryWatch> SqliteStore::watch(const QueueName &queue, const std::string &profile,
                                                const Take &spec, bool anyEntry, Status &) {

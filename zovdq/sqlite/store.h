@@ -79,6 +79,8 @@ class SqliteStore final : public Store, private GroupCommit {
 
   private:
     friend class SqliteWatch;
+    // A holder took an entry for the receive job in its wait.
+    void answered(const Job &job);
     Status setUp();
     Status readMark();
     Stmt entryStatement(const Take &spec, const QueueAttrs &attrs) const;
@@ -104,7 +106,10 @@ class SqliteStore final : public Store, private GroupCommit {
     std::optional<Emptied> emptied_; // by the last receive, if so
     bool checkLast_ = false;         // takeEntry looks whether it took the last
     bool tookLast_ = false;          // it did
-    std::string answered_;           // the queue of the last receive that a holder did in its wait
+    // The search of the last receive that a holder did in its wait, as of
+    // the log after that holder's commit when it took the last entry.
+    std::optional<Emptied> answered_;
+    WalMark answeredAfter_;
     ShardMark mark_;
     std::string reservePath_;
 };

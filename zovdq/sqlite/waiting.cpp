@@ -55,6 +55,7 @@ BoardWait GroupCommit::waitPosted(Job &job, FileWatch &files, Clock::time_point 
                                     path_ + "-board was damaged; an entry may have been taken.");
                 return BoardWait::Answered;
             }
+            job.after = job.last ? board_->after(*slot) : WalMark{};
             Board::release(*slot);
             // A holder of a library that knows no waiting receives answers
             // one that finds nothing at once: it waits on by itself.
