@@ -104,6 +104,31 @@ TEST_F(BoardWaitTest, AWaitingReceiveIsAnsweredByTheHolderOfAnotherProcesssSend)
     EXPECT_TRUE(allFree());
 }
 
+// A receive answered with the last entry looks no more while nothing was
+// committed since; here a second entry comes while the waiter is stopped
+// with its answer, after its slot was answered (so the entry stays on the
+// queue), and the wake of both sends reaches it at once: the waiter's next
+// receive takes it before it waits again.
+TEST_F(BoardWaitTest, AnEntrySentAfterTheAnswerIsTakenByTheNextReceive) {
+    std::string log = home + "/received";
+    pid_t waiter = startProcess({ZOVDQ_WORKER, "receive", "SYSA", "Q", log, "60"});
+    BoardSlot &slot = posted(1);
+    ASSERT_TRUE(Board::waits(slot));
+    kill(waiter, SIGSTOP);
+    ASSERT_TRUE(until([&] { return stopped(waiter); }));
+    ASSERT_EQ(send("Q", "one"), 0);
+    EXPECT_EQ(Board::state(slot), SlotState::Done);
+    ASSERT_EQ(send("Q", "two"), 0);
+    kill(waiter, SIGCONT);
+    // Its next wait is posted once it found the queue empty.
+    ASSERT_TRUE(until([&] { return !Read_Lines(log).empty(); }));
+    posted(1);
+    EXPECT_EQ(drain(), Strings{}) << "taken by the waiter before it waited again";
+    kill(waiter, SIGKILL);
+    waitProcess(waiter);
+    EXPECT_EQ(Read_Lines(log), (Strings{"one", "two"}));
+}
+
 // The holder of a send is stopped (by strace, at its commit's first write
 // to the log) after it took the entry for the waiting receive and sealed
 // its slot. Either the waiter's deadline passes: it gives its slot up and
