@@ -380,6 +380,10 @@ bool GroupCommit::serveWaiting(uint64_t batch) {
         };
         return std::any_of(posted_.begin(), posted_.end(), sent) || (own_ && sent(*own_));
     };
+    // The longest waiting first: each takes an entry in turn.
+    std::sort(waiting_.begin(), waiting_.end(), [](const BoardSlot *a, const BoardSlot *b) {
+        return Board::postedAt(*a) > Board::postedAt(*b);
+    });
     while (!waiting_.empty()) {
         BoardSlot *slot = waiting_.back();
         waiting_.pop_back();

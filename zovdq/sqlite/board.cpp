@@ -287,6 +287,21 @@ void Board::setWaitsUntil(const BoardSlot &slot, Clock::time_point until) {
             std::memory_order_relaxed);
 }
 
+uint64_t Board::postedAt(const BoardSlot &slot) {
+    return std::atomic_ref<uint64_t>(const_cast<uint64_t &>(slot.posted))
+        .load(std::memory_order_relaxed);
+}
+
+int Board::waiting() const {
+    int n = 0;
+    for (const BoardSlot &s : shared_->slots) {
+        SlotState now = state(s);
+        n += waits(s) &&
+             (now == SlotState::Posted || now == SlotState::Taken || now == SlotState::Sealed);
+    }
+    return n;
+}
+
 void Board::setAfter(const BoardSlot &slot, const sqlite::WalMark &mark) {
     std::memcpy(shared_->after[&slot - shared_->slots], mark.words.data(), sizeof mark.words);
 }

@@ -109,6 +109,9 @@ class Board {
   public:
     using Clock = std::chrono::steady_clock;
     static constexpr int kSlots = 64;
+    // The most slots that waiting receives hold, so that the others stay
+    // for the requests that a holder does at once.
+    static constexpr int kMostWaiting = kSlots / 2;
 
     // Opens, or makes, the board at path (not following a symbolic link).
     // Null with st ok when there is no room on the disk to make it: requests
@@ -131,6 +134,10 @@ class Board {
     // waiting receive that took the last entry (wal_mark.h), kept beside
     // its slot: its next receive need not look while the log is so still.
     void setAfter(const BoardSlot &slot, const sqlite::WalMark &mark);
+    // The slot's order of posting.
+    static uint64_t postedAt(const BoardSlot &slot);
+    // How many slots hold waiting receives (posted, or being done).
+    int waiting() const;
     sqlite::WalMark after(const BoardSlot &slot) const;
 
     // The poster's side.

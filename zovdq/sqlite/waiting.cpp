@@ -24,7 +24,9 @@ BoardWait waited(FileWatch::Woke woke) {
 BoardWait GroupCommit::waitPosted(Job &job, FileWatch &files, Clock::time_point deadline,
                                   bool forever, const StopSignal &stop) {
     job.waits = true;
-    BoardSlot *slot = boardable(job) && files.watching() ? board_->claim() : nullptr;
+    BoardSlot *slot = boardable(job) && files.watching() && board_->waiting() < Board::kMostWaiting
+                          ? board_->claim()
+                          : nullptr;
     if (!slot)
         return waited(files.wait(deadline, forever, stop));
     writeRequest(job, *slot);
