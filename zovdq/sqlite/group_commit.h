@@ -76,7 +76,8 @@ class GroupCommit : protected DiskRoom {
     // watched): posted on the board while it waits on files, until deadline
     // (never, when forever) or the stop. Answered: a holder took the entry
     // for it, in job (job.st, job.out); else the receive looks itself after
-    // a change, as without the board.
+    // a change, as without the board. It runs without the conversation's
+    // lock, so it uses the board alone, none of the store's own state.
     BoardWait waitPosted(Job &job, FileWatch &files, Clock::time_point deadline, bool forever,
                          const StopSignal &stop);
     // With the write lock held: one transaction for own (if any), for what is

@@ -378,11 +378,13 @@ class SqliteWatch final : public EntryWatch {
         switch (store_.waitPosted(*job_, files_, deadline, forever, stop)) {
         case BoardWait::Stopped: return Woke::Stopped;
         case BoardWait::TimedOut: return Woke::TimedOut;
-        case BoardWait::Answered: store_.answered(*job_); return Woke::Received;
+        case BoardWait::Answered: return Woke::Received;
         default: return Woke::Maybe;
         }
     }
+    // (Under the conversation's lock again, unlike wait.)
     Status received(Taken &out) override {
+        store_.answered(*job_);
         out = std::move(job_->out);
         return job_->st;
     }

@@ -80,20 +80,20 @@ BoardWait GroupCommit::waitPosted(Job &job, FileWatch &files, Clock::time_point 
                 return woke;
             continue; // answered meanwhile
         }
-        Clock::time_point until = Clock::now() + kLookAgain;
-        if (!forever)
-            until = std::min(until, deadline);
-        Board::waitRing(*slot, seen, until);
-        const SlotState after = Board::state(*slot);
-        if (Board::ringOf(*slot) == seen &&
-            (after == SlotState::Taken || after == SlotState::Sealed) && lock_->tryLockWrite()) {
-            // Taken, yet the lock is free: its holder died. Settle it.
-            Clock::time_point held = Clock::now();
-            runBatch(nullptr);
-            unlockAndRing(held);
-        }
-        if (!forever && Clock::now() >= deadline)
+        const Clock::time_point lookAgain = Clock::now() + kLookAgain;
+        Board::waitRing(*slot, seen, forever ? lookAgain : std::min(lookAgain, deadline));
+        if (!forever && Clock::now() >= deadline) {
             woke = BoardWait::TimedOut;
+        } else if (Clock::now() >= lookAgain && Board::ringOf(*slot) == seen &&
+                   Board::state(*slot) == now) {
+            // Not done within kLookAgain: its holder died or was stopped.
+            // (This runs outside the conversation's lock, so it settles
+            // nothing of the store's itself.) Given up as at a limit, the
+            // slot is that holder's, or the next one's, to settle, and the
+            // receive looks itself.
+            if (now == SlotState::Taken ? Board::abandon(*slot) : Board::giveUp(*slot))
+                return woke;
+        }
     }
 }
 
