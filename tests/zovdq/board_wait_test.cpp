@@ -133,19 +133,24 @@ TEST_F(BoardWaitTest, AnEntrySentAfterTheAnswerIsTakenByTheNextReceive) {
 // to the log) after it took the entry for the waiting receive and sealed
 // its slot. Either the waiter's deadline passes: it gives its slot up and
 // returns with no entry, and once the holder commits the entry is back on
-// the queue, once; or the holder is killed there: nothing was committed,
-// the slot waits on, and the next send's holder answers it.
+// the queue, once; or a wake (of a send outside the board) finds its slot
+// still sealed: it gives it up as well and waits on, posted anew, and the
+// holder's entry, put back after its commit, comes to it; or the holder is
+// killed there: nothing was committed, the slot waits on, and the next
+// send's holder answers it.
 TEST_F(BoardWaitTest, AWaitingReceiveWhoseHolderStoppedBeforeCommittingLosesNothing) {
     if (access("/usr/bin/strace", X_OK) != 0)
         GTEST_SKIP() << "needs strace";
+    enum class Then { Deadline, Woken, Kill };
     struct Case {
         const char *what;
         const char *wait; // the waiter's; time enough on a loaded machine to be served first
-        bool kill;        // the holder, else it goes on after the waiter returned
+        Then then;
     };
     const Case cases[] = {
-        {"given up at its deadline", "10", false},
-        {"its holder killed", "60", true},
+        {"given up at its deadline", "10", Then::Deadline},
+        {"woken while its holder is stopped", "60", Then::Woken},
+        {"its holder killed", "60", Then::Kill},
     };
     std::string wal = queuePath() + "-wal";
     // (LeakSanitizer, in a sanitized build, cannot run under a tracer.)
@@ -166,13 +171,26 @@ TEST_F(BoardWaitTest, AWaitingReceiveWhoseHolderStoppedBeforeCommittingLosesNoth
             holder = childOf(tracer);
             return holder > 0 && stopped(holder);
         }));
-        if (!c.kill) {
+        if (c.then == Then::Deadline) {
             EXPECT_EQ(readAll(out), "");
             EXPECT_NE(waitProcess(waiter), 0) << "no entry within its wait";
             EXPECT_EQ(Board::state(slot), SlotState::GivenUp);
             kill(holder, SIGCONT);
             EXPECT_EQ(waitProcess(tracer), 0);
             EXPECT_EQ(drain(), Strings{"one"}) << "put back once";
+        } else if (c.then == Then::Woken) {
+            zovdq::WakeFiles wake(queuePath() + "-wake");
+            wake.sent({"QGPL", "Q"}, false, "");
+            ASSERT_TRUE(until([&] { return Board::state(slot) == SlotState::GivenUp; }));
+            EXPECT_TRUE(Board::waits(posted(1))) << "waits on";
+            auto start = Clock::now();
+            kill(holder, SIGCONT);
+            EXPECT_EQ(waitProcess(tracer), 0);
+            EXPECT_EQ(readAll(out), "one");
+            EXPECT_LT(Clock::now() - start, std::chrono::seconds(30))
+                << "woken by the entry put back, not found at its deadline";
+            EXPECT_EQ(waitProcess(waiter), 0);
+            EXPECT_EQ(drain(), Strings{});
         } else {
             kill(holder, SIGKILL);
             waitProcess(tracer);

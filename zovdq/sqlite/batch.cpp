@@ -260,7 +260,6 @@ bool GroupCommit::putBack(const std::vector<Job> &back) {
             sqlite3_bind_int64(*use, 6, job.out.sentAt);
         if (sqlite3_step(*use) != SQLITE_DONE)
             return false;
-        wake_.sent(job.queue, job.take.keyed, job.out.key);
     }
     {
         Use use(stmts_[kSetBatch]);
@@ -270,8 +269,11 @@ bool GroupCommit::putBack(const std::vector<Job> &back) {
     }
     if (!commit().ok())
         return false;
-    for (const Job &job : back)
+    // Its waiters are woken once the entry is there for them to find.
+    for (const Job &job : back) {
+        wake_.sent(job.queue, job.take.keyed, job.out.key);
         Board::release(*job.slot);
+    }
     return true;
 }
 
