@@ -398,8 +398,10 @@ bool GroupCommit::serveWaiting(uint64_t batch) {
             continue;
         }
         if (until != Clock::time_point{} && Clock::now() >= until) {
-            // Past its deadline: its poster takes it back and looks itself.
-            Board::repost(*slot);
+            // Past its deadline: its poster takes it back and looks itself
+            // (or has given it up meanwhile).
+            if (!Board::repost(*slot) && Board::state(*slot) == SlotState::Abandoned)
+                Board::release(*slot);
             continue;
         }
         Job job;
@@ -585,8 +587,32 @@ void GroupCommit::runBatch(Job *own) {
             writeAnswer(job, *job.slot);
         }
     }
-    // The answers first, the wake files after: a waiting receive that a
-    // send of the batch wakes finds its answer in its slot.
+    // Each queue's (and key's) waiters are woken once for the batch: the
+    // answers first, the wake files after, so that a waiting receive that a
+    // send of the batch wakes finds its answer in its slot. (What to wake
+    // is noted first: a send's key is in its slot, its poster's again once
+    // answered.)
+    struct Woken {
+        const QueueName *queue;
+        bool keyed;
+        std::string key;
+    };
+    std::vector<Woken> sent;
+    auto wake = [&](const QueueName &queue, bool keyed, std::string_view key) {
+        for (const Woken &other : sent)
+            if (other.queue->library == queue.library && other.queue->name == queue.name &&
+                other.keyed == keyed && other.key == key)
+                return;
+        sent.push_back({&queue, keyed, std::string(key)});
+    };
+    auto woke = [&](const Job &job) {
+        if (!failed && job.send && job.st.ok() && !job.redo)
+            wake(job.queue, job.entry.keyed, job.entry.key);
+    };
+    if (own)
+        woke(*own);
+    for (const Job &job : posted_)
+        woke(job);
     std::vector<std::size_t> back;
     std::vector<const Job *> answered; // waiting receives
     // The log as this commit left it (no other process commits while this
@@ -621,33 +647,12 @@ void GroupCommit::runBatch(Job *own) {
             Board::release(*job.slot);
         }
     }
-    // Each queue's (and key's) waiters are woken once for the batch.
-    struct Woken {
-        const QueueName *queue;
-        bool keyed;
-        std::string_view key;
-    };
-    std::vector<Woken> sent;
-    auto wake = [&](const QueueName &queue, bool keyed, std::string_view key) {
-        for (const Woken &other : sent)
-            if (other.queue->library == queue.library && other.queue->name == queue.name &&
-                other.keyed == keyed && other.key == key)
-                return;
-        sent.push_back({&queue, keyed, key});
-        wake_.sent(queue, keyed, key);
-    };
-    auto woke = [&](const Job &job) {
-        if (!failed && job.send && job.st.ok() && !job.redo)
-            wake(job.queue, job.entry.keyed, job.entry.key);
-    };
-    if (own)
-        woke(*own);
-    for (const Job &job : posted_)
-        woke(job);
     // A waiting receive's own file: the one it watches (its key's, when it
     // searches for an equal key).
     for (const Job *job : answered)
         wake(job->queue, job->take.keyed, job->take.key);
+    for (const Woken &w : sent)
+        wake_.sent(*w.queue, w.keyed, w.key);
     std::vector<Job> givenUp;
     for (std::size_t i : back)
         givenUp.push_back(std::move(posted_[i]));
