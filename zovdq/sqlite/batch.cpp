@@ -636,9 +636,13 @@ void GroupCommit::runBatch(Job *own) {
             continue;
         }
         if (Board::finish(*job.slot)) {
-            ringing_.push_back(job.slot);
+            // A waiting receive is woken by its wake file (below), and rung
+            // only for a wait on its slot: it is not one of the posters that
+            // the holder waits a moment for to post again.
             if (job.waits)
                 answered.push_back(&job);
+            else
+                ringing_.push_back(job.slot);
         } else if (Board::state(*job.slot) != SlotState::GivenUp) {
             continue; // abandoned, and so freed
         } else if (!failed && !job.send && job.st.ok() && !job.redo) {
@@ -653,6 +657,8 @@ void GroupCommit::runBatch(Job *own) {
         wake(job->queue, job->take.keyed, job->take.key);
     for (const Woken &w : sent)
         wake_.sent(*w.queue, w.keyed, w.key);
+    for (const Job *job : answered)
+        Board::ring(*job->slot);
     std::vector<Job> givenUp;
     for (std::size_t i : back)
         givenUp.push_back(std::move(posted_[i]));
