@@ -71,7 +71,7 @@ Status takeWaiting(Call &call, const QueueName &name, const Take &take, int32_t 
         }
         if (!watch) {
             // Look once more after the watch is armed, so that no send slips between.
-            watch = store->watch(name, take, st);
+            watch = store->watch(name, conv.profile, limited, !accept, st);
             if (!watch)
                 return st;
             continue;
@@ -79,6 +79,10 @@ Status takeWaiting(Call &call, const QueueName &name, const Take &take, int32_t 
         call.lock.unlock();
         EntryWatch::Woke woke = watch->wait(deadline, forever, *stop);
         call.lock.lock();
+        // Taken for this receive while it waited: its own, also when the
+        // conversation was stopped meanwhile (the entry is off the queue).
+        if (woke == EntryWatch::Woke::Received)
+            return watch->received(out);
         if (conv.generation != generation || woke == EntryWatch::Woke::Stopped)
             return status(ZOVDQ_RC_STOPPED, "Receive from data queue " + name.text() +
                                                 " ended: the conversation was stopped.");

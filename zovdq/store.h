@@ -125,15 +125,19 @@ struct Browse {
 // An armed watch for entries of one queue: every send to that queue (and
 // key, where it matters) committed after Store::watch returned wakes it, also
 // one committed while nobody waits on it; so does deleting the queue. It may
-// also wake when nothing for it arrived (Maybe means: look again).
+// also wake when nothing for it arrived (Maybe means: look again). A store
+// may take an entry for the waiting receive while it waits (Received): the
+// receive then has it, or its failure, from received().
 class EntryWatch {
   public:
-    enum class Woke { Maybe, Stopped, TimedOut };
+    enum class Woke { Maybe, Stopped, TimedOut, Received };
     virtual ~EntryWatch() = default;
     // Waits until a send may have brought an entry, the stop signal is raised
     // or the deadline passes (never, when forever).
     virtual Woke wait(std::chrono::steady_clock::time_point deadline, bool forever,
                       const StopSignal &stop) = 0;
+    // After Received: what the receive got (as Store::receive answers).
+    virtual Status received(Taken &) { return {}; }
 };
 
 class Store {
@@ -159,9 +163,11 @@ class Store {
     // waiting receive receives, arms, receives again, then waits and receives
     // after each wake; how a receive after a wake looks (without the write
     // lock, until there is an entry to take) is the store's own business.
+    // anyEntry: the receive has no accept (it takes whatever comes), so that
+    // the store may take the entry for it while it waits, as the profile.
     // Null with st set when the store cannot watch.
-    virtual std::unique_ptr<EntryWatch> watch(const QueueName &queue, const Take &spec,
-                                              Status &st) = 0;
+    virtual std::unique_ptr<EntryWatch> watch(const QueueName &queue, const std::string &profile,
+                                              const Take &spec, bool anyEntry, Status &st) = 0;
     // Every queue that the profile may query (USE), ordered by library and
     // name, with its number of entries, from one read that holds no sender
     // or receiver up.

@@ -236,6 +236,22 @@
  *   mutexes are damaged, is found by the next process that opens the store
  *   or waits for it (within a second) and made anew, which the first time
  *   in a process is reported on its standard error.
+ *   A waiting receive (a wait time other than 0) in conversion mode 0 that
+ *   finds its queue empty waits posted on the board too (in up to 32 of
+ *   its 64 slots), with its deadline, while it sleeps on its wake file: the holder of a batch that
+ *   sends to its queue does it after the batch's own requests, in the same
+ *   transaction, and only then wakes the queue's waiters, so the woken
+ *   receive has its entry without a transaction of its own (one that finds
+ *   nothing stays posted, unanswered). Sends that do not do it (an entry
+ *   longer than a slot, or a library before waiting receives went on the
+ *   board) wake it as before, and it then looks itself; so does a holder
+ *   of such a library, which answers it with no entry at once. At its
+ *   deadline, or when its conversation is stopped, it gives its request up
+ *   as above (an entry that the holder's late commit takes goes back); an
+ *   entry taken for it before then is its own, also when its conversation
+ *   was stopped meanwhile. One that the holder gave the last entry of its
+ *   search does not look at the store at its next receive while the
+ *   store's log (its -shm header) shows no commit since that holder's.
  *
  *   Checkpoints (copying the log into the database) run in a thread of the
  *   library beside the requests, so no request of an unforced queue waits

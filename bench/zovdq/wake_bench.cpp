@@ -2,7 +2,8 @@
 // the start of the send that wakes it, side by side (sample by sample) with a
 // bare cross-process wake through a pipe and with Redis (LPUSH to a client
 // blocked in BRPOP, on a redis-server of its own on a private Unix socket);
-// what the woken waiter spends in CPU per wake, and what an idle wait costs.
+// what the send itself costs in CPU, what the woken waiter spends in CPU per wake,
+// and what an idle wait costs.
 #include "bench/zovdq/bench_home.h"
 #include "zovdq/zovdq.h"
 
@@ -107,6 +108,13 @@ void bareWaiter(int in, int out) {
     _exit(0);
 }
 
+// The CPU time of the calling thread so far.
+int64_t threadCpuNs() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
 int64_t readValue(int fd) {
     int64_t value = 0;
     if (read(fd, &value, sizeof value) != sizeof value)
@@ -171,13 +179,14 @@ int main() {
     int64_t idleCpu = readValue(libOut[0]);
     std::printf("idle wait: 2 s of waiting cost %.3f ms of CPU\n", idleCpu / 1e6);
 
-    std::vector<int64_t> library, pipeWake, redisWake, sendDone;
+    std::vector<int64_t> library, pipeWake, redisWake, sendDone, sendCpu;
     for (int i = 0; i < kSamples; ++i) {
         // Give each waiter time to be back in its wait.
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        int64_t before = nowNs();
+        int64_t before = nowNs(), cpu = threadCpuNs();
         if (ZOVDQ_SEND(0, "W", "BENCH", "wake", 4))
             return 1;
+        sendCpu.push_back(threadCpuNs() - cpu);
         sendDone.push_back(nowNs() - before);
         library.push_back(readValue(libOut[0]) - before);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -196,6 +205,19 @@ int main() {
     waitpid(lib, nullptr, 0);
     waitpid(bare, nullptr, 0);
     waitpid(redisClient, nullptr, 0);
+    // The same send with nobody waiting, back to back and as far apart as in
+    // the samples above (three pauses of 2 ms): what the send costs hot, and
+    // what it costs after the machine's other work has had the CPU's caches.
+    std::vector<int64_t> hotCpu, apartCpu;
+    for (int i = 0; i < 2 * kSamples; ++i) {
+        bool apart = i % 2 == 1;
+        if (apart)
+            std::this_thread::sleep_for(std::chrono::milliseconds(6));
+        int64_t cpu = threadCpuNs();
+        if (ZOVDQ_SEND(0, "W", "BENCH", "wake", 4))
+            return 1;
+        (apart ? apartCpu : hotCpu).push_back(threadCpuNs() - cpu);
+    }
     close(pusher);
     kill(redis, SIGTERM);
     waitpid(redis, nullptr, 0);
@@ -205,6 +227,12 @@ int main() {
                 at(library, 0.9), at(library, 0.99));
     std::printf("  %-22s %9.1f %9.1f %9.1f\n", "library send returned", at(sendDone, 0.5),
                 at(sendDone, 0.9), at(sendDone, 0.99));
+    std::printf("  %-22s %9.1f %9.1f %9.1f\n", "library send's CPU", at(sendCpu, 0.5),
+                at(sendCpu, 0.9), at(sendCpu, 0.99));
+    std::printf("  %-22s %9.1f %9.1f %9.1f\n", "  no waiter, hot", at(hotCpu, 0.5), at(hotCpu, 0.9),
+                at(hotCpu, 0.99));
+    std::printf("  %-22s %9.1f %9.1f %9.1f\n", "  no waiter, 6 ms apart", at(apartCpu, 0.5),
+                at(apartCpu, 0.9), at(apartCpu, 0.99));
     std::printf("  %-22s %9.1f %9.1f %9.1f\n", "bare pipe", at(pipeWake, 0.5), at(pipeWake, 0.9),
                 at(pipeWake, 0.99));
     std::printf("  %-22s %9.1f %9.1f %9.1f\n", "redis LPUSH+BRPOP", at(redisWake, 0.5),

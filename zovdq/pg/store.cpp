@@ -109,7 +109,8 @@ class PgStore final : public Store {
     Status send(const QueueName &queue, const std::string &profile, const NewEntry &entry) override;
     Status receive(const QueueName &queue, const std::string &profile, const Take &spec,
                    const std::function<Status(Taken &)> &accept, Taken &out) override;
-    std::unique_ptr<EntryWatch> watch(const QueueName &queue, const Take &, Status &st) override {
+    std::unique_ptr<EntryWatch> watch(const QueueName &queue, const std::string &, const Take &,
+                                      bool, Status &st) override {
         return listenFor(listeners_, queue, role_, st);
     }
     Status list(const std::string &profile, std::vector<QueueListing> &out) override;

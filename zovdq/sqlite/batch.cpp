@@ -9,14 +9,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace zovdq::sqlite {
 
 namespace {
-
-// How often a poster looks whether the holder that took its request is gone
-// (the lock free again), and so whether to settle it itself.
-constexpr auto kLookAgain = std::chrono::milliseconds(100);
 
 // How long a holder keeps the write lock to do what others post, after it
 // took it. Longer gets more done per process switch (measured: a limit of a
@@ -24,10 +21,6 @@ constexpr auto kLookAgain = std::chrono::milliseconds(100);
 // times) at the cost of the worst wait of a request behind it.
 constexpr auto kHoldForOthers = std::chrono::milliseconds(2);
 
-// How many due posters each holder, and each poster woken with its answer,
-// wakes: a batch of n answers is woken in about log2(n) steps, none of them
-// the holder's but the first.
-constexpr int kWakesEach = 2;
 // The holder wakes one alone: each wake costs its caller several
 // microseconds (and at times the CPU, to the process it woke). After a
 // forced batch, whose sync costs milliseconds, it wakes them all.
@@ -239,6 +232,13 @@ void GroupCommit::doJob(Job &job) {
         return;
     }
     board_->setTakenId(*job.slot, entryId);
+    if (job.waits) {
+        // Whether it was the last that the receive's search finds: if so,
+        // its next receive need not look while nothing is committed after.
+        sqlite3_int64 next = 0;
+        job.last = selectEntry(job.queue, job.take, attrs, cached->id, nullptr, next).rc ==
+                   ZOVDQ_RC_NO_ENTRY;
+    }
 }
 
 bool GroupCommit::putBack(const std::vector<Job> &back) {
@@ -268,7 +268,6 @@ bool GroupCommit::putBack(const std::vector<Job> &back) {
             sqlite3_bind_int64(*use, 6, job.out.sentAt);
         if (sqlite3_step(*use) != SQLITE_DONE)
             return false;
-        wake_.sent(job.queue, job.take.keyed, job.out.key);
     }
     {
         Use use(stmts_[kSetBatch]);
@@ -278,8 +277,11 @@ bool GroupCommit::putBack(const std::vector<Job> &back) {
     }
     if (!commit().ok())
         return false;
-    for (const Job &job : back)
+    // Its waiters are woken once the entry is there for them to find.
+    for (const Job &job : back) {
+        wake_.sent(job.queue, job.take.keyed, job.out.key);
         Board::release(*job.slot);
+    }
     return true;
 }
 
@@ -313,8 +315,14 @@ void GroupCommit::settleLeftTaken(const std::vector<BoardSlot *> &left, std::vec
             } else {
                 if (job.send && job.st.ok())
                     wake_.sent(job.queue, job.entry.keyed, job.entry.key);
-                if (Board::finish(*slot))
+                // (It has no mark of the log after that commit.)
+                board_->setAfter(*slot, WalMark{});
+                if (Board::finish(*slot)) {
                     ringing_.push_back(slot);
+                    // A waiting receive sleeps on its wake file, not on its slot.
+                    if (job.waits)
+                        wake_.sent(job.queue, job.take.keyed, job.take.key);
+                }
             }
         } else {
             Board::repost(*slot);
@@ -336,6 +344,8 @@ bool GroupCommit::doBatch(Job *own, uint64_t batch) {
     for (Job &job : posted_) {
         job.out = Taken{};
         job.redo = false;
+        job.idle = false;
+        job.last = false;
         if (job.entry.sender)
             job.entry.sender = &job.sender; // the job may have moved in posted_
         doJob(job);
@@ -343,8 +353,13 @@ bool GroupCommit::doBatch(Job *own, uint64_t batch) {
             return false;
         if (forcedInBatch_ && !full_)
             return true;
-        writeAnswer(job, *job.slot);
+        if (job.waits && job.st.rc == ZOVDQ_RC_NO_ENTRY)
+            job.idle = true; // waits on, unanswered
+        else
+            writeAnswer(job, *job.slot);
     }
+    if (!serveWaiting(batch))
+        return false;
     if (posted_.empty())
         return true;
     Use use(stmts_[kSetBatch]);
@@ -355,8 +370,66 @@ bool GroupCommit::doBatch(Job *own, uint64_t batch) {
 bool GroupCommit::sealAll() {
     bool all = true;
     for (Job &job : posted_)
-        all = Board::seal(*job.slot) && all;
+        if (!job.idle)
+            all = Board::seal(*job.slot) && all;
     return all;
+}
+
+bool GroupCommit::serveWaiting(uint64_t batch) {
+    // Only a queue that this batch sent to can have an entry that its
+    // waiting receives did not see when they found it empty (or that their
+    // own looks did not already find since).
+    auto sentTo = [&](const BoardSlot &slot) {
+        if (slot.libraryLength > sizeof slot.library || slot.nameLength > sizeof slot.name)
+            return false;
+        std::string_view library(slot.library, slot.libraryLength);
+        std::string_view name(slot.name, slot.nameLength);
+        auto sent = [&](const Job &job) {
+            return job.send && job.st.ok() && !job.redo && job.queue.library == library &&
+                   job.queue.name == name;
+        };
+        return std::any_of(posted_.begin(), posted_.end(), sent) || (own_ && sent(*own_));
+    };
+    // The longest waiting first: each takes an entry in turn.
+    std::sort(waiting_.begin(), waiting_.end(), [](const BoardSlot *a, const BoardSlot *b) {
+        return Board::postedAt(*a) > Board::postedAt(*b);
+    });
+    while (!waiting_.empty()) {
+        BoardSlot *slot = waiting_.back();
+        waiting_.pop_back();
+        if (Board::state(*slot) != SlotState::Posted || !Board::waits(*slot) || !sentTo(*slot) ||
+            !Board::take(*slot, batch))
+            continue;
+        Clock::time_point until = board_->waitsUntil(*slot);
+        if (!Board::alive(Board::poster(*slot))) {
+            Board::release(*slot);
+            continue;
+        }
+        if (until != Clock::time_point{} && Clock::now() >= until) {
+            // Past its deadline: its poster takes it back and looks itself
+            // (or has given it up meanwhile).
+            if (!Board::repost(*slot) && Board::state(*slot) == SlotState::Abandoned)
+                Board::release(*slot);
+            continue;
+        }
+        Job job;
+        const char *what = nullptr;
+        if (!readRequest(*slot, job, what) || !job.waits) {
+            board_->rebuild(*slot, what ? what : "a waiting receive that is none");
+            continue;
+        }
+        Job &served = posted_.emplace_back(std::move(job));
+        doJob(served);
+        if (storeFailed(served.st))
+            return false;
+        if (forcedInBatch_ && !full_)
+            return true;
+        if (served.st.rc == ZOVDQ_RC_NO_ENTRY)
+            served.idle = true;
+        else
+            writeAnswer(served, *served.slot);
+    }
+    return true;
 }
 
 void GroupCommit::unlockAndRing(Clock::time_point since) {
@@ -422,7 +495,7 @@ void GroupCommit::ring(int wakes) {
 
 bool GroupCommit::anyPosted() const {
     for (int i = 0; i < Board::kSlots; ++i)
-        if (Board::state(board_->slot(i)) == SlotState::Posted)
+        if (Board::state(board_->slot(i)) == SlotState::Posted && !Board::waits(board_->slot(i)))
             return true;
     return false;
 }
@@ -430,6 +503,8 @@ bool GroupCommit::anyPosted() const {
 void GroupCommit::runBatch(Job *own) {
     postingsSeen_ = board_->postings();
     std::vector<BoardSlot *> left, posted;
+    waiting_.clear();
+    own_ = own;
     for (int i = 0; i < Board::kSlots; ++i) {
         BoardSlot &slot = board_->slot(i);
         SlotState state = Board::state(slot);
@@ -439,7 +514,7 @@ void GroupCommit::runBatch(Job *own) {
                  state == SlotState::Abandoned || state == SlotState::GivenUp)
             left.push_back(&slot);
         else if (state == SlotState::Posted)
-            posted.push_back(&slot);
+            (Board::waits(slot) ? waiting_ : posted).push_back(&slot);
     }
     if (!own && left.empty() && posted.empty())
         return;
@@ -455,9 +530,10 @@ void GroupCommit::runBatch(Job *own) {
         if (!back.empty() && (!putBack(back) || !(began = beginWrite(full_)).ok()))
             began = error("putting back entries of receives given up");
         posted.clear();
+        waiting_.clear();
         for (int i = 0; i < Board::kSlots; ++i)
             if (Board::state(board_->slot(i)) == SlotState::Posted)
-                posted.push_back(&board_->slot(i));
+                (Board::waits(board_->slot(i)) ? waiting_ : posted).push_back(&board_->slot(i));
     }
     if (!began.ok()) {
         if (own)
@@ -501,6 +577,8 @@ void GroupCommit::runBatch(Job *own) {
     while (!failed && !sealAll()) {
         rollback();
         std::erase_if(posted_, [this](const Job &job) {
+            if (job.idle && Board::state(*job.slot) == SlotState::Taken)
+                return false; // never sealed
             if (Board::unseal(*job.slot))
                 return false;
             SlotState state = Board::state(*job.slot);
@@ -527,35 +605,84 @@ void GroupCommit::runBatch(Job *own) {
             writeAnswer(job, *job.slot);
         }
     }
-    // Each queue's (and key's) waiters are woken once for the batch.
-    std::vector<const Job *> sent;
-    auto woke = [&](const Job &job) {
-        if (failed || !job.send || !job.st.ok() || job.redo)
-            return;
-        for (const Job *other : sent)
-            if (other->queue.library == job.queue.library && other->queue.name == job.queue.name &&
-                other->entry.keyed == job.entry.keyed && other->entry.key == job.entry.key)
+    // Each queue's (and key's) waiters are woken once for the batch: the
+    // answers first, the wake files after, so that a waiting receive that a
+    // send of the batch wakes finds its answer in its slot. (What to wake
+    // is noted first: a send's key is in its slot, its poster's again once
+    // answered.)
+    struct Woken {
+        const QueueName *queue;
+        bool keyed;
+        std::string key;
+    };
+    std::vector<Woken> sent;
+    auto wake = [&](const QueueName &queue, bool keyed, std::string_view key) {
+        for (const Woken &other : sent)
+            if (other.queue->library == queue.library && other.queue->name == queue.name &&
+                other.keyed == keyed && other.key == key)
                 return;
-        sent.push_back(&job);
-        wake_.sent(job.queue, job.entry.keyed, job.entry.key);
+        sent.push_back({&queue, keyed, std::string(key)});
+    };
+    auto woke = [&](const Job &job) {
+        if (!failed && job.send && job.st.ok() && !job.redo)
+            wake(job.queue, job.entry.keyed, job.entry.key);
     };
     if (own)
         woke(*own);
-    std::vector<Job> back;
-    for (Job &job : posted_) {
+    for (const Job &job : posted_)
         woke(job);
-        if (Board::finish(*job.slot))
-            ringing_.push_back(job.slot);
-        else if (Board::state(*job.slot) != SlotState::GivenUp)
+    std::vector<std::size_t> back;
+    std::vector<const Job *> answered; // waiting receives
+    // The log as this commit left it (no other process commits while this
+    // one holds the write lock).
+    std::optional<WalMark> after;
+    for (const Job &job : posted_)
+        if (!failed && job.waits && job.last && !job.idle) {
+            if (!after)
+                after = readWalMark(path_ + "-shm");
+            board_->setAfter(*job.slot, *after);
+        }
+    for (std::size_t i = 0; i < posted_.size(); ++i) {
+        Job &job = posted_[i];
+        if (job.idle && !failed) {
+            // Found nothing: posted again, its poster rung should it wait on
+            // its slot for this batch.
+            if (Board::repost(*job.slot))
+                Board::ring(*job.slot);
+            else if (Board::state(*job.slot) == SlotState::Abandoned)
+                Board::release(*job.slot);
+            continue;
+        }
+        if (Board::finish(*job.slot)) {
+            // A waiting receive is woken by its wake file (below), and rung
+            // only for a wait on its slot: it is not one of the posters that
+            // the holder waits a moment for to post again.
+            if (job.waits)
+                answered.push_back(&job);
+            else
+                ringing_.push_back(job.slot);
+        } else if (Board::state(*job.slot) != SlotState::GivenUp) {
             continue; // abandoned, and so freed
-        else if (!failed && !job.send && job.st.ok() && !job.redo)
-            back.push_back(std::move(job)); // given up, yet its entry was taken
-        else
+        } else if (!failed && !job.send && job.st.ok() && !job.redo) {
+            back.push_back(i); // given up, yet its entry was taken
+        } else {
             Board::release(*job.slot);
+        }
     }
+    // A waiting receive's own file: the one it watches (its key's, when it
+    // searches for an equal key).
+    for (const Job *job : answered)
+        wake(job->queue, job->take.keyed, job->take.key);
+    for (const Woken &w : sent)
+        wake_.sent(*w.queue, w.keyed, w.key);
+    for (const Job *job : answered)
+        Board::ring(*job->slot);
+    std::vector<Job> givenUp;
+    for (std::size_t i : back)
+        givenUp.push_back(std::move(posted_[i]));
     // A receive given up while its holder committed gets its entry back
     // (should that fail, the slot stays given up for the next holder).
-    if (!back.empty() && (!beginWrite(full_).ok() || !putBack(back)))
+    if (!givenUp.empty() && (!beginWrite(full_).ok() || !putBack(givenUp)))
         rollback();
     // A batch's entry views point into slots that are their posters' again.
     posted_.clear();

@@ -9,6 +9,8 @@
 #include <bit>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <cstdio>
 #include <csignal>
 #include <ctime>
@@ -25,7 +27,9 @@ struct BoardShared {
     uint64_t posted;              // atomic: the last posting order handed out
     int64_t taken[Board::kSlots]; // per slot: the id of the entry its receive took
     uint64_t due;                 // atomic: a bit per Done slot whose poster is yet to be woken
-    char spare[4096 - 40 - 8 * Board::kSlots];
+    int64_t waitsUntil[Board::kSlots]; // per slot: a waiting receive's deadline (ns), 0 for ever
+    uint32_t after[Board::kSlots][7];  // per slot: the log after the commit that answered it
+    char spare[4096 - 40 - 16 * Board::kSlots - 28 * Board::kSlots];
     BoardSlot slots[Board::kSlots];
 };
 
@@ -35,6 +39,7 @@ constexpr char kMagic[16] = "zovdq-board 1";
 
 static_assert(sizeof(BoardSlot) % 8 == 0);
 static_assert(Board::kSlots <= 64, "one bit of BoardShared::due per slot");
+static_assert(offsetof(BoardShared, slots) == 4096, "the slots where every library has them");
 
 std::atomic_ref<uint32_t> word(uint32_t &w) {
     return std::atomic_ref<uint32_t>(w);
@@ -44,6 +49,11 @@ std::atomic_ref<uint32_t> word(const uint32_t &w) {
 }
 std::atomic_ref<uint64_t> control(const BoardSlot &slot) {
     return std::atomic_ref<uint64_t>(const_cast<uint64_t &>(slot.control));
+}
+
+// A slot's waits mark, which others read while its state changes.
+std::atomic_ref<uint8_t> mark(const BoardSlot &slot) {
+    return std::atomic_ref<uint8_t>(const_cast<uint8_t &>(slot.waits));
 }
 
 uint64_t controlWord(SlotState s, int32_t poster) {
@@ -95,6 +105,10 @@ SlotState Board::state(const BoardSlot &slot) {
     return static_cast<SlotState>(control(slot).load(std::memory_order_acquire) & 0xffffffffu);
 }
 
+bool Board::waits(const BoardSlot &slot) {
+    return mark(slot).load(std::memory_order_relaxed) == 1;
+}
+
 int32_t Board::poster(const BoardSlot &slot) {
     return static_cast<int32_t>(control(slot).load(std::memory_order_acquire) >> 32);
 }
@@ -125,9 +139,13 @@ BoardSlot *Board::claim() {
             auto st = static_cast<SlotState>(now & 0xffffffffu);
             if (st != SlotState::Free && st != SlotState::Taken && st != SlotState::Sealed &&
                 st != SlotState::Abandoned && st != SlotState::GivenUp &&
-                !alive(static_cast<int32_t>(now >> 32)))
+                !alive(static_cast<int32_t>(now >> 32))) {
+                // Made an ordinary request's slot again (a library that
+                // knows no waiting receives leaves the mark as it finds it).
+                mark(s).store(0, std::memory_order_relaxed);
                 control(s).compare_exchange_strong(now, controlWord(SlotState::Free, 0),
                                                    std::memory_order_acq_rel);
+            }
         }
     }
     return nullptr;
@@ -166,6 +184,7 @@ bool Board::withdraw(BoardSlot &slot) {
 }
 
 void Board::release(BoardSlot &slot) {
+    mark(slot).store(0, std::memory_order_relaxed); // (see claim)
     control(slot).store(controlWord(SlotState::Free, 0), std::memory_order_release);
 }
 
@@ -192,9 +211,9 @@ bool Board::giveUp(BoardSlot &slot) {
     return move(slot, SlotState::Sealed, SlotState::GivenUp);
 }
 
-void Board::repost(BoardSlot &slot) {
-    if (!move(slot, SlotState::Taken, SlotState::Posted))
-        move(slot, SlotState::Sealed, SlotState::Posted);
+bool Board::repost(BoardSlot &slot) {
+    return move(slot, SlotState::Taken, SlotState::Posted) ||
+           move(slot, SlotState::Sealed, SlotState::Posted);
 }
 
 bool Board::finish(BoardSlot &slot) {
@@ -261,6 +280,45 @@ int64_t Board::takenId(const BoardSlot &slot) const {
     return shared_->taken[&slot - shared_->slots];
 }
 
+void Board::setWaitsUntil(const BoardSlot &slot, Clock::time_point until) {
+    std::atomic_ref<int64_t>(shared_->waitsUntil[&slot - shared_->slots])
+        .store(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(until.time_since_epoch()).count(),
+            std::memory_order_relaxed);
+}
+
+uint64_t Board::postedAt(const BoardSlot &slot) {
+    return std::atomic_ref<uint64_t>(const_cast<uint64_t &>(slot.posted))
+        .load(std::memory_order_relaxed);
+}
+
+int Board::waiting() const {
+    int n = 0;
+    for (const BoardSlot &s : shared_->slots) {
+        SlotState now = state(s);
+        n += waits(s) &&
+             (now == SlotState::Posted || now == SlotState::Taken || now == SlotState::Sealed);
+    }
+    return n;
+}
+
+void Board::setAfter(const BoardSlot &slot, const sqlite::WalMark &mark) {
+    std::memcpy(shared_->after[&slot - shared_->slots], mark.words.data(), sizeof mark.words);
+}
+
+sqlite::WalMark Board::after(const BoardSlot &slot) const {
+    sqlite::WalMark mark;
+    std::memcpy(mark.words.data(), shared_->after[&slot - shared_->slots], sizeof mark.words);
+    return mark;
+}
+
+Board::Clock::time_point Board::waitsUntil(const BoardSlot &slot) const {
+    int64_t ns = std::atomic_ref<int64_t>(shared_->waitsUntil[&slot - shared_->slots])
+                     .load(std::memory_order_relaxed);
+    return Clock::time_point(
+        std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns)));
+}
+
 bool Board::known(SlotState state) {
     return state <= SlotState::GivenUp;
 }
@@ -279,7 +337,7 @@ void Board::wakeNext() {
     BoardSlot *oldest = nullptr;
     uint64_t oldestPosted = 0;
     for (BoardSlot &s : shared_->slots) {
-        if (state(s) != SlotState::Posted)
+        if (state(s) != SlotState::Posted || waits(s))
             continue;
         const uint64_t posted = std::atomic_ref<uint64_t>(s.posted).load(std::memory_order_relaxed);
         if (!oldest || posted < oldestPosted) {

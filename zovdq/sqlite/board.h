@@ -44,6 +44,7 @@
 // Done only wake their posters (if any) to look again.
 #pragma once
 
+#include "zovdq/sqlite/wal_mark.h"
 #include "zovdq/status.h"
 
 #include <atomic>
@@ -89,10 +90,10 @@ struct BoardSlot {
 
     // The answer (a receive's entry comes back in data and answerKey).
     int16_t rc;
-    uint8_t redo; // the poster does the request itself
-    uint8_t spare;
+    uint8_t redo;  // the poster does the request itself
+    uint8_t waits; // the request's: a waiting receive (see above)
     uint16_t answerKeyLength;
-    uint16_t spare2;
+    uint16_t last; // a waiting receive's: it took the last entry of its search
     uint32_t length;
     int64_t sentAt;
     char message[kMessage];
@@ -108,6 +109,9 @@ class Board {
   public:
     using Clock = std::chrono::steady_clock;
     static constexpr int kSlots = 64;
+    // The most slots that waiting receives hold, so that the others stay
+    // for the requests that a holder does at once.
+    static constexpr int kMostWaiting = kSlots / 2;
 
     // Opens, or makes, the board at path (not following a symbolic link).
     // Null with st ok when there is no room on the disk to make it: requests
@@ -120,6 +124,21 @@ class Board {
     BoardSlot &slot(int i) const;
     static SlotState state(const BoardSlot &slot);
     static int32_t poster(const BoardSlot &slot);
+    // Whether the slot holds a waiting receive (written before it is posted).
+    static bool waits(const BoardSlot &slot);
+    // A waiting receive's deadline (steady clock), kept beside the slot;
+    // the time point zero: it waits for ever.
+    void setWaitsUntil(const BoardSlot &slot, Clock::time_point until);
+    Clock::time_point waitsUntil(const BoardSlot &slot) const;
+    // The store's log as it was right after the commit that answered a
+    // waiting receive that took the last entry (wal_mark.h), kept beside
+    // its slot: its next receive need not look while the log is so still.
+    void setAfter(const BoardSlot &slot, const sqlite::WalMark &mark);
+    // The slot's order of posting.
+    static uint64_t postedAt(const BoardSlot &slot);
+    // How many slots hold waiting receives (posted, or being done).
+    int waiting() const;
+    sqlite::WalMark after(const BoardSlot &slot) const;
 
     // The poster's side.
     // A free slot, now Claimed by this process; null when all are in use.
@@ -149,8 +168,9 @@ class Board {
     // it up meanwhile.
     static bool unseal(BoardSlot &slot);
     // Taken or Sealed -> Posted: a dead holder's slot whose batch never
-    // committed.
-    static void repost(BoardSlot &slot);
+    // committed, or a waiting receive that found nothing (false when its
+    // poster abandoned it meanwhile).
+    static bool repost(BoardSlot &slot);
     // Taken or Sealed -> Done; ring() then wakes the poster (best after the
     // write lock is let go: the ring of a slot its poster has reused since
     // only wakes it to look again). An abandoned slot is freed instead
@@ -179,8 +199,9 @@ class Board {
     // A slot found in no valid state (what: how), made Free again. The
     // first of a process (per board) is reported on standard error.
     void rebuild(BoardSlot &slot, const char *what);
-    // After the write lock is let go: wakes the oldest poster still waiting,
-    // so that it takes the lock and does what is posted.
+    // After the write lock is let go: wakes the oldest poster still waiting
+    // (not a waiting receive's), so that it takes the lock and does what is
+    // posted.
     void wakeNext();
 
     // Whether the process lives (a slot of a dead one is nobody's).

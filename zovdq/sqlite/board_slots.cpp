@@ -3,6 +3,7 @@
 
 #include "zovdq/names.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace zovdq::sqlite {
@@ -36,6 +37,7 @@ bool validQueue(const QueueName &queue) {
 
 void writeRequest(const Job &job, BoardSlot &slot) {
     slot.op = job.send ? 1 : 2;
+    std::atomic_ref<uint8_t>(slot.waits).store(!job.send && job.waits, std::memory_order_relaxed);
     put(slot.library, slot.libraryLength, job.queue.library);
     put(slot.name, slot.nameLength, job.queue.name);
     put(slot.profile, slot.profileLength, job.profile);
@@ -90,6 +92,7 @@ bool readRequest(BoardSlot &slot, Job &job, const char *&what) {
         job.take.order = static_cast<Order>(slot.order);
         job.take.key.assign(slot.key, slot.keyLength);
         job.take.room = slot.room;
+        job.waits = slot.waits == 1;
     }
     return true;
 }
@@ -110,6 +113,7 @@ void writeAnswer(const Job &job, BoardSlot &slot) {
     slot.dataLength = 0;
     slot.answerKeyLength = 0;
     slot.length = 0;
+    slot.last = !redo && job.last;
     if (redo)
         return;
     const Taken &out = job.out;
@@ -127,6 +131,7 @@ bool readAnswer(const BoardSlot &slot, Job &job, const char *&what) {
     what = "an answer of lengths or values that no holder writes";
     if (!flag(slot.redo) || slot.messageLength > BoardSlot::kMessage)
         return false;
+    job.last = !job.send && !slot.redo && slot.last == 1;
     job.redo = slot.redo;
     job.st.rc = slot.rc;
     job.st.message.assign(slot.message, slot.messageLength);

@@ -23,11 +23,27 @@ struct Job {
     NewEntry entry; // a send's
     Take take;      // a receive's
     Status st;
-    Taken out;         // a receive's entry
-    bool redo = false; // not done in the batch: the request takes the write lock itself
+    Taken out;          // a receive's entry
+    bool redo = false;  // not done in the batch: the request takes the write lock itself
+    bool waits = false; // a waiting receive's (board.h)
+    bool idle = false;  // a waiting receive that found nothing in the batch: not answered
+    bool last = false;  // a waiting receive's: it took the last entry that its search finds
+    WalMark after;      // with last, the log right after the commit that answered it
     BoardSlot *slot = nullptr;
     SenderInfo sender{}; // a posted send's sender information, which entry points to
 };
+
+// How often a poster looks whether the holder that took its request is gone
+// (the lock free again), and so whether to settle it itself.
+inline constexpr auto kLookAgain = std::chrono::milliseconds(100);
+
+// How many due posters each holder, and each poster woken with its answer,
+// wakes: a batch of n answers is woken in about log2(n) steps, none of them
+// the holder's but the first.
+inline constexpr int kWakesEach = 2;
+
+// How a waiting receive's wait on the board ended.
+enum class BoardWait { Changed, Stopped, TimedOut, Answered };
 
 class GroupCommit : protected DiskRoom {
   protected:
@@ -56,6 +72,14 @@ class GroupCommit : protected DiskRoom {
     bool atOnce(Job &job);
     // Whether the job may go on the board at all.
     bool boardable(const Job &job) const;
+    // A waiting receive (job, which found its queue empty after files were
+    // watched): posted on the board while it waits on files, until deadline
+    // (never, when forever) or the stop. Answered: a holder took the entry
+    // for it, in job (job.st, job.out); else the receive looks itself after
+    // a change, as without the board. It runs without the conversation's
+    // lock, so it uses the board alone, none of the store's own state.
+    BoardWait waitPosted(Job &job, FileWatch &files, Clock::time_point deadline, bool forever,
+                         const StopSignal &stop);
     // With the write lock held: one transaction for own (if any), for what is
     // posted, and for what a dead holder left taken.
     void runBatch(Job *own);
@@ -75,8 +99,12 @@ class GroupCommit : protected DiskRoom {
     // Does own and the posted jobs in the open transaction, their answers
     // into their slots, and records the batch: false when the store failed.
     bool doBatch(Job *own, uint64_t batch);
-    // Seals every posted job's slot: false when a poster abandoned one.
+    // Seals every posted job's slot (not a waiting receive's that found
+    // nothing): false when a poster abandoned one.
     bool sealAll();
+    // Takes the waiting receives posted for the queues that this batch sent
+    // to, and does them after the batch's other jobs.
+    bool serveWaiting(uint64_t batch);
     // Settles what a dead holder left taken; the receives given up whose
     // entries its commit took come back in `back`.
     void settleLeftTaken(const std::vector<BoardSlot *> &left, std::vector<Job> &back);
@@ -98,6 +126,8 @@ class GroupCommit : protected DiskRoom {
     std::vector<BatchQueue> batchQueues_;
     std::vector<Job> posted_;          // a batch's posted jobs, kept for their memory
     std::vector<BoardSlot *> ringing_; // answered slots whose posters are woken after the lock
+    std::vector<BoardSlot *> waiting_; // waiting receives seen posted as the batch began
+    const Job *own_ = nullptr;         // the batch's own job, if any
     uint64_t postingsSeen_ = 0;        // the board's postings() when the last batch looked
     WakeFiles wake_;
     bool forcedInBatch_ = false;   // the batch under way has a forced queue's request

@@ -156,10 +156,10 @@ Status ShardedStore::receive(const QueueName &queue, const std::string &profile,
     return st.ok() ? notFound(queue) : st;
 }
 
-std::unique_ptr<EntryWatch> ShardedStore::watch(const QueueName &queue, const Take &spec,
-                                                Status &st) {
+std::unique_ptr<EntryWatch> ShardedStore::watch(const QueueName &queue, const std::string &profile,
+                                                const Take &spec, bool anyEntry, Status &st) {
     Store *store = shardFor(queue, true, st);
-    return store ? store->watch(queue, spec, st) : nullptr;
+    return store ? store->watch(queue, profile, spec, anyEntry, st) : nullptr;
 }
 
 Status ShardedStore::list(const std::string &profile, std::vector<QueueListing> &out) {

@@ -43,8 +43,8 @@ class ShardedStore final : public Store {
     Status send(const QueueName &queue, const std::string &profile, const NewEntry &entry) override;
     Status receive(const QueueName &queue, const std::string &profile, const Take &spec,
                    const std::function<Status(Taken &)> &accept, Taken &out) override;
-    std::unique_ptr<EntryWatch> watch(const QueueName &queue, const Take &spec,
-                                      Status &st) override;
+    std::unique_ptr<EntryWatch> watch(const QueueName &queue, const std::string &profile,
+                                      const Take &spec, bool anyEntry, Status &st) override;
     Status list(const std::string &profile, std::vector<QueueListing> &out) override;
     Status browse(const QueueName &queue, const std::string &profile, const Browse &spec,
                   std::vector<Taken> &out) override;

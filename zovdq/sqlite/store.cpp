@@ -321,8 +321,25 @@ Status SqliteStore::receive(const QueueName &queue, const std::string &profile, 
     // if it is free (likely it is its entry; a take that finds none writes
     // nothing), and looks first only behind another's lock, so that of
     // many receives woken for one entry only one queues for it.
+    // After a holder took an entry for this search in its wait: when it was
+    // the last, and the log is as that holder's commit left it, nothing
+    // came since (the watch was drained before the log was read, so a send
+    // after this look wakes the next wait). Else a look first, as after
+    // any take, not the write lock.
+    std::optional<Emptied> answered = std::exchange(answered_, std::nullopt);
+    if (answered && watched)
+        answered->changes = watched->changes;
+    if (answered != watched)
+        answered.reset();
+    if (answered && answeredAfter_.valid() && readWalMark(path_ + "-shm") == answeredAfter_) {
+        looks = 2;
+        emptied_ = std::move(watched);
+        return status(ZOVDQ_RC_NO_ENTRY, "No entry received from data queue " + queue.text() + ".");
+    }
+    if (answered)
+        looks = std::max(looks, 1);
     std::optional<Status> taken;
-    if (looks > 0 && watched && !accept)
+    if (looks > 0 && watched && !accept && !answered)
         taken = takeIfFree(queue, profile, spec, out, kind);
     Status st;
     if (taken) {
@@ -343,36 +360,73 @@ Status SqliteStore::receive(const QueueName &queue, const std::string &profile, 
     return st;
 }
 
-// Waits on the queue's wake file (or its key's).
+// Waits on the queue's wake file (or its key's); a receive that takes any
+// entry waits posted on the request board meanwhile (waiting.cpp), so that a
+// send's holder may take the entry for it.
 class SqliteWatch final : public EntryWatch {
   public:
-    explicit SqliteWatch(FileWatch &files) : files_(files) {}
+    SqliteWatch(SqliteStore &store, FileWatch &files, std::optional<Job> job)
+        : store_(store), files_(files), job_(std::move(job)) {}
     Woke wait(Clock::time_point deadline, bool forever, const StopSignal &stop) override {
-        switch (files_.wait(deadline, forever, stop)) {
-        case FileWatch::Woke::Stopped: return Woke::Stopped;
-        case FileWatch::Woke::TimedOut: return Woke::TimedOut;
+        if (!job_) {
+            switch (files_.wait(deadline, forever, stop)) {
+            case FileWatch::Woke::Stopped: return Woke::Stopped;
+            case FileWatch::Woke::TimedOut: return Woke::TimedOut;
+            default: return Woke::Maybe;
+            }
+        }
+        switch (store_.waitPosted(*job_, files_, deadline, forever, stop)) {
+        case BoardWait::Stopped: return Woke::Stopped;
+        case BoardWait::TimedOut: return Woke::TimedOut;
+        case BoardWait::Answered: return Woke::Received;
         default: return Woke::Maybe;
         }
     }
+    // (Under the conversation's lock again, unlike wait.)
+    Status received(Taken &out) override {
+        store_.answered(*job_);
+        out = std::move(job_->out);
+        return job_->st;
+    }
 
   private:
+    SqliteStore &store_;
     FileWatch &files_;
+    std::optional<Job> job_; // the receive, when it may wait on the board
 };
 
-std::unique_ptr<EntryWatch> SqliteStore::watch(const QueueName &queue, const Take &spec, Status &) {
+void SqliteStore::answered(const Job &job) {
+    answered_.emplace();
+    answered_->file = wake_.fileOf(job.queue, waitKey(job.take));
+    answered_->thread = std::this_thread::get_id();
+    answered_->keyed = job.take.keyed;
+    answered_->order = job.take.order;
+    answered_->key = job.take.key;
+    answeredAfter_ = job.last ? job.after : WalMark{};
+}
+
+std::unique_ptr<EntryWatch> SqliteStore::watch(const QueueName &queue, const std::string &profile,
+                                               const Take &spec, bool anyEntry, Status &) {
+    std::optional<Job> job;
+    if (anyEntry && spec.deadline != Clock::time_point{}) {
+        job.emplace();
+        job->queue = queue;
+        job->profile = profile;
+        job->take = spec;
+    }
     std::optional<std::string_view> key = waitKey(spec);
     // The watch of the receive before still stands: the next receive drains
     // it and looks only if a send came since its look (see receive).
     if (FileWatch *files = FileWatch::ofThisThread();
         files && files->watches({wake_.fileOf(queue, key)}))
-        return std::make_unique<SqliteWatch>(*files);
+        return std::make_unique<SqliteWatch>(*this, *files, std::move(job));
     // A file that cannot be made (a full disk) is watched by looking now and
     // then. The watch stays set after the receive (see FileWatch), and a file
     // armed before is not made again unless it cannot be watched.
     FileWatch *files = &FileWatch::forThisThread({wake_.arm(queue, key)});
     if (!files->watching())
         files = &FileWatch::forThisThread({wake_.arm(queue, key, true)});
-    return std::make_unique<SqliteWatch>(*files);
+    return std::make_unique<SqliteWatch>(*this, *files, std::move(job));
 }
 
 } // namespace zovdq::sqlite

@@ -71,13 +71,16 @@ class SqliteStore final : public Store, private GroupCommit {
     Status send(const QueueName &queue, const std::string &profile, const NewEntry &entry) override;
     Status receive(const QueueName &queue, const std::string &profile, const Take &spec,
                    const std::function<Status(Taken &)> &accept, Taken &out) override;
-    std::unique_ptr<EntryWatch> watch(const QueueName &queue, const Take &spec,
-                                      Status &st) override;
+    std::unique_ptr<EntryWatch> watch(const QueueName &queue, const std::string &profile,
+                                      const Take &spec, bool anyEntry, Status &st) override;
     Status list(const std::string &profile, std::vector<QueueListing> &out) override;
     Status browse(const QueueName &queue, const std::string &profile, const Browse &spec,
                   std::vector<Taken> &out) override;
 
   private:
+    friend class SqliteWatch;
+    // A holder took an entry for the receive job in its wait.
+    void answered(const Job &job);
     Status setUp();
     Status readMark();
     Stmt entryStatement(const Take &spec, const QueueAttrs &attrs) const;
@@ -103,6 +106,10 @@ class SqliteStore final : public Store, private GroupCommit {
     std::optional<Emptied> emptied_; // by the last receive, if so
     bool checkLast_ = false;         // takeEntry looks whether it took the last
     bool tookLast_ = false;          // it did
+    // The search of the last receive that a holder did in its wait, as of
+    // the log after that holder's commit when it took the last entry.
+    std::optional<Emptied> answered_;
+    WalMark answeredAfter_;
     ShardMark mark_;
     std::string reservePath_;
 };
