@@ -34,7 +34,8 @@ constexpr auto kAwaitPost = std::chrono::microseconds(50);
 // each forced batch costs a sync, so one that leaves a poster out makes it
 // wait for the whole next sync. Measured, 16 processes on a forced queue: a
 // batch of 7.6 requests on average when the holder waited for half of them
-// for 50 us, 11.6 when it waited for all, 1.3 times the pairs per second.
+// for 50 us, 12.2 to 12.7 when it waits for all, and about 1.45 times the
+// pairs per second.
 constexpr auto kAwaitForcedMin = std::chrono::microseconds(50);
 constexpr auto kAwaitForcedMax = std::chrono::microseconds(1000);
 
