@@ -238,9 +238,10 @@
  *   in a process is reported on its standard error.
  *   A waiting receive (a wait time other than 0) in conversion mode 0 that
  *   finds its queue empty waits posted on the board too (in up to 32 of
- *   its 64 slots), with its deadline, while it sleeps on its wake file: the holder of a batch that
- *   sends to its queue does it after the batch's own requests, in the same
- *   transaction, and only then wakes the queue's waiters, so the woken
+ *   its 64 slots), with its deadline, while it sleeps on its wake file:
+ *   the holder of a batch that sends to its queue does it after the
+ *   batch's own requests, in the same transaction, and only then wakes
+ *   the queue's waiters, so the woken
  *   receive has its entry without a transaction of its own (one that finds
  *   nothing stays posted, unanswered). Sends that do not do it (an entry
  *   longer than a slot, or a library before waiting receives went on the
