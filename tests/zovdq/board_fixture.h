@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 class BoardFixture : public ZovdqTest {
   protected:
@@ -19,6 +21,13 @@ class BoardFixture : public ZovdqTest {
         lock = zovdq::StoreLock::open(queuePath() + "-lock", st);
         board = zovdq::Board::open(queuePath() + "-board", st);
         ASSERT_TRUE(lock && board) << st.message;
+    }
+    // Receives every entry left on Q, in order.
+    std::vector<std::string> drain() const {
+        std::vector<std::string> all;
+        for (std::string entry; receive("Q", entry) == 0;)
+            all.push_back(entry);
+        return all;
     }
     bool allFree() const {
         for (int i = 0; i < zovdq::Board::kSlots; ++i)

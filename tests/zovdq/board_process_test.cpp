@@ -30,12 +30,6 @@ class BoardProcessTest : public BoardFixture {
         ASSERT_EQ(create("Q", 8192), 0);
         openBoard();
     }
-    Strings drain() const {
-        Strings all;
-        for (std::string entry; receive("Q", entry) == 0;)
-            all.push_back(entry);
-        return all;
-    }
 };
 
 // Two senders (every 7th entry 4,000 bytes, the others short) and two

@@ -69,12 +69,6 @@ class BoardWaitTest : public BoardFixture {
         ASSERT_EQ(create("Q", 8192), 0);
         openBoard();
     }
-    Strings drain() const {
-        Strings all;
-        for (std::string entry; receive("Q", entry) == 0;)
-            all.push_back(entry);
-        return all;
-    }
     // The tool's receive from Q waiting `wait` seconds, its output on out;
     // returns once its waiting receive is posted, with its slot.
     BoardSlot &startWaiter(const char *wait, pid_t &pid, int &out) {

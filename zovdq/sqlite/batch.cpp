@@ -75,6 +75,22 @@ bool GroupCommit::atOnce(Job &job) {
     return true;
 }
 
+bool GroupCommit::takeAnswer(BoardSlot &slot, Job &job, const char *request,
+                             const char *consequence) {
+    // Others answered in the same batch wait to be woken: this poster's
+    // share first, before its own answer.
+    board_->notDue(slot);
+    board_->wakeDue(kWakesEach);
+    const char *what = nullptr;
+    if (readAnswer(slot, job, what))
+        return true;
+    board_->rebuild(slot, what);
+    job.st = status(ZOVDQ_RC_STORE_ERROR, "Store " + path_ + ": the answer to this " + request +
+                                              " on its board " + path_ + "-board was damaged; " +
+                                              consequence + ".");
+    return false;
+}
+
 bool GroupCommit::throughBoard(Job &job, const Limit &limit) {
     if (atOnce(job))
         return !job.redo;
@@ -104,18 +120,8 @@ bool GroupCommit::throughBoard(Job &job, const Limit &limit) {
             return false;
         }
         if (now == SlotState::Done) {
-            // Others answered in the same batch wait to be woken: this
-            // poster's share first, before its own answer.
-            board_->notDue(*slot);
-            board_->wakeDue(kWakesEach);
-            const char *what = nullptr;
-            if (!readAnswer(*slot, job, what)) {
-                board_->rebuild(*slot, what);
-                job.st = status(ZOVDQ_RC_STORE_ERROR,
-                                "Store " + path_ + ": the answer to this request on its board " +
-                                    path_ + "-board was damaged; the request may have been done.");
+            if (!takeAnswer(*slot, job, "request", "the request may have been done"))
                 return true;
-            }
             Board::release(*slot);
             return !job.redo;
         }

@@ -67,6 +67,11 @@ class GroupCommit : protected DiskRoom {
     // posted on the board for the lock's holder, waiting within limit. False
     // when it was not done (job.redo): the request then goes the ordinary way.
     bool throughBoard(Job &job, const Limit &limit);
+    // A poster's answered slot: wakes its share of the batch's other posters
+    // and reads the answer into job; false when the answer was damaged (the
+    // slot made anew, job.st says so, naming the request and what may have
+    // happened).
+    bool takeAnswer(BoardSlot &slot, Job &job, const char *request, const char *consequence);
     // Does the job in a batch if the write lock is free now: false when it
     // is not (job.redo when it was not done).
     bool atOnce(Job &job);

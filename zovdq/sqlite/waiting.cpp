@@ -47,16 +47,8 @@ BoardWait GroupCommit::waitPosted(Job &job, FileWatch &files, Clock::time_point 
             return woke;
         }
         if (now == SlotState::Done) {
-            board_->notDue(*slot);
-            board_->wakeDue(kWakesEach);
-            const char *what = nullptr;
-            if (!readAnswer(*slot, job, what)) {
-                board_->rebuild(*slot, what);
-                job.st = status(ZOVDQ_RC_STORE_ERROR,
-                                "Store " + path_ + ": the answer to this receive on its board " +
-                                    path_ + "-board was damaged; an entry may have been taken.");
+            if (!takeAnswer(*slot, job, "receive", "an entry may have been taken"))
                 return BoardWait::Answered;
-            }
             job.after = job.last ? board_->after(*slot) : WalMark{};
             Board::release(*slot);
             // A holder of a library that knows no waiting receives answers
