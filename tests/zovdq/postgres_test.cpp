@@ -39,6 +39,18 @@ class PostgresTest : public ZovdqTest {
                     "]\nstore = postgresql\nconninfo = " + conninfo(database, role) + "\n";
         return text + extra;
     }
+    // A host set back to an earlier schema: the library refuses it until
+    // zovdq host init upgrades it to this one.
+    void refusedUntilUpgraded() {
+        ASSERT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
+        EXPECT_EQ(send("Q", "refused"), ZOVDQ_RC_STORE_ERROR);
+        EXPECT_NE(message().find("upgrades it with zovdq host init"), std::string::npos)
+            << message();
+        ProcessResult r = zovdq({"host", "init", "SYSO"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("was upgraded to data queue schema version 5"), std::string::npos)
+            << r.out;
+    }
     // psql as a role: its exit status and output.
     ProcessResult psql(const std::string &role, const std::string &sql) const {
         return runProcess({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1",
@@ -631,14 +643,7 @@ TEST_F(PostgresTest, AHostOfSchemaVersionOneIsUpgradedAndItsEntriesHaveNoSendTim
                                        "smallint, smallint) TO zovdq_b; "
                                        "UPDATE zovdq.meta SET version = 1");
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
-    EXPECT_EQ(send("Q", "refused"), ZOVDQ_RC_STORE_ERROR);
-    EXPECT_NE(message().find("upgrades it with zovdq host init"), std::string::npos) << message();
-
-    r = zovdq({"host", "init", "SYSO"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("was upgraded to data queue schema version 5"), std::string::npos)
-        << r.out;
+    ASSERT_NO_FATAL_FAILURE(refusedUntilUpgraded());
     r = psql(kRoleB, "SELECT rc FROM zovdq.check_queue('QGPL', 'Q', 0::smallint, 0::smallint)");
     EXPECT_NE(r.err.find("does not exist"), std::string::npos) << r.out << r.err;
     ASSERT_EQ(send("Q", "new"), 0) << message();
@@ -670,14 +675,7 @@ TEST_F(PostgresTest, AHostOfSchemaVersionFourIsUpgradedAndKeepsItsEntriesReceipt
                          "ALTER FUNCTION zovdq.take SET search_path = pg_catalog, pg_temp; "
                          "UPDATE zovdq.meta SET version = 4");
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(ZOVDQ_STOP(0, "SYSA"), 0);
-    EXPECT_EQ(send("Q", "refused"), ZOVDQ_RC_STORE_ERROR);
-    EXPECT_NE(message().find("upgrades it with zovdq host init"), std::string::npos) << message();
-
-    r = zovdq({"host", "init", "SYSO"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("was upgraded to data queue schema version 5"), std::string::npos)
-        << r.out;
+    ASSERT_NO_FATAL_FAILURE(refusedUntilUpgraded());
     EXPECT_EQ(psql(kOwnerRole, "SELECT proconfig FROM pg_proc WHERE proname = 'take'").out,
               "{\"search_path=pg_catalog, pg_temp\",enable_seqscan=off}\n");
     // The receipt of the receive before the upgrade still tells what it took.
