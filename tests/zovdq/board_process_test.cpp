@@ -67,14 +67,6 @@ TEST_F(BoardProcessTest, EntriesLongerThanASlotAmongShortOnesAllArriveOnceAndWho
     EXPECT_TRUE(allFree());
 }
 
-// Whether the process is stopped (by a signal, or for its tracer).
-bool stopped(pid_t pid) {
-    std::string text = Read_File("/proc/" + std::to_string(pid) + "/stat");
-    auto close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() &&
-           (text[close + 2] == 't' || text[close + 2] == 'T');
-}
-
 // A receive waiting 60 s becomes the lock holder of its own request and of
 // a second process's; strace stops it (SIGSTOP) at its commit's first write
 // to the log, after it sealed both. The second request returns by its own

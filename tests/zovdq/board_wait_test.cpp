@@ -27,21 +27,6 @@ using zovdq::BoardSlot;
 using zovdq::SlotState;
 using Strings = std::vector<std::string>;
 
-// Whether the process is stopped (by a signal, or for its tracer).
-bool stopped(pid_t pid) {
-    std::string text = Read_File("/proc/" + std::to_string(pid) + "/stat");
-    auto close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() &&
-           (text[close + 2] == 't' || text[close + 2] == 'T');
-}
-
-// The first child of the process (0 while it has none).
-pid_t childOf(pid_t pid) {
-    std::string p = std::to_string(pid);
-    return static_cast<pid_t>(
-        std::atol(Read_File("/proc/" + p + "/task/" + p + "/children").c_str()));
-}
-
 // Spins until what holds (true), or a guard of 60 s passes (false).
 bool until(const std::function<bool()> &what) {
     for (auto guard = Clock::now() + std::chrono::seconds(60); !what();) {

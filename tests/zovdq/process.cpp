@@ -1,7 +1,10 @@
 // process.cpp: fork and exec with pipes.
 #include "tests/zovdq/process.h"
 
+#include "tests/support/read_file.h"
+
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -122,4 +125,17 @@ ProcessResult zovdq(const std::vector<std::string> &args, const std::string &inp
     std::vector<std::string> all{ZOVDQ_TOOL};
     all.insert(all.end(), args.begin(), args.end());
     return runProcess(all, input);
+}
+
+bool stopped(pid_t pid) {
+    std::string text = Read_File("/proc/" + std::to_string(pid) + "/stat");
+    auto close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() &&
+           (text[close + 2] == 't' || text[close + 2] == 'T');
+}
+
+pid_t childOf(pid_t pid) {
+    std::string p = std::to_string(pid);
+    return static_cast<pid_t>(
+        std::atol(Read_File("/proc/" + p + "/task/" + p + "/children").c_str()));
 }

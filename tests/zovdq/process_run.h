@@ -20,3 +20,9 @@ pid_t startProcess(const std::vector<std::string> &args, int *stdoutFd = nullptr
 
 // Waits for a started process; its exit status, or -1 when killed by a signal.
 int waitProcess(pid_t pid);
+
+// Whether the process is stopped (by a signal, or for its tracer).
+bool stopped(pid_t pid);
+
+// The first child of the process (0 while it has none).
+pid_t childOf(pid_t pid);
